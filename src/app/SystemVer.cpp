@@ -1,0 +1,69 @@
+#include "app/SystemVer.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+std::string classifyWindowsVersion(std::uint32_t platformId, std::uint32_t major,
+                                   std::uint32_t minor) {
+    switch (platformId) {
+        case 0:
+            return "Windows 32s";
+        case 1:
+            switch (minor) {
+                case 0:
+                    return "Windows 95";
+                case 10:
+                    return "Windows 98";
+                case 90:
+                    return "Windows Mellinnium";
+                default:
+                    return "";
+            }
+        case 2:
+            switch (major) {
+                case 3:
+                    return "WindowsNT 3.51";
+                case 4:
+                    return "WindowsNT 4.0";
+                case 5:
+                    switch (minor) {
+                        case 0:
+                            return "Windows 2000";
+                        case 1:
+                            return "Windows XP";
+                        case 2:
+                            return "Windows 2003";
+                        default:
+                            return "";
+                    }
+                case 6:
+                    switch (minor) {
+                        case 0:
+                            return "Windows Vista";
+                        case 1:
+                            return "Windows 7";
+                        case 2:
+                            return "Windows 8";
+                        default:
+                            return "";
+                    }
+                default:
+                    return "";
+            }
+        default:
+            return "未知系统版本";
+    }
+}
+
+std::string SystemVer() {
+#ifdef _WIN32
+    // A failed call leaves the zeroed record, which names "Windows 32s".
+    OSVERSIONINFOA info{};
+    info.dwOSVersionInfoSize = 148;
+    static_cast<void>(GetVersionExA(&info));
+    return classifyWindowsVersion(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion);
+#else
+    return "";
+#endif
+}

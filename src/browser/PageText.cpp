@@ -1,0 +1,103 @@
+#include "browser/PageText.h"
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Splits at every occurrence of the separator. An empty text has no pieces at all.
+std::vector<std::string_view> cut(std::string_view text, std::string_view separator) {
+    std::vector<std::string_view> pieces;
+    if (text.empty()) {
+        return pieces;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) {
+            pieces.push_back(text.substr(start));
+            return pieces;
+        }
+        pieces.push_back(text.substr(start, at - start));
+        start = at + separator.size();
+    }
+}
+
+std::optional<std::string_view> piece(std::string_view text, std::string_view separator,
+                                      std::size_t index) {
+    const auto pieces = cut(text, separator);
+    if (index >= pieces.size()) {
+        return std::nullopt;
+    }
+    return pieces[index];
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads the number at the start of the text the way the address reader always has: blanks are
+// skipped wherever they stand, digits and one decimal point make the number.
+std::string leadingNumber(std::string_view text) {
+    std::string whole;
+    std::string fraction;
+    bool inFraction = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n') {
+            continue;
+        }
+        if (isDigit(c)) {
+            (inFraction ? fraction : whole).push_back(c);
+        } else if (c == '.' && !inFraction) {
+            inFraction = true;
+        } else {
+            break;
+        }
+    }
+    const auto firstNonZero = whole.find_first_not_of('0');
+    whole = firstNonZero == std::string::npos ? "0" : whole.substr(firstNonZero);
+    const auto lastNonZero = fraction.find_last_not_of('0');
+    fraction = lastNonZero == std::string::npos ? "" : fraction.substr(0, lastNonZero + 1);
+    return fraction.empty() ? whole : whole + "." + fraction;
+}
+
+}  // namespace
+
+std::string groupNumberFromAddress(std::string_view url) {
+    const auto afterGid = piece(url, "#gid=", 1);
+    return afterGid ? leadingNumber(*afterGid) : "0";
+}
+
+std::string cleanGroupName(std::string_view name, NameCleaning cleaning) {
+    const std::string_view forbidden =
+        cleaning == NameCleaning::All ? "/\\<>:|*?" : std::string_view("/\\<>:|*");
+    std::string cleaned;
+    cleaned.reserve(name.size());
+    for (char c : name) {
+        if (forbidden.find(c) == std::string_view::npos) {
+            cleaned.push_back(c);
+        }
+    }
+    return cleaned;
+}
+
+GroupFields readGroupFields(const GroupTitles& titles) {
+    GroupFields fields;
+    if (titles.groupTit) {
+        const std::string_view title = *titles.groupTit;
+        if (const auto afterParen = piece(title, "(", 1)) {
+            if (const auto number = piece(*afterParen, ")", 0)) {
+                fields.number = *number;
+            }
+        }
+        if (const auto name = piece(title, "(", 0)) {
+            fields.name = cleanGroupName(*name, NameCleaning::All);
+        }
+    }
+    if (titles.groupMemberTit) {
+        if (const auto afterLabel = piece(*titles.groupMemberTit, "群成员人数: ", 1)) {
+            if (const auto count = piece(*afterLabel, "/", 0)) {
+                fields.memberCount = *count;
+            }
+        }
+    }
+    return fields;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/Browser.h"
+
+// What the program reads off the QQ group pages: the group number in the address, and the
+// group's number, name and member count in the page's title elements.
+
+// The number after the first "#gid=" of the address, written without leading zeros; "0" when
+// the address has none or no digits follow it.
+std::string groupNumberFromAddress(std::string_view url);
+
+// Removes the characters a file name cannot hold. The change handler of the name box keeps
+// "?", which only the page reader removes.
+enum class NameCleaning { WithoutQuestionMark, All };
+std::string cleanGroupName(std::string_view name, NameCleaning cleaning);
+
+struct GroupFields {
+    std::string number;
+    std::string name;  // already cleaned
+    std::string memberCount;
+};
+
+// The group fields as the page shows them; a field the page does not show is empty.
+GroupFields readGroupFields(const GroupTitles& titles);

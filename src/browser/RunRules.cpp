@@ -1,0 +1,136 @@
+#include "browser/RunRules.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The text from the 1-based character position `start`, at most `count` characters long.
+// Positions count characters, not bytes.
+std::string_view middle(std::string_view utf8, std::size_t start, std::size_t count) {
+    auto isContinuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    std::size_t byte = 0;
+    for (std::size_t character = 1; character < start && byte < utf8.size(); ++character) {
+        ++byte;
+        while (byte < utf8.size() && isContinuation(static_cast<unsigned char>(utf8[byte]))) {
+            ++byte;
+        }
+    }
+    std::size_t end = byte;
+    for (std::size_t taken = 0; taken < count && end < utf8.size(); ++taken) {
+        ++end;
+        while (end < utf8.size() && isContinuation(static_cast<unsigned char>(utf8[end]))) {
+            ++end;
+        }
+    }
+    return utf8.substr(byte, end - byte);
+}
+
+std::size_t characterPosition(std::string_view utf8, std::size_t byteOffset) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < byteOffset; ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
+            ++characters;
+        }
+    }
+    return characters + 1;
+}
+
+}  // namespace
+
+std::string statusText(std::string_view prefix, int barValue) {
+    return std::string(prefix) + std::to_string(barValue) + " %";
+}
+
+std::string notLoggedInMessage() {
+    return std::string("你还没有登录！请选择下面任意一种方法登录：") + kCarriageReturn +
+           "1.使用QQ手机版扫描二维码登录。" + kCarriageReturn +
+           "2.点击软件界面下部“帐号密码登录”，填写QQ号码和密码登录。" + kCarriageReturn +
+           "3.如已登录QQ软件，点击本软件界面你的QQ头像登录。";
+}
+
+std::string missingNumberMessage() {
+    return "请填写QQ群号码！你可点击“选择QQ群”界面上你要提取的QQ群的名称，系统会自动输入相应群号"
+           "码和群名称。点击返回按钮可随时回到“选择QQ群”界面。";
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return std::nullopt;
+    }
+    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && isDigit(text[i])) {
+            ++i;
+        }
+        return i - from;
+    };
+    if (text[i] == '+' || text[i] == '-') {
+        ++i;
+    }
+    std::size_t mantissaDigits = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissaDigits += digits();
+    }
+    if (mantissaDigits == 0) {
+        return std::nullopt;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        if (digits() == 0) {
+            return std::nullopt;
+        }
+    }
+    if (i != text.size()) {
+        return std::nullopt;
+    }
+    return std::stod(std::string(text));
+}
+
+std::optional<int> scrollStepTarget(std::string_view bodyText) {
+    constexpr std::string_view kLabel = "群成员人数";
+    const auto at = bodyText.find(kLabel);
+    const std::size_t position =
+        at == std::string_view::npos ? 0 : characterPosition(bodyText, at);
+    std::string_view count = middle(bodyText, position + 7, 20);
+    count = count.substr(0, count.find('/'));
+    const auto number = parseNumber(count);
+    if (!number) {
+        return std::nullopt;
+    }
+    // Whole numbers are taken the way the original conversion did: halves to the even neighbour.
+    const double rounded = std::nearbyint(*number);
+    if (rounded < std::numeric_limits<std::int32_t>::min() ||
+        rounded > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(rounded) / 10 + 1;
+}
+
+bool progressBoundPassed(std::string_view memberCount, std::string_view groupNumber, int barValue) {
+    const auto count = parseNumber(memberCount);
+    if (!count) {
+        return true;
+    }
+    return static_cast<float>(*count / 21) > static_cast<float>(barValue) && !groupNumber.empty();
+}
+
+std::string completionReport(std::string_view appFolder, std::string_view memberCount,
+                             char separator) {
+    return "提取完毕！" + std::string(memberCount) +
+           "个邮箱、号码、群名片（昵称）。提取结果以群名称和群号码命名，分别保存到了：" +
+           kCarriageReturn + "“" + joinUnder(appFolder, kEmailFolder, separator) +
+           "”及“QQ群成员”、“QQ群成员群名片（昵称）”目录下。请点击“文件”菜单的相应子菜单查看！";
+}

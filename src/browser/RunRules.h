@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "extract/ResultStore.h"
+
+// The rules that pace and report an extraction run, apart from the window.
+
+inline constexpr std::string_view kReadyPrefix = "准备提取 ";
+inline constexpr std::string_view kStartingPrefix = "开始提取 ";
+inline constexpr std::string_view kLoadingPrefix = "正在提取 ";
+inline constexpr std::string_view kFinishingPrefix = "提取进度 ";
+
+// The first panel of the status bar: a prefix, the bar's value and " %".
+std::string statusText(std::string_view prefix, int barValue);
+
+// The lines of a message box are joined by a carriage return alone.
+std::string notLoggedInMessage();
+std::string missingNumberMessage();
+
+// A text read as a number the strict way: blanks around it, a sign, digits, a decimal part and
+// an exponent; anything else is no number.
+std::optional<double> parseNumber(std::string_view text);
+
+// How many scroller ticks the page-loading wait waits for, from the page's body text: one per
+// ten members, plus one. Nothing when the text shows no member count.
+std::optional<int> scrollStepTarget(std::string_view bodyText);
+
+// Whether the scroller may advance the bar: it climbs to the member count divided by 21. A
+// member count that is no number does not hold the bar back.
+bool progressBoundPassed(std::string_view memberCount, std::string_view groupNumber, int barValue);
+
+// The completion report shown at the end of a run.
+std::string completionReport(std::string_view appFolder, std::string_view memberCount,
+                             char separator = kNativeSeparator);

@@ -1,0 +1,304 @@
+#include "platform/AnsiText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+#include <iconv.h>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (cd_ != kNoConverter) {
+            iconv_close(cd_);
+        }
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
+// Opening a converter loads a gconv module, so each thread keeps its pair for the whole run.
+iconv_t gbkFromUtf8() {
+    thread_local const Converter converter("GBK", "UTF-8");
+    return converter.get();
+}
+
+iconv_t utf8FromGbk() {
+    thread_local const Converter converter("UTF-8", "GBK");
+    return converter.get();
+}
+
+// Length of the well-formed UTF-8 sequence at the start of s, or 1 for a byte that begins none,
+// so that a character GBK lacks becomes one "?" and each stray byte its own.
+std::size_t utf8UnitLength(std::string_view s) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 1;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead == 0xE0) {
+        length = 3;
+        low = 0xA0;
+    } else if (lead == 0xED) {
+        length = 3;
+        high = 0x9F;
+    } else if (lead >= 0xE1 && lead <= 0xEF) {
+        length = 3;
+    } else if (lead == 0xF0) {
+        length = 4;
+        low = 0x90;
+    } else if (lead >= 0xF1 && lead <= 0xF3) {
+        length = 4;
+    } else if (lead == 0xF4) {
+        length = 4;
+        high = 0x8F;
+    } else {
+        return 1;
+    }
+    if (s.size() < length || byte(1) < low || byte(1) > high) {
+        return 1;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF) {
+            return 1;
+        }
+    }
+    return length;
+}
+
+std::size_t singleByte(std::string_view) {
+    return 1;
+}
+
+std::string convert(iconv_t cd, std::string_view input,
+                    std::size_t (*unitLength)(std::string_view)) {
+    std::string out;
+    out.reserve(input.size() + input.size() / 2);
+    if (cd == kNoConverter) {
+        // Without the gconv module only ASCII, which both encodings share, can be carried over.
+        for (std::size_t i = 0; i < input.size();) {
+            const auto c = static_cast<unsigned char>(input[i]);
+            out += c < 0x80 ? input[i] : '?';
+            i += c < 0x80 ? 1 : std::min(unitLength(input.substr(i)), input.size() - i);
+        }
+        return out;
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+        if (rc != static_cast<std::size_t>(-1) || errno == E2BIG) {
+            continue;
+        }
+        const std::size_t skip = std::min(unitLength({in, inLeft}), inLeft);
+        out += '?';
+        in += skip;
+        inLeft -= skip;
+    }
+    return out;
+}
+
+#ifdef _WIN32
+using Handle = int;
+const Handle kNoHandle = -1;
+
+Handle createNew(const fs::path& path) {
+    return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+bool writeAll(Handle handle, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        const int written = _write(handle, bytes.data(), chunk);
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool syncAndClose(Handle handle) {
+    const bool synced = _commit(handle) == 0;
+    return _close(handle) == 0 && synced;
+}
+
+void syncFolder(const fs::path&) {}
+#else
+using Handle = int;
+const Handle kNoHandle = -1;
+
+Handle createNew(const fs::path& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+bool writeAll(Handle handle, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(handle, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool syncAndClose(Handle handle) {
+    const bool synced = ::fsync(handle) == 0;
+    return ::close(handle) == 0 && synced;
+}
+
+// The rename itself is only durable once the folder's entry list reaches the disk.
+void syncFolder(const fs::path& folder) {
+    const Handle handle =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle != kNoHandle) {
+        ::fsync(handle);
+        ::close(handle);
+    }
+}
+#endif
+
+std::string randomToken() {
+    static const char kDigits[] = "0123456789abcdef";
+    std::random_device source;
+    std::string token;
+    for (int i = 0; i < 4; ++i) {
+        auto value = source();
+        for (int j = 0; j < 4; ++j, value >>= 4) {
+            token += kDigits[value & 0xF];
+        }
+    }
+    return token;
+}
+
+}  // namespace
+
+std::string encodeAnsi(std::string_view utf8) {
+    return convert(gbkFromUtf8(), utf8, utf8UnitLength);
+}
+
+std::string decodeAnsi(std::string_view ansi) {
+    return convert(utf8FromGbk(), ansi, singleByte);
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            continue;
+        }
+        lines.emplace_back(text.substr(start, i - start));
+        if (i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+        }
+        start = i + 1;
+    }
+    if (start < text.size()) {
+        lines.emplace_back(text.substr(start));
+    }
+    return lines;
+}
+
+fs::path pathFromUtf8(std::string_view utf8) {
+#ifdef _WIN32
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+#else
+    return fs::path(std::string(utf8));
+#endif
+}
+
+std::optional<std::string> readAnsiFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return decodeAnsi(bytes);
+}
+
+bool writeAnsiFile(const fs::path& path, std::string_view utf8) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out.is_open()) {
+        return false;
+    }
+    const std::string bytes = encodeAnsi(utf8);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
+}
+
+bool replaceAnsiFileAtomically(const fs::path& path, std::string_view utf8) {
+    if (!path.has_filename()) {
+        return false;
+    }
+    const fs::path folder = path.parent_path();
+    fs::path fresh;
+    Handle handle = kNoHandle;
+    for (int attempt = 0; attempt < 8 && handle == kNoHandle; ++attempt) {
+        fresh = folder / pathFromUtf8("~orvanta-" + randomToken() + ".tmp");
+        handle = createNew(fresh);
+        if (handle == kNoHandle && errno != EEXIST) {
+            return false;
+        }
+    }
+    if (handle == kNoHandle) {
+        return false;
+    }
+    const bool written = writeAll(handle, encodeAnsi(utf8));
+    std::error_code ec;
+    if (!syncAndClose(handle) || !written) {
+        fs::remove(fresh, ec);
+        return false;
+    }
+    fs::rename(fresh, path, ec);
+    if (ec) {
+        fs::remove(fresh, ec);
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}

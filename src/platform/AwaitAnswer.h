@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "platform/Timer.h"
+
+// Asks for something that is answered later (a page read) and serves events until the answer
+// has come, the time limit has passed or `stop()` holds. An answer that comes too late is
+// dropped.
+template <typename T, typename Ask, typename Stop>
+std::optional<T> awaitAnswer(Clock& clock, int limitMs, Ask ask, Stop stop) {
+    struct Answer {
+        bool arrived = false;
+        std::optional<T> value;
+    };
+    auto answer = std::make_shared<Answer>();
+    ask([answer](const std::optional<T>& value) {
+        answer->arrived = true;
+        answer->value = value;
+    });
+    bool timedOut = false;
+    const auto limit = clock.createTimer(limitMs, true, [&timedOut] { timedOut = true; });
+    clock.waitUntil([&] { return answer->arrived || timedOut || stop(); });
+    return answer->value;
+}

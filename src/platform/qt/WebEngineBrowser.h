@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWebEngineView>
+#include <memory>
+
+#include "platform/Browser.h"
+
+class QWebEngineProfile;
+
+class SilentPage;
+
+// The browser as a Qt WebEngine view. Every page read is one script evaluation that returns
+// plain data, so a read sees one state of the page.
+class WebEngineBrowser : public QObject, public Browser {
+    Q_OBJECT
+
+public:
+    // With a storage name the login (cookies, storage) is kept on disk in the user's data
+    // folder, as a desktop browser keeps it; without one nothing outlives the program.
+    explicit WebEngineBrowser(const QString& storageName);
+    ~WebEngineBrowser() override;
+
+    QWebEngineView* view() const { return view_; }
+
+    void navigate(const std::string& url) override;
+    void refresh() override;
+    std::string locationUrl() const override;
+    void readGroupTitles(std::function<void(const GroupTitles&)> done) override;
+    void readBodyText(std::function<void(const std::optional<std::string>&)> done) override;
+    void readTables(std::function<void(const std::optional<PageTables>&)> done) override;
+    void scrollToBottom() override;
+
+private:
+    QWebEngineProfile* profile_ = nullptr;
+    SilentPage* page_ = nullptr;
+    QPointer<QWebEngineView> view_;
+    // A navigation asked for and not yet begun; a reload now would cancel it.
+    bool navigationPending_ = false;
+};

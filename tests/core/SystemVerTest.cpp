@@ -1,0 +1,54 @@
+#include "app/SystemVer.h"
+
+#include <gtest/gtest.h>
+
+#include "extract/ResultStore.h"
+
+namespace {
+
+TEST(SystemVer, ClassifiesEveryRowOfTheDecisionTable) {
+    const struct {
+        std::uint32_t platformId, major, minor;
+        std::string name;
+    } cases[] = {
+        {0, 0, 0, "Windows 32s"},
+        {0, 6, 1, "Windows 32s"},
+        {1, 4, 0, "Windows 95"},
+        {1, 4, 10, "Windows 98"},
+        {1, 4, 90, "Windows Mellinnium"},
+        {1, 0, 5, ""},
+        {1, 6, 1, ""},
+        {2, 3, 10, "WindowsNT 3.51"},
+        {2, 4, 90, "WindowsNT 4.0"},
+        {2, 5, 0, "Windows 2000"},
+        {2, 5, 1, "Windows XP"},
+        {2, 5, 2, "Windows 2003"},
+        {2, 5, 3, ""},
+        {2, 6, 0, "Windows Vista"},
+        {2, 6, 1, "Windows 7"},
+        {2, 6, 2, "Windows 8"},
+        {2, 6, 3, ""},
+        {2, 0, 0, ""},
+        {2, 2, 1, ""},
+        {2, 7, 0, ""},
+        {2, 10, 0, ""},
+        {3, 0, 0, "未知系统版本"},
+        {3, 6, 1, "未知系统版本"},
+        {4294967295u, 5, 1, "未知系统版本"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(classifyWindowsVersion(c.platformId, c.major, c.minor), c.name)
+            << "(" << c.platformId << ", " << c.major << ", " << c.minor << ")";
+    }
+}
+
+#ifndef _WIN32
+TEST(SystemVer, OffWindowsSelectsTheRecordVariantWithGroupNamedFiles) {
+    const std::string name = SystemVer();
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(scanVariantFor(name), ScanVariant::Record);
+    EXPECT_EQ(nameFormFor(name), NameForm::GroupNamed);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+
+// A fresh folder under the system's temporary folder, removed with its content at the end of the
+// test even when the test left read-only entries behind.
+class TempFolder {
+public:
+    TempFolder() {
+        std::random_device source;
+        path_ = std::filesystem::temp_directory_path() /
+                ("orvanta-test-" + std::to_string(source()) + "-" + std::to_string(source()));
+        std::filesystem::create_directory(path_);
+    }
+    ~TempFolder() {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(path_, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            std::error_code ignored;
+            if (!it->is_symlink(ignored)) {
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+            }
+        }
+        fs::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};

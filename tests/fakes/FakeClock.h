@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Timer.h"
+
+// A virtual clock: time passes only when the test, or a wait of the program, moves it on to
+// the next timer that is due. Nothing sleeps.
+class FakeClock : public Clock {
+public:
+    std::unique_ptr<Timer> createTimer(int intervalMs, bool enabled,
+                                       std::function<void()> onTick) override;
+    void processPending() override;
+    void waitUntil(const std::function<bool()>& done) override;
+
+    std::int64_t now() const { return now_; }
+    // Lets `milliseconds` pass, firing every timer that comes due on the way.
+    void advance(std::int64_t milliseconds);
+    // Lets time pass until done() holds; false when it did not within `limitMs`.
+    bool advanceUntil(const std::function<bool()>& done, std::int64_t limitMs);
+
+    // How often a wait found no timer that could ever end it.
+    int deadWaits = 0;
+
+private:
+    class FakeTimer;
+    FakeTimer* nextDue() const;
+    void fireNext();
+
+    std::int64_t now_ = 0;
+    std::uint64_t nextSequence_ = 0;
+    std::vector<FakeTimer*> timers_;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QProgressBar>
+#include <memory>
+
+#include "app/Form1.h"
+#include "core/TempFolder.h"
+#include "fakes/FakeBrowser.h"
+#include "fakes/FakeClock.h"
+#include "fakes/FakeDialogs.h"
+
+inline constexpr const char* kTestMemberPage = "https://qun.example/member.html";
+
+// The main window in an empty application folder, with a scripted page, recorded boxes and a
+// virtual clock.
+class WindowTest : public ::testing::Test {
+protected:
+    void open(const std::string& appFolder = "") {
+        form = std::make_unique<Form1>(Form1Environment{
+            .browser = browser,
+            .browserView = nullptr,
+            .dialogs = dialogs,
+            .clock = clock,
+            .appFolder = appFolder.empty() ? folder.str() : appFolder,
+            .systemVersion = [] { return std::string(); },
+            .memberPageUrl = kTestMemberPage,
+        });
+    }
+
+    void TearDown() override {
+        if (form) {
+            form->close();
+        }
+    }
+
+    // The page of group 123456, "测试群", with 35 members.
+    void showGroup(const std::string& number = "123456", const std::string& count = "35") {
+        browser.showGroupPage(std::string(kTestMemberPage) + "#gid=" + number,
+                              "测试群(" + number + ")", "群成员人数: " + count + "/500");
+    }
+
+    std::string text(const QComboBox* combo) const { return form->text(combo); }
+    int bar() const { return form->ProgressBar1->value(); }
+    std::vector<std::string> list(const QComboBox* combo) const {
+        std::vector<std::string> entries;
+        for (int i = 0; i < combo->count(); ++i) {
+            entries.push_back(combo->itemText(i).toStdString());
+        }
+        return entries;
+    }
+    // Which of Timer1 to Timer5 are enabled, as a string of five 0s and 1s.
+    std::string enabledTimers() const {
+        std::string bits;
+        for (const auto* timer : {form->Timer1.get(), form->Timer2.get(), form->Timer3.get(),
+                                  form->Timer4.get(), form->Timer5.get()}) {
+            bits += timer->enabled() ? '1' : '0';
+        }
+        return bits;
+    }
+
+    TempFolder folder;
+    FakeBrowser browser;
+    FakeDialogs dialogs;
+    FakeClock clock;
+    std::unique_ptr<Form1> form;
+};
