@@ -43,6 +43,8 @@ std::vector<std::string> entries(const QComboBox* combo) {
 }  // namespace
 
 Form1::Form1(Form1Environment environment) : env_(std::move(environment)) {
+    // The pictures are compiled into a static library, whose resources must be pulled in.
+    Q_INIT_RESOURCE(resources);
     setObjectName("Form1");
     setWindowTitle(QString::fromUtf8(kApplicationTitle.data(), qsizetype(kApplicationTitle.size())));
     createControls();

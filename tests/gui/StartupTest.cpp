@@ -1,1 +1,227 @@
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
+#include <filesystem>
+
+#include "app/GroupListFile.h"
+#include "extract/ResultStore.h"
 #include "gui/WindowFixture.h"
+#include "platform/AnsiText.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const fs::path& path) {
+    const auto text = readAnsiFile(path);
+    return text ? encodeAnsi(*text) : "<missing>";
+}
+
+}  // namespace
+
+TEST_F(WindowTest, FirstStartCreatesTheStoreAndShowsTheIdleWindow) {
+    open();
+    for (std::string_view name : startupFolders()) {
+        EXPECT_TRUE(fs::is_directory(folder.path() / std::string(name))) << name;
+    }
+    EXPECT_EQ(form->windowTitle().toStdString(), "Orvanta 专业版");
+    EXPECT_EQ(form->statusText(), "准备提取 0 %");
+    EXPECT_EQ(bar(), 0);
+    EXPECT_EQ(form->Text3->text().toStdString(), "");  // this system has no Windows version
+    for (const QComboBox* combo : {form->Combo1, form->Combo2, form->Combo3}) {
+        EXPECT_EQ(combo->count(), 0);
+        EXPECT_EQ(text(combo), "");
+    }
+    EXPECT_EQ(browser.navigations, std::vector<std::string>{kTestMemberPage});
+    EXPECT_EQ(enabledTimers(), "00100");
+}
+
+TEST_F(WindowTest, CaptionsSitThirtyTwipsBelowTheBoxes) {
+    open();
+    const int boxTop = form->Combo1->y();
+    const int drop = form->twipsToPixels(270) - form->twipsToPixels(240);
+    for (const QWidget* caption :
+         {form->Label1, form->Label2, form->Label3, form->Label4, form->Label6}) {
+        EXPECT_EQ(caption->y() - boxTop, drop) << caption->objectName().toStdString();
+    }
+}
+
+TEST_F(WindowTest, ControlsShownAtStartAreTheDesignedOnes) {
+    open();
+    form->show();
+    for (const QWidget* shown : {form->WebBrowser1, static_cast<QWidget*>(form->Image5),
+                                 static_cast<QWidget*>(form->Label3),
+                                 static_cast<QWidget*>(form->Combo2),
+                                 static_cast<QWidget*>(form->Label4),
+                                 static_cast<QWidget*>(form->Label1),
+                                 static_cast<QWidget*>(form->Combo1),
+                                 static_cast<QWidget*>(form->command1),
+                                 static_cast<QWidget*>(form->ProgressBar1)}) {
+        EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
+    }
+    for (const QWidget* hidden :
+         {static_cast<QWidget*>(form->Label6), static_cast<QWidget*>(form->Label2),
+          static_cast<QWidget*>(form->Combo3), static_cast<QWidget*>(form->Text3),
+          static_cast<QWidget*>(form->Image1), static_cast<QWidget*>(form->Image2)}) {
+        EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
+    }
+    EXPECT_EQ(form->Image5->toolTip().toStdString(), "返回选择QQ群");
+    // The client area is 15105 x 8685 twips, below the menu bar.
+    const int clientHeight = form->centralWidget()->height() + form->StatusBar1->height();
+    EXPECT_EQ(form->centralWidget()->width(), form->twipsToPixels(15105));
+    EXPECT_EQ(clientHeight, form->twipsToPixels(8685));
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+TEST_F(WindowTest, MenusCarryTheirNamesCaptionsAndVisibility) {
+    open();
+    struct Expected {
+        const char* name;
+        const char* caption;
+        bool shown;
+    };
+    const Expected items[] = {
+        {"openemail", "成员邮箱提取结果(txt格式)", true},
+        {"openQQhaoExcel_Click", "群名片(昵称)+号码提取结果(Excel格式)", true},
+        {"Mnu_Convert", "把邮箱提取结果转换为不分行格式(txt格式)", true},
+        {"Mnu_ConvertNickname", "转换邮箱", false},
+        {"Mnu_QQhao2Email", "把QQ号码转换成邮箱", false},
+        {"Mnu_QQhaoEmail", "打开QQ号码转换的邮箱", false},
+        {"end", "退出", true},
+        {"Mnu_Speed1", "超速", false},
+        {"Mnu_Speed4", "常速", true},
+        {"Mnu_Speed7", "超慢", false},
+        {"Mnu_tool_ConverTtoMutiLine", "单行(分号分割)->多行", true},
+        {"Mnu_tool_split", "邮箱文件分割", true},
+        {"About", "关于", true},
+    };
+    for (const Expected& item : items) {
+        const QAction* action = form->action(item.name);
+        ASSERT_NE(action, nullptr) << item.name;
+        EXPECT_EQ(action->text().toStdString(), item.caption) << item.name;
+        EXPECT_EQ(action->isVisible(), item.shown) << item.name;
+    }
+    EXPECT_TRUE(form->action("Mnu_Speed4")->isChecked());
+    EXPECT_FALSE(form->action("Mnu_Setting")->isVisible());
+
+    std::vector<std::string> topLevel;
+    for (const QAction* action : form->menuBar()->actions()) {
+        topLevel.push_back(action->text().toStdString());
+    }
+    EXPECT_EQ(topLevel, (std::vector<std::string>{"文件(F)", "选项(O)", "工具(T)", "帮助(H)"}));
+    EXPECT_EQ(form->menu("Mnu_tool_convert")->actions().size(), 2);
+}
+
+TEST_F(WindowTest, SecondStartLeavesTheStoreAlone) {
+    open();
+    form->close();
+    const fs::path kept = folder.path() / "QQ群成员邮箱" / "a群(1)成员QQ邮箱.txt";
+    ASSERT_TRUE(writeAnsiFile(kept, "1@qq.com\r\n"));
+    // A plain file where a folder belongs is not replaced.
+    fs::remove(folder.path() / "QQ群成员");
+    ASSERT_TRUE(writeAnsiFile(folder.path() / "QQ群成员", "not a folder"));
+
+    open();
+    EXPECT_EQ(readBytes(kept), "1@qq.com\r\n");
+    EXPECT_TRUE(fs::is_regular_file(folder.path() / "QQ群成员"));
+    EXPECT_TRUE(fs::is_directory(folder.path() / "temp3"));
+}
+
+TEST_F(WindowTest, SavedGroupListFillsTheListsButNotTheBoxes) {
+    ASSERT_TRUE(writeAnsiFile(folder.path() / "Wodequn.txt",
+                              "群甲|111|35\r\n群乙|222\r\n|333|\r\n"));
+    open();
+    EXPECT_EQ(list(form->Combo2), (std::vector<std::string>{"群甲", "群乙", ""}));
+    EXPECT_EQ(list(form->Combo1), (std::vector<std::string>{"111", "222", "333"}));
+    EXPECT_EQ(list(form->Combo3), (std::vector<std::string>{"35", ""}));
+    EXPECT_EQ(text(form->Combo1), "");
+    EXPECT_EQ(text(form->Combo2), "");
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(WindowTest, MissingListAtARootFolderIsReported) {
+    // An application folder that ends in a separator is a root folder.
+    open(folder.str() + "/");
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, "没有找到文件");
+    EXPECT_EQ(dialogs.shown[0].caption, "Orvanta 专业版");
+}
+
+TEST_F(WindowTest, MissingListElsewhereIsNotReported) {
+    open();
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// Closing by the menu and by the close box end the same way.
+class ShutdownTest : public WindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ShutdownTest, SavesTheListThenRemovesTheStagingFolders) {
+    const bool byMenu = GetParam();
+    const std::string list = "群甲|111|35\r\n群乙|222|40\r\n";
+    ASSERT_TRUE(writeAnsiFile(folder.path() / "Wodequn.txt", list));
+    open();
+    ASSERT_TRUE(writeAnsiFile(folder.path() / "temp1" / "staged.txt", "x"));
+    ASSERT_TRUE(writeAnsiFile(folder.path() / "temp2" / "locked.txt", "x"));
+    fs::permissions(folder.path() / "temp2" / "locked.txt", fs::perms::owner_read);
+    fs::remove_all(folder.path() / "temp3");  // removed by the user while the program ran
+    QDialog about;
+    about.show();
+
+    if (byMenu) {
+        form->action("end")->trigger();
+    } else {
+        form->close();
+    }
+
+    EXPECT_EQ(readBytes(folder.path() / "Wodequn.txt"), encodeAnsi(list));
+    for (const char* staging : {"temp1", "temp2", "temp3"}) {
+        EXPECT_FALSE(fs::exists(folder.path() / staging)) << staging;
+    }
+    EXPECT_TRUE(fs::is_directory(folder.path() / "QQ群成员邮箱"));
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_EQ(enabledTimers(), "00000");
+}
+
+INSTANTIATE_TEST_SUITE_P(ByMenuAndByCloseBox, ShutdownTest, ::testing::Bool());
+
+TEST_F(WindowTest, ARunAddsItsNumberToTheSavedList) {
+    open();
+    showGroup("123456");
+    clock.advance(100);
+    form->command1Click();
+    form->close();
+    EXPECT_EQ(readBytes(folder.path() / "Wodequn.txt"), "|123456|\r\n");
+}
+
+TEST_F(WindowTest, EmptyNumberListSavesAnEmptyFile) {
+    ASSERT_TRUE(writeAnsiFile(folder.path() / "Wodequn.txt", "群甲\r\n"));
+    open();
+    form->close();
+    EXPECT_EQ(fs::file_size(folder.path() / "Wodequn.txt"), 0u);
+}
+
+TEST_F(WindowTest, StartPictureShowsItsHoverLookUntilThePointerCrossesTheBareWindow) {
+    open();
+    form->show();
+    const auto looks = [&](const QLabel* image) {
+        return form->command1->pixmap().toImage() == image->pixmap().toImage();
+    };
+    ASSERT_FALSE(looks(form->Image2));
+    auto move = [&](QWidget* target, QPoint at) {
+        QMouseEvent event(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    move(form->command1, {5, 5});
+    EXPECT_TRUE(looks(form->Image2));
+    move(form->WebBrowser1, {50, 50});  // onto the browser: the look stays
+    EXPECT_TRUE(looks(form->Image2));
+    move(form->centralWidget(), {2, 2});  // the bare window
+    EXPECT_TRUE(looks(form->Image1));
+}
