@@ -59,10 +59,7 @@ Form1::Form1(Form1Environment environment) : env_(std::move(environment)) {
     startUp();
 }
 
-Form1::~Form1() {
-    *alive_ = false;
-    env_.browser.onDocumentComplete = nullptr;
-}
+Form1::~Form1() { *alive_ = false; }
 
 void Form1::startUp() {
     Text3->setText(QString::fromStdString(env_.systemVersion ? env_.systemVersion() : ""));

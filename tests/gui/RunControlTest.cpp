@@ -1,1 +1,234 @@
+#include <fstream>
+
+#include "browser/RunRules.h"
 #include "gui/WindowFixture.h"
+
+namespace {
+
+const std::string kOtherGroupPage = std::string(kTestMemberPage) + "#gid=999999";
+
+}  // namespace
+
+// What the start command tells the user and does, for each page it may find.
+TEST_F(WindowTest, StartCommandChecksLoginNumberAndGroup) {
+    const struct {
+        const char* what;
+        std::string url;
+        std::string numberInBox;
+        std::string message;
+        bool sentBack;
+        std::vector<std::string> history;
+    } cases[] = {
+        {"group selection page", kTestMemberPage, "123456", notLoggedInMessage(), false, {}},
+        {"no number", std::string(kTestMemberPage) + "#gid=123456", "", missingNumberMessage(),
+         false, {}},
+        {"another group's page", kOtherGroupPage, "123456", "", true, {}},
+        {"the group's page", std::string(kTestMemberPage) + "#gid=123456", "123456", "", false,
+         {"123456"}},
+        // Containment only: a part of the shown group's number counts as the same group.
+        {"a part of the number", kOtherGroupPage, "99", "", false, {"99"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        browser = FakeBrowser();
+        dialogs = FakeDialogs();
+        std::filesystem::remove(folder.path() / "Wodequn.txt");
+        open();
+        browser.url = c.url;
+        form->Combo1->setEditText(QString::fromStdString(c.numberInBox));
+
+        form->command1Click();
+
+        EXPECT_EQ(form->statusText(), "开始提取 0 %");
+        EXPECT_TRUE(form->Timer4->enabled());  // armed whatever the checks found
+        if (c.message.empty()) {
+            EXPECT_TRUE(dialogs.shown.empty());
+        } else {
+            ASSERT_EQ(dialogs.shown.size(), 1u);
+            EXPECT_EQ(dialogs.shown[0].text, c.message);
+            EXPECT_EQ(dialogs.shown[0].caption, "Orvanta 专业版");
+        }
+        EXPECT_EQ(browser.refreshes, c.sentBack ? 1 : 0);
+        EXPECT_EQ(form->Timer1->enabled(), c.sentBack);
+        EXPECT_EQ(browser.navigations.size(), c.sentBack ? 2u : 1u);
+        EXPECT_EQ(list(form->Combo1), c.history);
+        form->close();
+    }
+}
+
+TEST_F(WindowTest, StartMovesTheNumberToTheHeadOfTheHistory) {
+    ASSERT_TRUE(std::filesystem::exists(folder.path()));
+    std::string list = "|1|\r\n|2|\r\n|3|\r\n|123456|\r\n|5|\r\n";
+    {
+        std::ofstream(folder.path() / "Wodequn.txt", std::ios::binary) << list;
+    }
+    open();
+    showGroup("123456");
+    clock.advance(100);
+    form->command1Click();
+    EXPECT_EQ(this->list(form->Combo1),
+              (std::vector<std::string>{"123456", "1", "2", "3", "5"}));
+    EXPECT_EQ(form->Combo1->currentIndex(), 0);
+    EXPECT_EQ(text(form->Combo1), "123456");
+}
+
+TEST_F(WindowTest, EachStartTrimsOnlyTheTwentyFirstEntry) {
+    std::ofstream file(folder.path() / "Wodequn.txt", std::ios::binary);
+    for (int i = 0; i < 25; ++i) {
+        file << "n" << i << "|" << i << "|" << i << "\r\n";
+    }
+    file.close();
+    open();
+    showGroup("123456");
+    clock.advance(100);
+    form->command1Click();
+    // The new number makes 26 entries; the one now at index 20 goes.
+    EXPECT_EQ(form->Combo1->count(), 25);
+    EXPECT_EQ(form->Combo1->itemText(20).toStdString(), "20");
+    EXPECT_EQ(form->Combo2->count(), 24);
+    EXPECT_EQ(form->Combo2->itemText(20).toStdString(), "n21");
+    EXPECT_EQ(form->Combo3->count(), 24);
+}
+
+TEST_F(WindowTest, ARunScrollsOncePerTenMembersThenReportsAndGoesIdle) {
+    open();
+    showGroup("123456", "35");
+    clock.advance(100);
+    form->command1Click();
+
+    // The page wait lasts 35 / 10 + 1 = 4 scroller ticks; the bar climbs to 2 meanwhile.
+    int barAfterLoading = -1;
+    browser.onScroll = [&](int) { barAfterLoading = bar(); };
+    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
+    EXPECT_EQ(browser.scrolls, 4);
+    EXPECT_EQ(barAfterLoading, 2);
+    EXPECT_EQ(browser.bodyTextReads, 1);  // the scanner did not tick again while it waited
+
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "35"));
+    EXPECT_EQ(dialogs.shown[0].caption, "提示");
+    EXPECT_EQ(browser.navigations.back(), kTestMemberPage);
+    EXPECT_EQ(form->statusText(), "准备提取 0 %");
+    EXPECT_EQ(enabledTimers(), "00100");
+
+    clock.advance(10'000);
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(clock.deadWaits, 0);
+}
+
+TEST_F(WindowTest, ScannerWaitsForTheGroupPageBeforeItStarts) {
+    open();
+    browser.url = kTestMemberPage;
+    form->command1Click();  // not logged in yet
+    dialogs.shown.clear();
+    clock.advance(5'000);
+    EXPECT_EQ(browser.bodyTextReads, 0);
+    EXPECT_TRUE(form->Timer4->enabled());
+
+    showGroup("123456", "35");
+    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
+    EXPECT_EQ(browser.bodyTextReads, 1);
+}
+
+TEST_F(WindowTest, LoadingBarStopsAtTheMemberCountOverTwentyOne) {
+    const struct {
+        const char* count;
+        int stopsAt;
+    } cases[] = {{"500", 24}, {"42", 2}, {"43", 3}, {"多", 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        open();
+        showGroup("123456", c.count);
+        clock.advance(100);
+        form->Timer1->setEnabled(true);
+        clock.advance(2001 * 120);
+        EXPECT_EQ(bar(), c.stopsAt);
+        EXPECT_EQ(form->statusText(), statusText("正在提取 ", c.stopsAt));
+        form->close();
+    }
+}
+
+TEST_F(WindowTest, FinishingBarStandsStillWithoutANameAndStopsItselfAtTheTop) {
+    open();
+    showGroup("123456", "35");
+    clock.advance(100);
+    form->Timer2->setEnabled(true);
+    clock.advance(200);
+    EXPECT_EQ(bar(), 100);
+    EXPECT_FALSE(form->Timer2->enabled());
+    EXPECT_EQ(form->statusText(), "提取进度 100 %");
+
+    form->ProgressBar1->setValue(10);
+    browser.titles.groupTit = "(123456)";  // no name on the page
+    clock.advance(100);
+    form->Timer2->setEnabled(true);
+    clock.advance(200);
+    EXPECT_EQ(bar(), 10);
+}
+
+TEST_F(WindowTest, ReportWaitsForAFullBarAndIsShownOnceWhileTimersTick) {
+    open();
+    showGroup("123456", "35");
+    clock.advance(100);
+    form->ProgressBar1->setValue(99);
+    form->Timer5->setEnabled(true);
+    clock.advance(50);
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    dialogs.whileOpen = [&] { clock.advance(500); };  // the box stays open for half a second
+    form->ProgressBar1->setValue(100);
+    clock.advance(50);
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(enabledTimers(), "00100");
+}
+
+TEST_F(WindowTest, PageWithoutAMemberCountIsReadAtOnce) {
+    open();
+    showGroup("123456", "35");
+    browser.bodyText = "没有人数";
+    clock.advance(100);
+    form->command1Click();
+    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
+    EXPECT_EQ(browser.scrolls, 0);
+}
+
+TEST_F(WindowTest, PageThatNeverAnswersDoesNotHoldTheRunForever) {
+    open();
+    showGroup("123456", "35");
+    browser.answerBodyText = false;
+    clock.advance(100);
+    form->command1Click();
+    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
+    EXPECT_EQ(browser.scrolls, 0);
+    EXPECT_EQ(browser.bodyTextReads, 1);
+}
+
+TEST_F(WindowTest, ClosingDuringThePageWaitEndsTheRunWithTheWindow) {
+    open();
+    showGroup("123456", "35");
+    clock.advance(100);
+    form->command1Click();
+    browser.onScroll = [&](int scroll) {
+        if (scroll == 2) {
+            form->close();
+        }
+    };
+    const auto navigationsBefore = browser.navigations.size();
+    clock.advance(60'000);
+
+    EXPECT_EQ(browser.scrolls, 2);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(browser.navigations.size(), navigationsBefore);
+    EXPECT_EQ(enabledTimers(), "00000");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "temp1"));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "Wodequn.txt"));
+    EXPECT_EQ(clock.deadWaits, 0);
+}
+
+TEST_F(WindowTest, SecondStartWhileTheFirstShowsItsMessageIsIgnored) {
+    open();
+    browser.url = kTestMemberPage;
+    dialogs.whileOpen = [&] { form->command1Click(); };
+    form->command1Click();
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+}

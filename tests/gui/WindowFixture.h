@@ -19,6 +19,7 @@ inline constexpr const char* kTestMemberPage = "https://qun.example/member.html"
 class WindowTest : public ::testing::Test {
 protected:
     void open(const std::string& appFolder = "") {
+        form.reset();
         form = std::make_unique<Form1>(Form1Environment{
             .browser = browser,
             .browserView = nullptr,

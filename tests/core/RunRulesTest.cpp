@@ -1,0 +1,74 @@
+#include "browser/RunRules.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+TEST(ScrollStepTarget, WaitsOneTickPerTenMembersPlusOne) {
+    const struct {
+        const char* body;
+        std::optional<int> target;
+    } cases[] = {
+        {"我的群 群成员人数: 35/500 成员", 4},
+        {"群成员人数: 9/200", 1},
+        {"群成员人数: 10/200", 2},
+        {"群成员人数: 500/2000", 51},
+        {"群成员人数: 2000/2000", 201},
+        {"群成员人数: 0/200", 1},
+        {"群成员人数: 35", 4},               // no slash: the whole piece
+        {"群成员人数: 12.5/200", 2},         // halves go to the even neighbour: 12
+        {"群成员人数: 45.5/200", 5},         // 46
+        {"群成员人数: 三十/200", std::nullopt},
+        {"群成员人数: /200", std::nullopt},
+        {"没有人数的页面文字/", std::nullopt},
+        // Without the label the piece starts at the seventh character of the text.
+        {"abcdef 12/500", 2},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(scrollStepTarget(c.body), c.target) << c.body;
+    }
+}
+
+TEST(ProgressBound, BarClimbsToTheMemberCountOverTwentyOne) {
+    // The value the bar stops at, for a member count.
+    const struct {
+        const char* count;
+        int stopsAt;
+    } cases[] = {{"500", 24}, {"42", 2}, {"43", 3}, {"35", 2}, {"0", 0}, {"2100", 100}};
+    for (const auto& c : cases) {
+        int bar = 0;
+        while (bar < 100 && progressBoundPassed(c.count, "123", bar)) {
+            ++bar;
+        }
+        EXPECT_EQ(bar, c.stopsAt) << c.count;
+    }
+}
+
+TEST(ProgressBound, NoNumberNeverHoldsTheBarBackAnEmptyGroupNumberDoes) {
+    EXPECT_TRUE(progressBoundPassed("", "", 99));
+    EXPECT_TRUE(progressBoundPassed("abc", "123", 50));
+    EXPECT_FALSE(progressBoundPassed("500", "", 0));
+    EXPECT_TRUE(progressBoundPassed(" 500 ", "1", 0));
+}
+
+TEST(CompletionReport, NamesTheMailFolderOnItsSecondLine) {
+    const std::string tail =
+        "QQ群成员邮箱”及“QQ群成员”、“QQ群成员群名片（昵称）”目录下。请点击“文件”菜单的相应子"
+        "菜单查看！";
+    const std::string head =
+        "个邮箱、号码、群名片（昵称）。提取结果以群名称和群号码命名，分别保存到了：\r“";
+    EXPECT_EQ(completionReport("D:\\Tools", "35", '\\'),
+              "提取完毕！35" + head + "D:\\Tools\\" + tail);
+    EXPECT_EQ(completionReport("E:\\", "35", '\\'), "提取完毕！35" + head + "E:\\" + tail);
+    EXPECT_EQ(completionReport("/opt/orvanta", "", '/'),
+              "提取完毕！" + head + "/opt/orvanta/" + tail);
+}
+
+TEST(Messages, LinesAreJoinedByACarriageReturnAlone) {
+    const std::string text = notLoggedInMessage();
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 3);
+    EXPECT_EQ(text.substr(0, text.find('\r')), "你还没有登录！请选择下面任意一种方法登录：");
+    EXPECT_EQ(statusText("正在提取 ", 24), "正在提取 24 %");
+}
