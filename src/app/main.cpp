@@ -1,24 +1,17 @@
-#include <unistd.h>
-
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWebEngineView>
-#include <cstdio>
 
 #include "app/Form1.h"
 #include "app/SystemVer.h"
+#include "platform/qt/BrowserEnvironment.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/WebEngineBrowser.h"
 
 int main(int argc, char* argv[]) {
-    // Chromium refuses to run as root inside its sandbox. Only then is the sandbox switched
-    // off; an ordinary user keeps it.
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        std::fprintf(stderr, "orvanta: running as root, so the browser runs without its sandbox.\n");
-    }
+    prepareBrowserEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orvanta");
 

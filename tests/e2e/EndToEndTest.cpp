@@ -1,2 +1,103 @@
+// One run from start to finish: the real window with the real Qt WebEngine, offscreen, against
+// a member page served on 127.0.0.1. The window's timers run a hundred times faster.
 #include <gtest/gtest.h>
-int main(int c,char**v){::testing::InitGoogleTest(&c,v);return RUN_ALL_TESTS();}
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "app/Form1.h"
+#include "core/TempFolder.h"
+#include "e2e/MemberPageServer.h"
+#include "fakes/FakeDialogs.h"
+#include "platform/qt/BrowserEnvironment.h"
+#include "platform/qt/QtClock.h"
+#include "platform/qt/WebEngineBrowser.h"
+
+namespace {
+
+constexpr int kPatienceMs = 60'000;
+
+std::string text(const QComboBox* combo) { return combo->currentText().toStdString(); }
+
+}  // namespace
+
+TEST(EndToEnd, PickAGroupStartARunAndGetBackToGroupSelection) {
+    MemberPageServer server(ORVANTA_FIXTURES);
+    ASSERT_TRUE(server.listen());
+    const std::string memberPage = server.url("member.html").toStdString();
+
+    TempFolder folder;
+    WebEngineBrowser browser{QString()};
+    FakeDialogs dialogs;
+    QtClock clock(100.0);
+    Form1 form(Form1Environment{
+        .browser = browser,
+        .browserView = browser.view(),
+        .dialogs = dialogs,
+        .clock = clock,
+        .appFolder = folder.str(),
+        .systemVersion = [] { return std::string(); },
+        .memberPageUrl = memberPage,
+    });
+    form.show();
+
+    // The group list page loads; picking a group fills the three fields.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.locationUrl() == memberPage; }, kPatienceMs));
+    bool listShown = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            browser.view()->page()->runJavaScript(
+                "!!document.getElementById('g123456')",
+                [&](const QVariant& result) { listShown = result.toBool(); });
+            return listShown;
+        },
+        kPatienceMs));
+    browser.view()->page()->runJavaScript("document.getElementById('g123456').click()");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(form.Combo3) == "35"; }, kPatienceMs));
+    EXPECT_EQ(text(form.Combo1), "123456");
+    EXPECT_EQ(text(form.Combo2), "测试群");
+
+    // At the report, the page has been scrolled far enough to hold every member.
+    std::optional<PageTables> tablesAtReport;
+    dialogs.whileOpen = [&] {
+        bool answered = false;
+        browser.readTables([&](const std::optional<PageTables>& tables) {
+            tablesAtReport = tables;
+            answered = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, kPatienceMs));
+    };
+    form.command1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.empty(); }, kPatienceMs));
+
+    EXPECT_EQ(form.ScrollCount, 35 / 10 + 1);
+    ASSERT_TRUE(tablesAtReport.has_value());
+    ASSERT_EQ(tablesAtReport->size(), 1u);
+    EXPECT_EQ(tablesAtReport->at(0).size(), 1u + 35u);  // the heading row and every member
+    EXPECT_EQ(tablesAtReport->at(0).back().at(4), "10035");
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].caption, "提示");
+    EXPECT_NE(dialogs.shown[0].text.find("提取完毕！35个邮箱"), std::string::npos);
+    EXPECT_TRUE(dialogs.shown.front().text.find('\r') != std::string::npos);
+
+    // Back at group selection, idle, with only the page reader running.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.locationUrl() == memberPage; }, kPatienceMs));
+    EXPECT_EQ(form.statusText(), "准备提取 0 %");
+    EXPECT_FALSE(form.Timer1->enabled());
+    EXPECT_FALSE(form.Timer2->enabled());
+    EXPECT_TRUE(form.Timer3->enabled());
+    EXPECT_FALSE(form.Timer4->enabled());
+    EXPECT_FALSE(form.Timer5->enabled());
+    EXPECT_EQ(form.Combo1->itemText(0).toStdString(), "123456");
+    form.close();
+}
+
+int main(int argc, char* argv[]) {
+    prepareBrowserEnvironment();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
