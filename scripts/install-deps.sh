@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
     cmake make g++ pkg-config
-    qt6-base-dev qt6-webengine-dev libqt6svg6-dev qt6-image-formats-plugins
+    qt6-base-dev qt6-svg-dev libqt6svg6
+    qt6-webengine-dev libqt6webenginecore6-bin
     libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-cjk
@@ -30,4 +31,4 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
