@@ -47,24 +47,29 @@ double treeCpuSeconds(pid_t root) {
         std::string field;
         double utime = 0, stime = 0;
         for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i == 14) utime = std::stod(field);
-            if (i == 15) stime = std::stod(field);
+            if (i == 14)
+                utime = std::stod(field);
+            if (i == 15)
+                stime = std::stod(field);
         }
         total += (utime + stime) / ticks;
         for (const QString& entry : entries) {
             bool isPid = false;
             const pid_t child = entry.toInt(&isPid);
-            if (!isPid) continue;
+            if (!isPid)
+                continue;
             std::ifstream childStat("/proc/" + std::to_string(child) + "/stat");
             std::string childLine;
             std::getline(childStat, childLine);
             const auto childClose = childLine.rfind(')');
-            if (childClose == std::string::npos) continue;
+            if (childClose == std::string::npos)
+                continue;
             std::istringstream childFields(childLine.substr(childClose + 2));
             std::string state;
             pid_t parent = 0;
             childFields >> state >> parent;
-            if (parent == pid) pending.push_back(child);
+            if (parent == pid)
+                pending.push_back(child);
         }
     }
     return total;
@@ -86,8 +91,9 @@ void measure(const char* what, int seconds) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double own = ownCpuSeconds() - ownBefore;
     const double tree = treeCpuSeconds(getpid()) - treeBefore;
-    std::printf("%-36s program %5.2f%%, with the browser's processes %5.2f%% of one core (%.1f s)\n",
-                what, 100.0 * own / wall, 100.0 * tree / wall, wall);
+    std::printf(
+        "%-36s program %5.2f%%, with the browser's processes %5.2f%% of one core (%.1f s)\n", what,
+        100.0 * own / wall, 100.0 * tree / wall, wall);
 }
 
 }  // namespace

@@ -20,9 +20,13 @@ namespace {
 // The captions sit 30 twips below the top of the boxes they name.
 constexpr int kCaptionDrop = 30;
 
-int topTwips(const Form1& form, const QWidget* w) { return form.pixelsToTwips(w->y()); }
+int topTwips(const Form1& form, const QWidget* w) {
+    return form.pixelsToTwips(w->y());
+}
 
-void setTopTwips(const Form1& form, QWidget* w, int twips) { w->move(w->x(), form.twipsToPixels(twips)); }
+void setTopTwips(const Form1& form, QWidget* w, int twips) {
+    w->move(w->x(), form.twipsToPixels(twips));
+}
 
 // Adds an entry to a box's list without touching the text the box shows.
 void appendEntry(QComboBox* combo, const std::string& entry) {
@@ -46,7 +50,8 @@ Form1::Form1(Form1Environment environment) : env_(std::move(environment)) {
     // The pictures are compiled into a static library, whose resources must be pulled in.
     Q_INIT_RESOURCE(resources);
     setObjectName("Form1");
-    setWindowTitle(QString::fromUtf8(kApplicationTitle.data(), qsizetype(kApplicationTitle.size())));
+    setWindowTitle(
+        QString::fromUtf8(kApplicationTitle.data(), qsizetype(kApplicationTitle.size())));
     createControls();
     createMenus();
     createTimers();
@@ -59,7 +64,9 @@ Form1::Form1(Form1Environment environment) : env_(std::move(environment)) {
     startUp();
 }
 
-Form1::~Form1() { *alive_ = false; }
+Form1::~Form1() {
+    *alive_ = false;
+}
 
 void Form1::startUp() {
     Text3->setText(QString::fromStdString(env_.systemVersion ? env_.systemVersion() : ""));
@@ -151,7 +158,9 @@ void Form1::Unload() {
     }
 }
 
-std::string Form1::text(const QComboBox* combo) const { return combo->currentText().toStdString(); }
+std::string Form1::text(const QComboBox* combo) const {
+    return combo->currentText().toStdString();
+}
 
 void Form1::setText(QComboBox* combo, const std::string& text) {
     const QString value = QString::fromStdString(text);
@@ -160,7 +169,9 @@ void Form1::setText(QComboBox* combo, const std::string& text) {
     }
 }
 
-std::string Form1::statusText() const { return statusPanel1->text().toStdString(); }
+std::string Form1::statusText() const {
+    return statusPanel1->text().toStdString();
+}
 
 void Form1::showProgress(std::string_view prefix, int value) {
     ProgressBar1->setValue(value);

@@ -27,17 +27,23 @@ struct Place {
     int left, top, width, height;
 };
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 }  // namespace
 
 int Form1::twipsToPixels(int twips) const {
-    const double dpi = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchX() : 96.0;
+    const double dpi = QGuiApplication::primaryScreen()
+                           ? QGuiApplication::primaryScreen()->logicalDotsPerInchX()
+                           : 96.0;
     return static_cast<int>(twips * dpi / 1440.0 + 0.5);
 }
 
 int Form1::pixelsToTwips(int pixels) const {
-    const double dpi = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchX() : 96.0;
+    const double dpi = QGuiApplication::primaryScreen()
+                           ? QGuiApplication::primaryScreen()->logicalDotsPerInchX()
+                           : 96.0;
     return static_cast<int>(pixels * 1440.0 / dpi + 0.5);
 }
 
@@ -75,15 +81,17 @@ void Form1::createControls() {
     Image5->installEventFilter(this);
 
     Label3 = label("Label3", "群名称：");
-    Combo2 = combo("Combo2",
-                   "这里不需手工填写。登录账号后，点击软件界面“选择QQ群”上任意一个QQ群，这里会自动填"
-                   "写群名称。");
+    Combo2 =
+        combo("Combo2",
+              "这里不需手工填写。登录账号后，点击软件界面“选择QQ群”上任意一个QQ群，这里会自动填"
+              "写群名称。");
     Label4 = label("Label4", "*");
     Label4->setStyleSheet("color: red;");
     Label1 = label("Label1", "群号码：");
-    Combo1 = combo("Combo1",
-                   "这里不需手工填写。登录账号后，点击软件界面“选择QQ群”上任意一个QQ群，这里会自动填"
-                   "写。");
+    Combo1 =
+        combo("Combo1",
+              "这里不需手工填写。登录账号后，点击软件界面“选择QQ群”上任意一个QQ群，这里会自动填"
+              "写。");
     Combo1->lineEdit()->installEventFilter(this);
 
     Image1 = label("Image1", "");
@@ -132,12 +140,12 @@ void Form1::createControls() {
 
 void Form1::placeControls() {
     const std::pair<QWidget*, Place> places[] = {
-        {WebBrowser1, {0, 720, 15135, 7575}},   {Image5, {3480, 120, 465, 570}},
-        {Label3, {4320, 240, 735, 375}},        {Combo2, {5040, 240, 1695, 300}},
-        {Label4, {7440, 240, 135, 135}},        {Label1, {7560, 240, 975, 375}},
-        {Combo1, {8280, 240, 1695, 300}},       {command1, {10920, 240, 615, 255}},
-        {Label6, {12960, 240, 135, 135}},       {Label2, {13080, 240, 1935, 375}},
-        {Combo3, {13080, 0, 1215, 300}},        {Text3, {600, 120, 975, 375}},
+        {WebBrowser1, {0, 720, 15135, 7575}},     {Image5, {3480, 120, 465, 570}},
+        {Label3, {4320, 240, 735, 375}},          {Combo2, {5040, 240, 1695, 300}},
+        {Label4, {7440, 240, 135, 135}},          {Label1, {7560, 240, 975, 375}},
+        {Combo1, {8280, 240, 1695, 300}},         {command1, {10920, 240, 615, 255}},
+        {Label6, {12960, 240, 135, 135}},         {Label2, {13080, 240, 1935, 375}},
+        {Combo3, {13080, 0, 1215, 300}},          {Text3, {600, 120, 975, 375}},
         {ProgressBar1, {1560, 8280, 13575, 375}}, {Image1, {4080, 480, 615, 255}},
         {Image2, {5160, 480, 615, 255}},
     };
@@ -253,7 +261,9 @@ QAction* Form1::action(const char* name) const {
     return nullptr;
 }
 
-QMenu* Form1::menu(const char* name) const { return menuBar()->findChild<QMenu*>(name); }
+QMenu* Form1::menu(const char* name) const {
+    return menuBar()->findChild<QMenu*>(name);
+}
 
 void Form1::createTimers() {
     auto timer = [this](int interval, bool enabled, void (Form1::*tick)()) {

@@ -32,7 +32,9 @@ std::optional<std::string_view> piece(std::string_view text, std::string_view se
     return pieces[index];
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Reads the number at the start of the text the way the address reader always has: blanks are
 // skipped wherever they stand, digits and one decimal point make the number.

@@ -106,8 +106,7 @@ void Form1::ScrollWait() {
     Timer1->setEnabled(true);
     // The wait also ends when the scroller is switched off or the window closes, since the
     // count could then never be reached.
-    env_.clock.waitUntil(
-        [&] { return ScrollCount >= *target || closing_ || !Timer1->enabled(); });
+    env_.clock.waitUntil([&] { return ScrollCount >= *target || closing_ || !Timer1->enabled(); });
 }
 
 void Form1::Timer1Tick() {

@@ -8,7 +8,9 @@ namespace {
 
 constexpr char kCarriageReturn = '\r';
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The text from the 1-based character position `start`, at most `count` characters long.
 // Positions count characters, not bytes.
@@ -102,8 +104,7 @@ std::optional<double> parseNumber(std::string_view text) {
 std::optional<int> scrollStepTarget(std::string_view bodyText) {
     constexpr std::string_view kLabel = "群成员人数";
     const auto at = bodyText.find(kLabel);
-    const std::size_t position =
-        at == std::string_view::npos ? 0 : characterPosition(bodyText, at);
+    const std::size_t position = at == std::string_view::npos ? 0 : characterPosition(bodyText, at);
     std::string_view count = middle(bodyText, position + 7, 20);
     count = count.substr(0, count.find('/'));
     const auto number = parseNumber(count);

@@ -14,16 +14,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 GroupLists loadLines(const Texts& lines) {
     GroupLists lists;
     for (const std::string& line : lines) {

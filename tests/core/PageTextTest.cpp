@@ -29,10 +29,10 @@ TEST(ReadGroupFields, CutsTheTitleAtItsParentheses) {
         const char* name;
     } cases[] = {
         {"测试群(123456)", "123456", "测试群"},
-        {"A(B)群(123456)", "B", "A"},       // a name holding "(" loses its tail
-        {"只有名字", "", "只有名字"},        // no "(": no number, the whole title as name
+        {"A(B)群(123456)", "B", "A"},             // a name holding "(" loses its tail
+        {"只有名字", "", "只有名字"},             // no "(": no number, the whole title as name
         {"名:字/<甲>?|*\\(42)", "42", "名字甲"},  // characters a file name cannot hold go
-        {" 空格 (7 )", "7 ", " 空格 "},      // nothing is trimmed
+        {" 空格 (7 )", "7 ", " 空格 "},           // nothing is trimmed
         {"群(", "", "群"},
         {"", "", ""},
         {std::nullopt, "", ""},
@@ -49,11 +49,9 @@ TEST(ReadGroupFields, TakesTheMemberCountBeforeTheSlash) {
         std::optional<std::string> memberTitle;
         const char* count;
     } cases[] = {
-        {"群成员人数: 35/500", "35"},
-        {"群成员人数: 35", "35"},
+        {"群成员人数: 35/500", "35"}, {"群成员人数: 35", "35"},
         {"群成员人数:35/500", ""},  // the label must be followed by a space
-        {"成员 35/500", ""},
-        {std::nullopt, ""},
+        {"成员 35/500", ""},          {std::nullopt, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(readGroupFields({std::nullopt, c.memberTitle}).memberCount, c.count)

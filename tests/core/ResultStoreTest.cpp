@@ -26,16 +26,6 @@ const std::vector<std::string> kTenFolders = {
     "temp3",
 };
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 TEST(ResultStoreLayout, StartupFoldersAreTheTenInCreationOrder) {
     const auto folders = startupFolders();
     EXPECT_EQ(std::vector<std::string>(folders.begin(), folders.end()), kTenFolders);

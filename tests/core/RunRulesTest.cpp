@@ -15,9 +15,9 @@ TEST(ScrollStepTarget, WaitsOneTickPerTenMembersPlusOne) {
         {"群成员人数: 500/2000", 51},
         {"群成员人数: 2000/2000", 201},
         {"群成员人数: 0/200", 1},
-        {"群成员人数: 35", 4},               // no slash: the whole piece
-        {"群成员人数: 12.5/200", 2},         // halves go to the even neighbour: 12
-        {"群成员人数: 45.5/200", 5},         // 46
+        {"群成员人数: 35", 4},        // no slash: the whole piece
+        {"群成员人数: 12.5/200", 2},  // halves go to the even neighbour: 12
+        {"群成员人数: 45.5/200", 5},  // 46
         {"群成员人数: 三十/200", std::nullopt},
         {"群成员人数: /200", std::nullopt},
         {"没有人数的页面文字/", std::nullopt},

@@ -20,7 +20,9 @@ namespace {
 
 constexpr int kPatienceMs = 60'000;
 
-std::string text(const QComboBox* combo) { return combo->currentText().toStdString(); }
+std::string text(const QComboBox* combo) {
+    return combo->currentText().toStdString();
+}
 
 }  // namespace
 

@@ -13,7 +13,9 @@ MemberPageServer::MemberPageServer(QString folder) : folder_(std::move(folder)) 
     });
 }
 
-bool MemberPageServer::listen() { return server_.listen(QHostAddress::LocalHost, 0); }
+bool MemberPageServer::listen() {
+    return server_.listen(QHostAddress::LocalHost, 0);
+}
 
 QString MemberPageServer::url(const QString& path) const {
     return QStringLiteral("http://127.0.0.1:%1/%2").arg(server_.serverPort()).arg(path);
@@ -31,8 +33,7 @@ void MemberPageServer::answer(QTcpSocket* socket) {
     const bool found = !name.isEmpty() && !name.contains('/') && file.open(QIODevice::ReadOnly);
     const QByteArray body = found ? file.readAll() : QByteArray("not found");
     socket->write(QByteArray(found ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n") +
-                  "Content-Type: text/html; charset=utf-8\r\n" +
-                  "Content-Length: " + QByteArray::number(body.size()) + "\r\n" +
-                  "Connection: close\r\n\r\n" + body);
+                  "Content-Type: text/html; charset=utf-8\r\n" + "Content-Length: " +
+                  QByteArray::number(body.size()) + "\r\n" + "Connection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
 }

@@ -1,5 +1,3 @@
-#include <fstream>
-
 #include "browser/RunRules.h"
 #include "gui/WindowFixture.h"
 
@@ -20,10 +18,18 @@ TEST_F(WindowTest, StartCommandChecksLoginNumberAndGroup) {
         std::vector<std::string> history;
     } cases[] = {
         {"group selection page", kTestMemberPage, "123456", notLoggedInMessage(), false, {}},
-        {"no number", std::string(kTestMemberPage) + "#gid=123456", "", missingNumberMessage(),
-         false, {}},
+        {"no number",
+         std::string(kTestMemberPage) + "#gid=123456",
+         "",
+         missingNumberMessage(),
+         false,
+         {}},
         {"another group's page", kOtherGroupPage, "123456", "", true, {}},
-        {"the group's page", std::string(kTestMemberPage) + "#gid=123456", "123456", "", false,
+        {"the group's page",
+         std::string(kTestMemberPage) + "#gid=123456",
+         "123456",
+         "",
+         false,
          {"123456"}},
         // Containment only: a part of the shown group's number counts as the same group.
         {"a part of the number", kOtherGroupPage, "99", "", false, {"99"}},
@@ -57,27 +63,23 @@ TEST_F(WindowTest, StartCommandChecksLoginNumberAndGroup) {
 }
 
 TEST_F(WindowTest, StartMovesTheNumberToTheHeadOfTheHistory) {
-    ASSERT_TRUE(std::filesystem::exists(folder.path()));
-    std::string list = "|1|\r\n|2|\r\n|3|\r\n|123456|\r\n|5|\r\n";
-    {
-        std::ofstream(folder.path() / "Wodequn.txt", std::ios::binary) << list;
-    }
+    writeBytes(folder.path() / "Wodequn.txt", "|1|\r\n|2|\r\n|3|\r\n|123456|\r\n|5|\r\n");
     open();
     showGroup("123456");
     clock.advance(100);
     form->command1Click();
-    EXPECT_EQ(this->list(form->Combo1),
-              (std::vector<std::string>{"123456", "1", "2", "3", "5"}));
+    EXPECT_EQ(this->list(form->Combo1), (std::vector<std::string>{"123456", "1", "2", "3", "5"}));
     EXPECT_EQ(form->Combo1->currentIndex(), 0);
     EXPECT_EQ(text(form->Combo1), "123456");
 }
 
 TEST_F(WindowTest, EachStartTrimsOnlyTheTwentyFirstEntry) {
-    std::ofstream file(folder.path() / "Wodequn.txt", std::ios::binary);
+    std::string list;
     for (int i = 0; i < 25; ++i) {
-        file << "n" << i << "|" << i << "|" << i << "\r\n";
+        list +=
+            "n" + std::to_string(i) + "|" + std::to_string(i) + "|" + std::to_string(i) + "\r\n";
     }
-    file.close();
+    writeBytes(folder.path() / "Wodequn.txt", list);
     open();
     showGroup("123456");
     clock.advance(100);

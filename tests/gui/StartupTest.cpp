@@ -1,11 +1,11 @@
 #include <QAction>
 #include <QApplication>
-#include <QMenuBar>
-#include <QMouseEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <filesystem>
 
@@ -15,15 +15,6 @@
 #include "platform/AnsiText.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string readBytes(const fs::path& path) {
-    const auto text = readAnsiFile(path);
-    return text ? encodeAnsi(*text) : "<missing>";
-}
-
-}  // namespace
 
 TEST_F(WindowTest, FirstStartCreatesTheStoreAndShowsTheIdleWindow) {
     open();
@@ -55,14 +46,12 @@ TEST_F(WindowTest, CaptionsSitThirtyTwipsBelowTheBoxes) {
 TEST_F(WindowTest, ControlsShownAtStartAreTheDesignedOnes) {
     open();
     form->show();
-    for (const QWidget* shown : {form->WebBrowser1, static_cast<QWidget*>(form->Image5),
-                                 static_cast<QWidget*>(form->Label3),
-                                 static_cast<QWidget*>(form->Combo2),
-                                 static_cast<QWidget*>(form->Label4),
-                                 static_cast<QWidget*>(form->Label1),
-                                 static_cast<QWidget*>(form->Combo1),
-                                 static_cast<QWidget*>(form->command1),
-                                 static_cast<QWidget*>(form->ProgressBar1)}) {
+    for (const QWidget* shown :
+         {form->WebBrowser1, static_cast<QWidget*>(form->Image5),
+          static_cast<QWidget*>(form->Label3), static_cast<QWidget*>(form->Combo2),
+          static_cast<QWidget*>(form->Label4), static_cast<QWidget*>(form->Label1),
+          static_cast<QWidget*>(form->Combo1), static_cast<QWidget*>(form->command1),
+          static_cast<QWidget*>(form->ProgressBar1)}) {
         EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
     }
     for (const QWidget* hidden :
@@ -134,8 +123,8 @@ TEST_F(WindowTest, SecondStartLeavesTheStoreAlone) {
 }
 
 TEST_F(WindowTest, SavedGroupListFillsTheListsButNotTheBoxes) {
-    ASSERT_TRUE(writeAnsiFile(folder.path() / "Wodequn.txt",
-                              "群甲|111|35\r\n群乙|222\r\n|333|\r\n"));
+    ASSERT_TRUE(
+        writeAnsiFile(folder.path() / "Wodequn.txt", "群甲|111|35\r\n群乙|222\r\n|333|\r\n"));
     open();
     EXPECT_EQ(list(form->Combo2), (std::vector<std::string>{"群甲", "群乙", ""}));
     EXPECT_EQ(list(form->Combo1), (std::vector<std::string>{"111", "222", "333"}));

@@ -14,7 +14,8 @@ constexpr int kShortestIntervalMs = 15;
 
 class QtTimer : public Timer {
 public:
-    QtTimer(std::function<void()> onTick, double speedUp) : Timer(std::move(onTick)), speedUp_(speedUp) {
+    QtTimer(std::function<void()> onTick, double speedUp)
+        : Timer(std::move(onTick)), speedUp_(speedUp) {
         QObject::connect(&timer_, &QTimer::timeout, [this] { fire(); });
     }
 
@@ -44,7 +45,9 @@ std::unique_ptr<Timer> QtClock::createTimer(int intervalMs, bool enabled,
     return timer;
 }
 
-void QtClock::processPending() { QCoreApplication::processEvents(); }
+void QtClock::processPending() {
+    QCoreApplication::processEvents();
+}
 
 void QtClock::waitUntil(const std::function<bool()>& done) {
     // Sleeps on the event queue: whatever can make done() true arrives as an event.

@@ -12,4 +12,6 @@ void QtDialogs::message(const std::string& text, const std::string& caption) {
     box.exec();
 }
 
-void QtDialogs::beep() { QApplication::beep(); }
+void QtDialogs::beep() {
+    QApplication::beep();
+}

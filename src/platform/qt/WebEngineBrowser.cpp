@@ -105,7 +105,9 @@ void WebEngineBrowser::refresh() {
     }
 }
 
-std::string WebEngineBrowser::locationUrl() const { return page_->url().toString().toStdString(); }
+std::string WebEngineBrowser::locationUrl() const {
+    return page_->url().toString().toStdString();
+}
 
 void WebEngineBrowser::readGroupTitles(std::function<void(const GroupTitles&)> done) {
     page_->runJavaScript(kTitlesScript, [done](const QVariant& result) {
@@ -144,4 +146,6 @@ void WebEngineBrowser::readTables(std::function<void(const std::optional<PageTab
     });
 }
 
-void WebEngineBrowser::scrollToBottom() { page_->runJavaScript(kScrollScript); }
+void WebEngineBrowser::scrollToBottom() {
+    page_->runJavaScript(kScrollScript);
+}
