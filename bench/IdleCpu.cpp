@@ -9,7 +9,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <chrono>
@@ -75,6 +76,13 @@ double treeCpuSeconds(pid_t root) {
     return total;
 }
 
+// Runs the event loop as the program's own loop runs it, without sleeping between events.
+void serveEventsFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 double ownCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -86,7 +94,7 @@ void measure(const char* what, int seconds) {
     const double treeBefore = treeCpuSeconds(getpid());
     const double ownBefore = ownCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    QTest::qWait(seconds * 1000);
+    serveEventsFor(seconds * 1000);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double own = ownCpuSeconds() - ownBefore;
@@ -121,7 +129,7 @@ int main(int argc, char* argv[]) {
     });
     QDir().mkpath(QDir::tempPath() + "/orvanta-idle-bench");
     form.show();
-    QTest::qWait(3000);  // the page loads and the browser settles
+    serveEventsFor(3000);  // the page loads and the browser settles
 
     measure("idle at the group list", seconds);
     form.command1Click();  // not on a group page: the scanner polls for one

@@ -4,7 +4,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QTest>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -22,6 +23,22 @@ constexpr int kPatienceMs = 60'000;
 
 std::string text(const QComboBox* combo) {
     return combo->currentText().toStdString();
+}
+
+// Serves events until done() holds. Unlike QTest::qWaitFor it never sleeps between checks:
+// the browser's own work runs on this thread's event loop, and sleeping starves it.
+bool waitFor(const std::function<bool()>& done, int limitMs = kPatienceMs) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer recheck;
+    recheck.start(10);
+    while (!done()) {
+        if (elapsed.hasExpired(limitMs)) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 }  // namespace
@@ -47,18 +64,22 @@ TEST(EndToEnd, PickAGroupStartARunAndGetBackToGroupSelection) {
     form.show();
 
     // The group list page loads; picking a group fills the three fields.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.locationUrl() == memberPage; }, kPatienceMs));
+    ASSERT_TRUE(waitFor([&] { return browser.locationUrl() == memberPage; }));
     bool listShown = false;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            browser.view()->page()->runJavaScript(
-                "!!document.getElementById('g123456')",
-                [&](const QVariant& result) { listShown = result.toBool(); });
-            return listShown;
-        },
-        kPatienceMs));
+    bool asking = false;
+    ASSERT_TRUE(waitFor([&] {
+        if (!asking) {
+            asking = true;
+            browser.view()->page()->runJavaScript("!!document.getElementById('g123456')",
+                                                  [&](const QVariant& result) {
+                                                      listShown = result.toBool();
+                                                      asking = false;
+                                                  });
+        }
+        return listShown;
+    }));
     browser.view()->page()->runJavaScript("document.getElementById('g123456').click()");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(form.Combo3) == "35"; }, kPatienceMs));
+    ASSERT_TRUE(waitFor([&] { return text(form.Combo3) == "35"; }));
     EXPECT_EQ(text(form.Combo1), "123456");
     EXPECT_EQ(text(form.Combo2), "测试群");
 
@@ -70,10 +91,10 @@ TEST(EndToEnd, PickAGroupStartARunAndGetBackToGroupSelection) {
             tablesAtReport = tables;
             answered = true;
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, kPatienceMs));
+        EXPECT_TRUE(waitFor([&] { return answered; }));
     };
     form.command1Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.empty(); }, kPatienceMs));
+    ASSERT_TRUE(waitFor([&] { return !dialogs.shown.empty(); }));
 
     EXPECT_EQ(form.ScrollCount, 35 / 10 + 1);
     ASSERT_TRUE(tablesAtReport.has_value());
@@ -86,7 +107,7 @@ TEST(EndToEnd, PickAGroupStartARunAndGetBackToGroupSelection) {
     EXPECT_TRUE(dialogs.shown.front().text.find('\r') != std::string::npos);
 
     // Back at group selection, idle, with only the page reader running.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.locationUrl() == memberPage; }, kPatienceMs));
+    ASSERT_TRUE(waitFor([&] { return browser.locationUrl() == memberPage; }));
     EXPECT_EQ(form.statusText(), "准备提取 0 %");
     EXPECT_FALSE(form.Timer1->enabled());
     EXPECT_FALSE(form.Timer2->enabled());

@@ -13,8 +13,18 @@ MemberPageServer::MemberPageServer(QString folder) : folder_(std::move(folder)) 
     });
 }
 
+MemberPageServer::~MemberPageServer() {
+    thread_.quit();
+    thread_.wait();
+}
+
 bool MemberPageServer::listen() {
-    return server_.listen(QHostAddress::LocalHost, 0);
+    if (!server_.listen(QHostAddress::LocalHost, 0)) {
+        return false;
+    }
+    moveToThread(&thread_);
+    thread_.start();
+    return true;
 }
 
 QString MemberPageServer::url(const QString& path) const {

@@ -3,10 +3,14 @@
 #include <QString>
 #include <QTcpServer>
 
-// Serves the files of one folder over HTTP on 127.0.0.1, one request per connection.
+#include <QThread>
+
+// Serves the files of one folder over HTTP on 127.0.0.1, one request per connection, from a
+// thread of its own, as a real server answers whatever the program's own thread is doing.
 class MemberPageServer : public QObject {
 public:
     explicit MemberPageServer(QString folder);
+    ~MemberPageServer() override;
     bool listen();
     QString url(const QString& path) const;
 
@@ -14,5 +18,6 @@ private:
     void answer(QTcpSocket* socket);
 
     QString folder_;
-    QTcpServer server_;
+    QTcpServer server_{this};
+    QThread thread_;
 };
