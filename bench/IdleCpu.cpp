@@ -112,7 +112,7 @@ int main(int argc, char* argv[]) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
 
     MemberPageServer server(ORVANTA_FIXTURES);
-    if (!server.listen()) {
+    if (!server.listening()) {
         return 1;
     }
     WebEngineBrowser browser{QString()};

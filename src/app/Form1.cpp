@@ -84,10 +84,8 @@ void Form1::startUp() {
 }
 
 void Form1::attachSkin() {
-    // The window keeps the desktop's own look: this platform has no skin library, and nothing
-    // depends on one. The skin file's place is kept for a platform that has it.
-    const std::string skinFile = env_.appFolder + "/0 (8).she";
-    (void)skinFile;
+    // There is no skin library on this platform: the window keeps the desktop's own look, and
+    // nothing else depends on a skin.
 }
 
 void Form1::alignCaptions() {

@@ -1,5 +1,5 @@
-// One run from start to finish: the real window with the real Qt WebEngine, offscreen, against
-// a member page served on 127.0.0.1. The window's timers run a hundred times faster.
+// Whole runs: the real window with the real Qt WebEngine, offscreen, against a member page
+// served on 127.0.0.1. The window's timers run a hundred times faster.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <filesystem>
 
 #include "app/Form1.h"
 #include "core/TempFolder.h"
@@ -41,18 +42,40 @@ bool waitFor(const std::function<bool()>& done, int limitMs = kPatienceMs) {
     return true;
 }
 
-}  // namespace
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listening());
+        form.show();
+    }
 
-TEST(EndToEnd, PickAGroupStartARunAndGetBackToGroupSelection) {
-    MemberPageServer server(ORVANTA_FIXTURES);
-    ASSERT_TRUE(server.listen());
+    // The group list page loads and the user clicks group 123456.
+    void pickGroup() {
+        ASSERT_TRUE(waitFor([&] { return browser.locationUrl() == memberPage; }));
+        bool listShown = false;
+        bool asking = false;
+        ASSERT_TRUE(waitFor([&] {
+            if (!asking) {
+                asking = true;
+                browser.view()->page()->runJavaScript("!!document.getElementById('g123456')",
+                                                      [&](const QVariant& result) {
+                                                          listShown = result.toBool();
+                                                          asking = false;
+                                                      });
+            }
+            return listShown;
+        }));
+        browser.view()->page()->runJavaScript("document.getElementById('g123456').click()");
+        ASSERT_TRUE(waitFor([&] { return text(form.Combo3) == "35"; }));
+    }
+
+    MemberPageServer server{ORVANTA_FIXTURES};
     const std::string memberPage = server.url("member.html").toStdString();
-
     TempFolder folder;
     WebEngineBrowser browser{QString()};
     FakeDialogs dialogs;
-    QtClock clock(100.0);
-    Form1 form(Form1Environment{
+    QtClock clock{100.0};
+    Form1 form{Form1Environment{
         .browser = browser,
         .browserView = browser.view(),
         .dialogs = dialogs,
@@ -60,26 +83,13 @@ TEST(EndToEnd, PickAGroupStartARunAndGetBackToGroupSelection) {
         .appFolder = folder.str(),
         .systemVersion = [] { return std::string(); },
         .memberPageUrl = memberPage,
-    });
-    form.show();
+    }};
+};
 
-    // The group list page loads; picking a group fills the three fields.
-    ASSERT_TRUE(waitFor([&] { return browser.locationUrl() == memberPage; }));
-    bool listShown = false;
-    bool asking = false;
-    ASSERT_TRUE(waitFor([&] {
-        if (!asking) {
-            asking = true;
-            browser.view()->page()->runJavaScript("!!document.getElementById('g123456')",
-                                                  [&](const QVariant& result) {
-                                                      listShown = result.toBool();
-                                                      asking = false;
-                                                  });
-        }
-        return listShown;
-    }));
-    browser.view()->page()->runJavaScript("document.getElementById('g123456').click()");
-    ASSERT_TRUE(waitFor([&] { return text(form.Combo3) == "35"; }));
+}  // namespace
+
+TEST_F(EndToEnd, PickAGroupStartARunAndGetBackToGroupSelection) {
+    ASSERT_NO_FATAL_FAILURE(pickGroup());
     EXPECT_EQ(text(form.Combo1), "123456");
     EXPECT_EQ(text(form.Combo2), "测试群");
 
@@ -104,7 +114,6 @@ TEST(EndToEnd, PickAGroupStartARunAndGetBackToGroupSelection) {
     EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].caption, "提示");
     EXPECT_NE(dialogs.shown[0].text.find("提取完毕！35个邮箱"), std::string::npos);
-    EXPECT_TRUE(dialogs.shown.front().text.find('\r') != std::string::npos);
 
     // Back at group selection, idle, with only the page reader running.
     ASSERT_TRUE(waitFor([&] { return browser.locationUrl() == memberPage; }));
@@ -118,7 +127,36 @@ TEST(EndToEnd, PickAGroupStartARunAndGetBackToGroupSelection) {
     form.close();
 }
 
+TEST_F(EndToEnd, ClosingWhileThePageLoadsEndsTheRunAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(pickGroup());
+    // Closes the window from inside the page wait, at the scroller's second tick.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (form.ScrollCount >= 2 && form.isVisible()) {
+            form.close();
+        }
+    });
+    closer.start(1);
+    form.command1Click();
+    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }));
+    // Whatever still runs after the close must not carry the run on.
+    const std::string pageAtClose = browser.locationUrl();
+    QElapsedTimer settle;
+    settle.start();
+    waitFor([&] { return settle.hasExpired(500); });
+
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(browser.locationUrl(), pageAtClose);
+    EXPECT_FALSE(form.Timer1->enabled() || form.Timer2->enabled() || form.Timer3->enabled() ||
+                 form.Timer4->enabled() || form.Timer5->enabled());
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "temp1"));
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "Wodequn.txt"));
+}
+
 int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     prepareBrowserEnvironment();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

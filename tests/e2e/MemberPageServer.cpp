@@ -11,20 +11,15 @@ MemberPageServer::MemberPageServer(QString folder) : folder_(std::move(folder)) 
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
+    if (server_.listen(QHostAddress::LocalHost, 0)) {
+        moveToThread(&thread_);
+        thread_.start();
+    }
 }
 
 MemberPageServer::~MemberPageServer() {
     thread_.quit();
     thread_.wait();
-}
-
-bool MemberPageServer::listen() {
-    if (!server_.listen(QHostAddress::LocalHost, 0)) {
-        return false;
-    }
-    moveToThread(&thread_);
-    thread_.start();
-    return true;
 }
 
 QString MemberPageServer::url(const QString& path) const {

@@ -10,15 +10,18 @@
 // reads what the page shows.
 class SilentPage : public QWebEnginePage {
 public:
-    explicit SilentPage(QWebEngineProfile* profile, QObject* parent)
-        : QWebEnginePage(profile, parent) {
+    explicit SilentPage(QWebEngineProfile* profile, QObject* parent, const bool& leaving)
+        : QWebEnginePage(profile, parent), leaving_(leaving) {
         connect(this, &QWebEnginePage::certificateError,
                 [](QWebEngineCertificateError error) { error.rejectCertificate(); });
     }
 
 protected:
     void javaScriptAlert(const QUrl&, const QString&) override {}
-    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
+    // A question the page asks is answered no, so nothing is changed on the user's behalf;
+    // only the page's "leave this page?" question, which comes while the program sends the
+    // browser elsewhere, is answered yes.
+    bool javaScriptConfirm(const QUrl&, const QString&) override { return leaving_; }
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override {
         return false;
     }
@@ -30,6 +33,9 @@ protected:
     }
     // A link that asks for a new window opens in this one.
     QWebEnginePage* createWindow(WebWindowType) override { return this; }
+
+private:
+    const bool& leaving_;
 };
 
 namespace {
@@ -77,7 +83,7 @@ WebEngineBrowser::WebEngineBrowser(const QString& storageName) {
         profile_->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
     }
     view_ = new QWebEngineView;
-    page_ = new SilentPage(profile_, view_);
+    page_ = new SilentPage(profile_, view_, navigationPending_);
     view_->setPage(page_);
     connect(page_, &QWebEnginePage::loadStarted, this, [this] { navigationPending_ = false; });
     connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) {
