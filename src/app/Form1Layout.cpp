@@ -27,6 +27,13 @@ struct Place {
     int left, top, width, height;
 };
 
+constexpr double kTwipsPerInch = 1440.0;
+
+double screenDpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchX() : 96.0;
+}
+
 QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
@@ -34,17 +41,11 @@ QString qs(std::string_view text) {
 }  // namespace
 
 int Form1::twipsToPixels(int twips) const {
-    const double dpi = QGuiApplication::primaryScreen()
-                           ? QGuiApplication::primaryScreen()->logicalDotsPerInchX()
-                           : 96.0;
-    return static_cast<int>(twips * dpi / 1440.0 + 0.5);
+    return static_cast<int>(twips * screenDpi() / kTwipsPerInch + 0.5);
 }
 
 int Form1::pixelsToTwips(int pixels) const {
-    const double dpi = QGuiApplication::primaryScreen()
-                           ? QGuiApplication::primaryScreen()->logicalDotsPerInchX()
-                           : 96.0;
-    return static_cast<int>(pixels * 1440.0 / dpi + 0.5);
+    return static_cast<int>(pixels * kTwipsPerInch / screenDpi() + 0.5);
 }
 
 void Form1::createControls() {
