@@ -12,12 +12,22 @@ struct GroupTitles {
     std::optional<std::string> groupMemberTit;
 };
 
-// The cell texts of every table of the page, in document order: tables, rows, cells.
-using PageTables = std::vector<std::vector<std::vector<std::string>>>;
+// What one member row of the page's tables holds for the program: the texts of its cells at
+// positions 2 and 3 (the member's two names) and 4 (the member's number), exactly as the page
+// gives them. A cell the row does not have is absent.
+struct MemberCells {
+    std::optional<std::string> name2;
+    std::optional<std::string> name3;
+    std::optional<std::string> number;
+    bool operator==(const MemberCells&) const = default;
+};
+
+// Every member row of the page: rows 1 onward of every table, tables in document order.
+using MemberRows = std::vector<MemberCells>;
 
 // The embedded browser as the program uses it. A real engine answers page reads
 // asynchronously, so every read takes a callback; an engine may also call it before the read
-// returns. A read of a page that is not there answers with nothing (nullopt or absent texts).
+// returns, late, or never. A read of a page that is not there answers with nothing.
 class Browser {
 public:
     virtual ~Browser() = default;
@@ -29,10 +39,14 @@ public:
 
     virtual void readGroupTitles(std::function<void(const GroupTitles&)> done) = 0;
     virtual void readBodyText(std::function<void(const std::optional<std::string>&)> done) = 0;
-    virtual void readTables(std::function<void(const std::optional<PageTables>&)> done) = 0;
+    // One read of every member row, so that everything read comes from one state of the page.
+    virtual void readMemberRows(std::function<void(const std::optional<MemberRows>&)> done) = 0;
+    // How many member rows hold a number in their position-4 cell.
+    virtual void countMemberRows(std::function<void(const std::optional<int>&)> done) = 0;
     // Scrolls the page's window so that the bottom of its content comes into view.
     virtual void scrollToBottom() = 0;
 
-    // Called when the top-level page has finished loading, with its address.
+    // Called with the address when the top-level page has finished loading, and whenever the
+    // top-level address changes within the page (picking a group changes only its fragment).
     std::function<void(const std::string& url)> onDocumentComplete;
 };

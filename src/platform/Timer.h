@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -43,4 +44,6 @@ public:
     virtual void processPending() = 0;
     // Serves events, sleeping while there are none, until done() holds.
     virtual void waitUntil(const std::function<bool()>& done) = 0;
+    // Milliseconds on a clock that only moves forward.
+    virtual std::int64_t nowMs() const = 0;
 };
