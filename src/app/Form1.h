@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Settings.h"
+#include "Settings.h"
 #include "extract/ResultStore.h"
 #include "platform/Browser.h"
 #include "platform/Dialogs.h"

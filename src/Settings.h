@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-// The fixed values of the build. There is no configuration file: these are the only settings.
+// The fixed values of the build, kept in this one place. There is no configuration file: these
+// are the only settings.
 
 inline constexpr std::string_view kApplicationTitle = "Orvanta 专业版";
 
