@@ -272,6 +272,10 @@ bool writeAnsiFile(const fs::path& path, std::string_view utf8) {
 }
 
 bool replaceAnsiFileAtomically(const fs::path& path, std::string_view utf8) {
+    return replaceFileBytes(path, encodeAnsi(utf8));
+}
+
+bool replaceFileBytes(const fs::path& path, std::string_view bytes) {
     if (!path.has_filename()) {
         return false;
     }
@@ -288,7 +292,7 @@ bool replaceAnsiFileAtomically(const fs::path& path, std::string_view utf8) {
     if (handle == kNoHandle) {
         return false;
     }
-    const bool written = writeAll(handle, encodeAnsi(utf8));
+    const bool written = writeAll(handle, bytes);
     std::error_code ec;
     if (!syncAndClose(handle) || !written) {
         fs::remove(fresh, ec);

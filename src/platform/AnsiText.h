@@ -19,3 +19,7 @@ std::filesystem::path pathFromUtf8(std::string_view utf8);
 std::optional<std::string> readAnsiFile(const std::filesystem::path& path);
 bool writeAnsiFile(const std::filesystem::path& path, std::string_view utf8);
 bool replaceAnsiFileAtomically(const std::filesystem::path& path, std::string_view utf8);
+
+// Replaces the file's whole content with bytes so that a crash leaves either the old or the new
+// content, never a mix.
+bool replaceFileBytes(const std::filesystem::path& path, std::string_view bytes);
