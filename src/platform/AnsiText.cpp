@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -134,10 +135,6 @@ std::string convert(iconv_t cd, std::string_view input,
 using Handle = int;
 const Handle kNoHandle = -1;
 
-Handle createNew(const fs::path& path) {
-    return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-
 bool writeAll(Handle handle, std::string_view bytes) {
     while (!bytes.empty()) {
         const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30));
@@ -160,10 +157,6 @@ void syncFolder(const fs::path&) {}
 using Handle = int;
 const Handle kNoHandle = -1;
 
-Handle createNew(const fs::path& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-}
-
 bool writeAll(Handle handle, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(handle, bytes.data(), bytes.size());
@@ -183,6 +176,10 @@ bool syncAndClose(Handle handle) {
     return ::close(handle) == 0 && synced;
 }
 
+void closeQuietly(Handle handle) {
+    ::close(handle);
+}
+
 // The rename itself is only durable once the folder's entry list reaches the disk.
 void syncFolder(const fs::path& folder) {
     const Handle handle =
@@ -191,6 +188,60 @@ void syncFolder(const fs::path& folder) {
         ::fsync(handle);
         ::close(handle);
     }
+}
+
+// The same limit the kernel puts on a chain of links, so that a loop ends.
+constexpr int kMaxLinkHops = 40;
+
+struct Target {
+    fs::path path;
+    std::optional<struct stat> status;
+};
+
+// Follows the last name of path through links until a file, or nothing, stands there.
+std::optional<Target> findTarget(const fs::path& path) {
+    Target target{path, std::nullopt};
+    for (int hops = 0;; ++hops) {
+        struct stat status {};
+        if (::lstat(target.path.c_str(), &status) != 0) {
+            return errno == ENOENT ? std::optional(target) : std::nullopt;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            target.status = status;
+            return target;
+        }
+        std::error_code ec;
+        const fs::path next = fs::read_symlink(target.path, ec);
+        if (ec || hops == kMaxLinkHops) {
+            return std::nullopt;
+        }
+        target.path = next.is_absolute() ? next : target.path.parent_path() / next;
+    }
+}
+
+// Errors that say the folder forbids a new entry, while the file in it may still be writable.
+bool deniedByFolder(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Only root, or an owner handing the file to another of its groups, can restore the old owner;
+// the mode is set afterwards because a change of owner clears the set-id bits.
+bool takeOverOwnerAndMode(Handle handle, const struct stat& old) {
+    struct stat now {};
+    if (::fstat(handle, &now) != 0) {
+        return false;
+    }
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+        ::fchown(handle, old.st_uid, old.st_gid) != 0) {
+        return false;
+    }
+    return ::fchmod(handle, old.st_mode & 07777) == 0;
+}
+
+bool overwriteAndClose(Handle handle, std::string_view bytes) {
+    const bool written =
+        writeAll(handle, bytes) && ::ftruncate(handle, static_cast<off_t>(bytes.size())) == 0;
+    return syncAndClose(handle) && written;
 }
 #endif
 
@@ -205,6 +256,24 @@ std::string randomToken() {
         }
     }
     return token;
+}
+
+struct FreshFile {
+    fs::path path;
+    Handle handle = kNoHandle;
+};
+
+// A new file under an unused name in folder; errno says why when none could be made.
+FreshFile createFresh(const fs::path& folder, fs::perms mode, const FileOpener& opener) {
+    FreshFile fresh;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        fresh.path = folder / pathFromUtf8("~orvanta-" + randomToken() + ".tmp");
+        fresh.handle = opener.createNew(fresh.path, mode);
+        if (fresh.handle != kNoHandle || errno != EEXIST) {
+            break;
+        }
+    }
+    return fresh;
 }
 
 }  // namespace
@@ -271,38 +340,122 @@ bool writeAnsiFile(const fs::path& path, std::string_view utf8) {
     return !out.fail();
 }
 
-bool replaceAnsiFileAtomically(const fs::path& path, std::string_view utf8) {
-    return replaceFileBytes(path, encodeAnsi(utf8));
+#ifdef _WIN32
+int FileOpener::createNew(const fs::path& path, fs::perms) const {
+    return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
-bool replaceFileBytes(const fs::path& path, std::string_view bytes) {
+int FileOpener::openForWriting(const fs::path& path) const {
+    return _wopen(path.c_str(), _O_WRONLY | _O_BINARY);
+}
+
+bool replaceFileBytes(const fs::path& path, std::string_view bytes, const FileOpener& opener) {
     if (!path.has_filename()) {
         return false;
     }
     const fs::path folder = path.parent_path();
-    fs::path fresh;
-    Handle handle = kNoHandle;
-    for (int attempt = 0; attempt < 8 && handle == kNoHandle; ++attempt) {
-        fresh = folder / pathFromUtf8("~orvanta-" + randomToken() + ".tmp");
-        handle = createNew(fresh);
-        if (handle == kNoHandle && errno != EEXIST) {
+    const FreshFile fresh =
+        createFresh(folder, fs::perms::owner_read | fs::perms::owner_write, opener);
+    if (fresh.handle == kNoHandle) {
+        return false;
+    }
+    const bool written = writeAll(fresh.handle, bytes);
+    std::error_code ec;
+    if (!syncAndClose(fresh.handle) || !written) {
+        fs::remove(fresh.path, ec);
+        return false;
+    }
+    fs::rename(fresh.path, path, ec);
+    if (ec) {
+        fs::remove(fresh.path, ec);
+        return false;
+    }
+    return true;
+}
+#else
+int FileOpener::createNew(const fs::path& path, fs::perms mode) const {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+}
+
+int FileOpener::openForWriting(const fs::path& path) const {
+    return ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+}
+
+bool replaceFileBytes(const fs::path& path, std::string_view bytes, const FileOpener& opener) {
+    if (!path.has_filename()) {
+        return false;
+    }
+    const std::optional<Target> target = findTarget(path);
+    if (!target || !target->path.has_filename()) {
+        return false;
+    }
+    const fs::path folder = target->path.parent_path();
+    if (!target->status) {
+        const FreshFile fresh = createFresh(folder, static_cast<fs::perms>(0666), opener);
+        if (fresh.handle == kNoHandle) {
             return false;
         }
+        std::error_code ec;
+        if (!overwriteAndClose(fresh.handle, bytes) ||
+            ::rename(fresh.path.c_str(), target->path.c_str()) != 0) {
+            fs::remove(fresh.path, ec);
+            return false;
+        }
+        syncFolder(folder);
+        return true;
     }
-    if (handle == kNoHandle) {
+    const struct stat& old = *target->status;
+    if (!S_ISREG(old.st_mode)) {
         return false;
     }
-    const bool written = writeAll(handle, bytes);
+    // Opened before anything else, so that a file its owner made read-only is never replaced,
+    // and kept open for writing in place wherever the rename cannot serve.
+    const Handle inPlace = opener.openForWriting(target->path);
+    if (inPlace == kNoHandle) {
+        return false;
+    }
+    // Every other name of a hard-linked file would keep the old content after a rename.
+    if (old.st_nlink > 1) {
+        return overwriteAndClose(inPlace, bytes);
+    }
+    const FreshFile fresh = createFresh(folder, static_cast<fs::perms>(old.st_mode & 0777), opener);
+    if (fresh.handle == kNoHandle) {
+        if (deniedByFolder(errno)) {
+            return overwriteAndClose(inPlace, bytes);
+        }
+        closeQuietly(inPlace);
+        return false;
+    }
     std::error_code ec;
-    if (!syncAndClose(handle) || !written) {
-        fs::remove(fresh, ec);
+    if (!takeOverOwnerAndMode(fresh.handle, old)) {
+        closeQuietly(fresh.handle);
+        fs::remove(fresh.path, ec);
+        return overwriteAndClose(inPlace, bytes);
+    }
+    if (!overwriteAndClose(fresh.handle, bytes)) {
+        fs::remove(fresh.path, ec);
+        closeQuietly(inPlace);
         return false;
     }
-    fs::rename(fresh, path, ec);
-    if (ec) {
-        fs::remove(fresh, ec);
+    if (::rename(fresh.path.c_str(), target->path.c_str()) != 0) {
+        const int error = errno;
+        fs::remove(fresh.path, ec);
+        if (deniedByFolder(error)) {
+            return overwriteAndClose(inPlace, bytes);
+        }
+        closeQuietly(inPlace);
         return false;
     }
+    closeQuietly(inPlace);
     syncFolder(folder);
     return true;
+}
+#endif
+
+bool replaceFileBytes(const fs::path& path, std::string_view bytes) {
+    return replaceFileBytes(path, bytes, FileOpener());
+}
+
+bool replaceAnsiFileAtomically(const fs::path& path, std::string_view utf8) {
+    return replaceFileBytes(path, encodeAnsi(utf8));
 }

@@ -18,8 +18,27 @@ std::filesystem::path pathFromUtf8(std::string_view utf8);
 
 std::optional<std::string> readAnsiFile(const std::filesystem::path& path);
 bool writeAnsiFile(const std::filesystem::path& path, std::string_view utf8);
-bool replaceAnsiFileAtomically(const std::filesystem::path& path, std::string_view utf8);
+// The two ways a replace opens a file, apart so that tests can make one fail with a chosen errno
+// (a read-only folder, a locked file) even where they run as root. Both return a descriptor open
+// for writing, or -1 with errno set.
+class FileOpener {
+public:
+    virtual ~FileOpener() = default;
+    // Fails with EEXIST when anything, even a dangling link, already stands at path.
+    virtual int createNew(const std::filesystem::path& path, std::filesystem::perms mode) const;
+    // Neither creates nor truncates the file.
+    virtual int openForWriting(const std::filesystem::path& path) const;
+};
 
-// Replaces the file's whole content with bytes so that a crash leaves either the old or the new
-// content, never a mix.
+// Replaces the file's whole content with bytes. The new content is written to a fresh file beside
+// it and renamed over it, so that a crash leaves the old or the new content and never a mix.
+// A symbolic link stays a link and its target gets the content; the file keeps its permissions
+// and owner. A file with several hard links, or one in a folder that allows no new file, is
+// overwritten in place instead, and stays untouched when it cannot be opened for writing.
+// A missing file is created with the default permissions.
 bool replaceFileBytes(const std::filesystem::path& path, std::string_view bytes);
+bool replaceFileBytes(const std::filesystem::path& path, std::string_view bytes,
+                      const FileOpener& opener);
+
+// The GBK form of utf8 through replaceFileBytes.
+bool replaceAnsiFileAtomically(const std::filesystem::path& path, std::string_view utf8);
