@@ -33,9 +33,10 @@ public:
 // Replaces the file's whole content with bytes. The new content is written to a fresh file beside
 // it and renamed over it, so that a crash leaves the old or the new content and never a mix.
 // A symbolic link stays a link and its target gets the content; the file keeps its permissions
-// and owner. A file with several hard links, or one in a folder that allows no new file, is
-// overwritten in place instead, and stays untouched when it cannot be opened for writing.
-// A missing file is created with the default permissions.
+// and owner. A file with several hard links, one in a folder that allows no new file, and one
+// whose owner cannot be restored are overwritten in place instead. A file that cannot be opened
+// for writing is left untouched and false returned; a missing one is created with the default
+// permissions.
 bool replaceFileBytes(const std::filesystem::path& path, std::string_view bytes);
 bool replaceFileBytes(const std::filesystem::path& path, std::string_view bytes,
                       const FileOpener& opener);

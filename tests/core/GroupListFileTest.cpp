@@ -162,4 +162,20 @@ TEST(GroupListFile, SaveFailureLeavesWhatStandsAtThePath) {
     EXPECT_TRUE(fs::is_directory(blocker));
 }
 
+TEST(GroupListFile, SaveWritesThroughALinkedListAndKeepsItsPermissions) {
+    TempFolder temp;
+    const fs::path kept = temp.path() / "synced" / "groups.txt";
+    fs::create_directory(kept.parent_path());
+    writeBytes(kept, "old|1|2\r\n");
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path link = temp.path() / "Wodequn.txt";
+    fs::create_symlink(kept, link);
+
+    ASSERT_TRUE(saveGroupList(link.string(), {{"群"}, {"123"}, {"45"}}));
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readBytes(kept), "\xC8\xBA|123|45\r\n");
+    EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 }  // namespace
