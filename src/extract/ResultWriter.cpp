@@ -1,0 +1,246 @@
+#include "extract/ResultWriter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "platform/AnsiText.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+std::string utf8Name(const fs::path& path) {
+    const std::u8string name = path.filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+// Swaps the last four characters, so that a name that is only ".txt" becomes ".xls".
+fs::path withXlsEnding(const fs::path& file) {
+    const fs::path::string_type name = file.filename().native();
+    fs::path xls = file.parent_path() / fs::path(name.substr(0, name.size() - 4));
+    xls += ".xls";
+    return xls;
+}
+
+bool endsInTxt(std::string_view name) {
+    if (name.size() < 4) {
+        return false;
+    }
+    std::string ending(name.substr(name.size() - 4));
+    std::transform(ending.begin(), ending.end(), ending.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return ending == ".txt";
+}
+
+// Taken whole before anything changes, so that renames and files written meanwhile cannot
+// disturb the walk; sorted so that a run does the same thing on every file system.
+std::vector<fs::path> txtFilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && endsInTxt(utf8Name(it->path()))) {
+            files.push_back(it->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string utf8Path(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+void writeResultFile(const fs::path& path, std::string_view text, WriteFailures& failures) {
+    if (!writeAnsiFile(path, std::string(text).append(kCrLf))) {
+        failures.push_back(utf8Path(path));
+    }
+}
+
+// A staging file read line by line; reading a file that could not be opened, or past its last
+// line, fails.
+class StagingReader {
+public:
+    explicit StagingReader(const fs::path& path) {
+        if (const auto text = readAnsiFile(path)) {
+            lines_ = splitLines(*text);
+        }
+    }
+    bool read(std::string& line) {
+        if (next_ >= lines_.size()) {
+            return false;
+        }
+        line = lines_[next_++];
+        return true;
+    }
+
+private:
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+};
+
+// An output of the read-back loop: created when constructed, and each write appends a line.
+class LineWriter {
+public:
+    explicit LineWriter(const fs::path& path)
+        : path_(path), out_(path, std::ios::binary | std::ios::trunc) {}
+    bool write(std::string_view line) {
+        if (!out_.is_open()) {
+            return false;
+        }
+        out_ << encodeAnsi(line) << kCrLf;
+        return !out_.fail();
+    }
+    void close(WriteFailures& failures) {
+        if (out_.is_open()) {
+            out_.close();
+        }
+        if (out_.fail()) {
+            failures.push_back(utf8Path(path_));
+        }
+    }
+
+private:
+    fs::path path_;
+    std::ofstream out_;
+};
+
+bool renameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef _WIN32
+    // MoveFile semantics: _wrename fails when the new name exists.
+    return _wrename(from.c_str(), to.c_str()) == 0;
+#else
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return false;
+    }
+    // A file system without the no-replace rename still refuses a hard link onto a taken name.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
+#endif
+}
+
+}  // namespace
+
+WriteFailures writeStagedResults(const ResultTarget& target, const ScanLists& lists,
+                                 std::string_view mailSuffix) {
+    const auto path = [&](FileRole role) {
+        return pathFromUtf8(resultPath(target.appFolder, role, NameForm::GroupNamed,
+                                       target.groupName, target.groupNumber));
+    };
+    WriteFailures failures;
+    writeResultFile(path(FileRole::Address), lists.EmailList, failures);
+    writeResultFile(path(FileRole::Number), lists.NumberList, failures);
+    writeResultFile(path(FileRole::Staging1), lists.NicknameList2, failures);
+    writeResultFile(path(FileRole::Staging2), lists.NicknameList3, failures);
+    writeResultFile(path(FileRole::Staging3), lists.NumberList, failures);
+
+    StagingReader list2(path(FileRole::Staging1));
+    StagingReader list3(path(FileRole::Staging2));
+    StagingReader numbers(path(FileRole::Staging3));
+    LineWriter card(path(FileRole::StagedCard));
+    LineWriter emailSheet(path(FileRole::StagedEmailSheet));
+    LineWriter numberSheet(path(FileRole::StagedNumberSheet));
+
+    // A pass goes on past a failed step; the third failure in one pass ends the loop, which
+    // happens at the latest when all three staging files are exhausted.
+    for (;;) {
+        int failed = 0;
+        const auto survives = [&](bool succeeded) { return succeeded || ++failed < 3; };
+        std::string a, b, c;
+        if (!(survives(list2.read(a)) && survives(list3.read(b)) && survives(numbers.read(c)))) {
+            break;
+        }
+        const StagedLines lines = composeStagedLines(a, b, c, mailSuffix);
+        if (!(survives(card.write(lines.card)) && survives(numberSheet.write(lines.numberSheet)) &&
+              survives(emailSheet.write(lines.emailSheet)))) {
+            break;
+        }
+    }
+
+    card.close(failures);
+    emailSheet.close(failures);
+    numberSheet.close(failures);
+    return failures;
+}
+
+WriteFailures writeRecordResults(const ResultTarget& target, const ScanLists& lists) {
+    const auto path = [&](FileRole role) {
+        return pathFromUtf8(
+            resultPath(target.appFolder, role, target.form, target.groupName, target.groupNumber));
+    };
+    WriteFailures failures;
+    writeResultFile(path(FileRole::Address), lists.EmailList, failures);
+    writeResultFile(path(FileRole::Number), lists.NumberList, failures);
+    writeResultFile(path(FileRole::RecordCard), lists.NicknameRecords, failures);
+    return failures;
+}
+
+CardConversion convertCardFolder(const std::string& appFolder,
+                                 const std::string& currentCardFileName,
+                                 const MemberRows& currentRows, std::string_view mailSuffix,
+                                 const std::function<bool()>& pump) {
+    const std::vector<fs::path> cards = txtFilesIn(pathFromUtf8(joinUnder(appFolder, kCardFolder)));
+    const struct {
+        std::string_view folder;
+        std::string (*fromRows)(const MemberRows&, std::string_view);
+        std::string (*fromCard)(std::string_view, std::string_view);
+    } sheets[] = {
+        {kEmailSheetFolder, emailSheetText, emailSheetTextFromCard},
+        {kNumberSheetFolder,
+         [](const MemberRows& rows, std::string_view) { return numberSheetText(rows); },
+         [](std::string_view card, std::string_view) { return numberSheetTextFromCard(card); }},
+    };
+
+    CardConversion conversion;
+    for (const auto& sheet : sheets) {
+        const fs::path sheetFolder = pathFromUtf8(joinUnder(appFolder, sheet.folder));
+        for (const fs::path& card : cards) {
+            std::optional<std::string> text;
+            if (utf8Name(card) == currentCardFileName) {
+                text = sheet.fromRows(currentRows, mailSuffix);
+            } else if (const auto cardText = readAnsiFile(card)) {
+                text = sheet.fromCard(*cardText, mailSuffix);
+            }
+            if (text) {
+                writeResultFile(sheetFolder / card.filename(), *text, conversion.failures);
+            } else {
+                conversion.failures.push_back(utf8Path(card));
+            }
+            if (!pump()) {
+                conversion.finished = false;
+                return conversion;
+            }
+        }
+        renameSheetsToXls(sheetFolder);
+    }
+    return conversion;
+}
+
+std::vector<std::string> renameSheetsToXls(const fs::path& folder) {
+    std::vector<std::string> renamed;
+    for (const fs::path& file : txtFilesIn(folder)) {
+        if (renameNoReplace(file, withXlsEnding(file))) {
+            renamed.push_back(utf8Name(file));
+        }
+    }
+    return renamed;
+}

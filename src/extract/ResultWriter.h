@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "extract/MemberLists.h"
+#include "extract/ResultStore.h"
+#include "platform/Browser.h"
+
+// Where one group's results go. Texts are UTF-8.
+struct ResultTarget {
+    std::string appFolder;
+    NameForm form = NameForm::GroupNamed;
+    std::string groupName;
+    std::string groupNumber;
+};
+
+// The UTF-8 paths of the files that could not be written, in the order they were tried. A file
+// that fails never keeps the others from being written.
+using WriteFailures = std::vector<std::string>;
+
+// Address, number and the three staging files, then the card file and both sheets (under their
+// ".txt" names) composed line by line from the staging files read back. Always group-named.
+WriteFailures writeStagedResults(const ResultTarget& target, const ScanLists& lists,
+                                 std::string_view mailSuffix);
+
+// Address, number and card file, named in the target's form.
+WriteFailures writeRecordResults(const ResultTarget& target, const ScanLists& lists);
+
+struct CardConversion {
+    // False when the pump asked to stop; the sheet folders are then left as they are.
+    bool finished = true;
+    // Sheets that could not be written, and card files that could not be read.
+    WriteFailures failures;
+};
+
+// Writes both sheets (".txt") of every card file of the card folder, then renames each sheet
+// folder's ".txt" files to ".xls". The card file named currentCardFileName is the one just
+// written from currentRows, and its sheets come from those rows. pump runs after each file,
+// letting window events run; when it returns false the conversion stops at once.
+CardConversion convertCardFolder(const std::string& appFolder,
+                                 const std::string& currentCardFileName,
+                                 const MemberRows& currentRows, std::string_view mailSuffix,
+                                 const std::function<bool()>& pump);
+
+// Every ordinary file of the folder whose name ends in ".txt", in any letter case, takes the
+// same name ending in ".xls"; where that name is taken, the file keeps its ".txt" name.
+// Returns the UTF-8 names of the files that were renamed.
+std::vector<std::string> renameSheetsToXls(const std::filesystem::path& folder);
