@@ -17,14 +17,14 @@ std::string largeBodyText() {
     return body;
 }
 
-void BM_ScrollStepTarget(benchmark::State& state) {
+void BM_MemberCountShown(benchmark::State& state) {
     const std::string body = largeBodyText();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(scrollStepTarget(body));
+        benchmark::DoNotOptimize(memberCountShown(body));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
 }
-BENCHMARK(BM_ScrollStepTarget);
+BENCHMARK(BM_MemberCountShown);
 
 void BM_ReadGroupFields(benchmark::State& state) {
     const GroupTitles titles{"测试:群(123456)", "群成员人数: 2000/2000"};

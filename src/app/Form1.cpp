@@ -1,4 +1,4 @@
-// Start-up, the saved group list and shutdown of the main window.
+// Start-up, the saved group list, shutdown, and the wiring of the window's events.
 #include "app/Form1.h"
 
 #include <QApplication>
@@ -8,12 +8,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QProgressBar>
-#include <QSignalBlocker>
 #include <filesystem>
 
 #include "app/GroupListFile.h"
+#include "browser/GroupIdentification.h"
+#include "browser/ProgressDisplay.h"
+#include "browser/RunControl.h"
 #include "browser/RunRules.h"
+#include "extract/ResultStore.h"
+#include "extract/Scanner.h"
+#include "platform/qt/FieldText.h"
 
 namespace {
 
@@ -26,14 +30,6 @@ int topTwips(const Form1& form, const QWidget* w) {
 
 void setTopTwips(const Form1& form, QWidget* w, int twips) {
     w->move(w->x(), form.twipsToPixels(twips));
-}
-
-// Adds an entry to a box's list without touching the text the box shows.
-void appendEntry(QComboBox* combo, const std::string& entry) {
-    const QSignalBlocker blocker(combo);
-    const QString shown = combo->currentText();
-    combo->addItem(QString::fromStdString(entry));
-    combo->setEditText(shown);
 }
 
 std::vector<std::string> entries(const QComboBox* combo) {
@@ -50,22 +46,55 @@ Form1::Form1(Form1Environment environment) : env_(std::move(environment)) {
     // The pictures are compiled into a static library, whose resources must be pulled in.
     Q_INIT_RESOURCE(resources);
     setObjectName("Form1");
-    setWindowTitle(
-        QString::fromUtf8(kApplicationTitle.data(), qsizetype(kApplicationTitle.size())));
+    setWindowTitle(qs(kApplicationTitle));
     createControls();
     createMenus();
     createTimers();
+    createSubsystems();
+    connectMenus();
     placeControls();
-    env_.browser.onDocumentComplete = [this, alive = alive_](const std::string& url) {
-        if (*alive) {
-            DocumentComplete(url);
-        }
-    };
     startUp();
 }
 
 Form1::~Form1() {
-    *alive_ = false;
+    life_.close();
+}
+
+void Form1::createSubsystems() {
+    progress_ = std::make_unique<ProgressDisplay>(ProgressBar1, statusPanel1);
+    runControl_ = std::make_unique<RunControl>(
+        RunControl::Fields{Combo1, Combo2, Combo3},
+        RunControl::Timers{*Timer1, *Timer2, *Timer3, *Timer4, *Timer5}, *progress_, env_.browser,
+        env_.dialogs, env_.clock, life_, env_.appFolder, env_.memberPageUrl);
+    groupIdentification_ = std::make_unique<GroupIdentification>(
+        GroupIdentification::Fields{Combo1, Combo2, Combo3}, *Timer3, *progress_, env_.browser,
+        env_.dialogs, life_, env_.memberPageUrl, [this] { runControl_->command1Click(); });
+    scanner_ = std::make_unique<Scanner>(
+        Scanner::Fields{Text3, Combo1, Combo2}, Scanner::Timers{*Timer1, *Timer2, *Timer4, *Timer5},
+        env_.browser, env_.clock, life_, env_.appFolder, [this] { runControl_->ScrollWait(); });
+
+    env_.browser.onDocumentComplete = [this, closing = life_.token()](const std::string& url) {
+        if (!*closing) {
+            groupIdentification_->DocumentComplete(url);
+        }
+    };
+    connect(Combo2, &QComboBox::editTextChanged, this,
+            [this] { groupIdentification_->Combo2Change(); });
+    // The number box filters the keys that reach it: a combo box hands its keys to its line
+    // edit directly, so the filter sits on both.
+    Combo1->installEventFilter(this);
+    Combo1->lineEdit()->installEventFilter(this);
+}
+
+void Form1::createTimers() {
+    auto timer = [this](int interval, bool enabled, std::function<void()> tick) {
+        return env_.clock.createTimer(interval, enabled, std::move(tick));
+    };
+    Timer1 = timer(2001, false, [this] { runControl_->Timer1Tick(); });
+    Timer2 = timer(1, false, [this] { runControl_->Timer2Tick(); });
+    Timer3 = timer(100, true, [this] { groupIdentification_->Timer3Tick(); });
+    Timer4 = timer(1, false, [this] { scanner_->Timer4Tick(); });
+    Timer5 = timer(1, false, [this] { runControl_->Timer5Tick(); });
 }
 
 void Form1::startUp() {
@@ -120,14 +149,13 @@ void Form1::LoadGroupList() {
             appendEntry(Combo3, count);
         }
         env_.clock.processPending();
-        if (closing_) {
+        if (life_.closing()) {
             return;
         }
     }
 }
 
 void Form1::SaveGroupList() {
-    // Written whole and then put in place, so the list is never left half-written.
     saveGroupList(groupListSavePath(env_.appFolder),
                   GroupLists{entries(Combo2), entries(Combo1), entries(Combo3)});
 }
@@ -135,7 +163,7 @@ void Form1::SaveGroupList() {
 void Form1::closeEvent(QCloseEvent* event) {
     // Closing is never refused.
     event->accept();
-    if (closing_) {
+    if (life_.closing()) {
         return;
     }
     SaveGroupList();
@@ -143,8 +171,7 @@ void Form1::closeEvent(QCloseEvent* event) {
 }
 
 void Form1::Unload() {
-    closing_ = true;
-    *alive_ = false;
+    life_.close();
     for (Timer* timer : {Timer1.get(), Timer2.get(), Timer3.get(), Timer4.get(), Timer5.get()}) {
         timer->setEnabled(false);
     }
@@ -156,40 +183,30 @@ void Form1::Unload() {
     }
 }
 
-std::string Form1::text(const QComboBox* combo) const {
-    return combo->currentText().toStdString();
-}
-
-void Form1::setText(QComboBox* combo, const std::string& text) {
-    const QString value = QString::fromStdString(text);
-    if (combo->currentText() != value) {
-        combo->setEditText(value);
-    }
-}
-
 std::string Form1::statusText() const {
-    return statusPanel1->text().toStdString();
+    return progress_->statusText();
 }
 
-void Form1::showProgress(std::string_view prefix, int value) {
-    ProgressBar1->setValue(value);
-    statusPanel1->setText(QString::fromStdString(::statusText(prefix, value)));
+bool Form1::filterNumberKey(const QKeyEvent* key) {
+    // Every key that types a character, control characters included, goes through the
+    // filter; keys that type nothing (arrows, Delete, Tab to the next field) work as usual.
+    int code = 0;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        code = 13;
+    } else if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab &&
+               !key->text().isEmpty()) {
+        code = key->text().at(0).unicode();
+    } else {
+        return false;
+    }
+    return groupIdentification_->Combo1KeyPress(code) == 0;
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:
-            if (watched == Combo1->lineEdit()) {
-                auto* key = static_cast<QKeyEvent*>(event);
-                int code = 0;
-                if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                    code = 13;
-                } else if (!key->text().isEmpty()) {
-                    code = key->text().at(0).unicode();
-                } else {
-                    return false;  // keys without a character (arrows, Delete) edit as usual
-                }
-                return Combo1KeyPress(code) == 0;
+            if (watched == Combo1 || watched == Combo1->lineEdit()) {
+                return filterNumberKey(static_cast<QKeyEvent*>(event));
             }
             break;
         case QEvent::MouseMove:
@@ -208,11 +225,11 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             if (release->button() == Qt::LeftButton && widget &&
                 widget->rect().contains(release->position().toPoint())) {
                 if (watched == command1) {
-                    command1Click();
+                    runControl_->command1Click();
                     return true;
                 }
                 if (watched == Image5) {
-                    Image5Click();
+                    groupIdentification_->Image5Click();
                     return true;
                 }
             }

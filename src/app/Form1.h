@@ -1,17 +1,17 @@
 #pragma once
 
 #include <QMainWindow>
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "Settings.h"
-#include "extract/ResultStore.h"
 #include "platform/Browser.h"
 #include "platform/Dialogs.h"
+#include "platform/FilePicker.h"
+#include "platform/Launcher.h"
 #include "platform/Timer.h"
+#include "platform/WindowLife.h"
 
 class QAction;
 class QComboBox;
@@ -20,22 +20,27 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QStatusBar;
+class GroupIdentification;
+class ProgressDisplay;
+class RunControl;
+class Scanner;
 
 // What the main window needs of the world outside it.
 struct Form1Environment {
     Browser& browser;
     QWidget* browserView = nullptr;  // the browser's widget; tests have none
     Dialogs& dialogs;
+    FilePicker& filePicker;
+    Launcher& launcher;
     Clock& clock;
     std::string appFolder;  // the folder that holds the program
     std::function<std::string()> systemVersion;
     std::string memberPageUrl = std::string(kMemberPageUrl);
 };
 
-// The main window. Its controls are the state that the handlers share, as in the window
-// design, so they carry the design's names. The handlers live beside the subsystem they
-// belong to: start-up and shutdown in app/, group selection and run control in browser/, the
-// scanner in extract/.
+// The main window. It owns the controls, their layout, the menus and the timers, and wires
+// each event to the handler of the subsystem it belongs to; its own handlers are start-up, the
+// saved group list and shutdown. The controls carry the names of the window design.
 class Form1 : public QMainWindow {
     Q_OBJECT
 
@@ -43,63 +48,38 @@ public:
     explicit Form1(Form1Environment environment);
     ~Form1() override;
 
-    // Start-up and shutdown.
     void LoadGroupList();
     void SaveGroupList();
     void Unload();
 
-    // Browser and group selection.
-    void DocumentComplete(const std::string& url);
-    void Timer3Tick();
-    void Combo2Change();
-    // Returns the key to let through, 0 to discard it.
-    int Combo1KeyPress(int key);
-    void Image5Click();
-
-    // Run control.
-    void command1Click();
-    void ScrollWait();
-    void Timer1Tick();
-    void Timer2Tick();
-    void Timer5Tick();
-
-    // The scanner.
-    void Timer4Tick();
-
-    // Controls, named as in the window design.
-    QWidget* WebBrowser1 = nullptr;
-    QLabel* Image5 = nullptr;
-    QLabel* Label3 = nullptr;
-    QComboBox* Combo2 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label1 = nullptr;
-    QComboBox* Combo1 = nullptr;
-    QLabel* command1 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label2 = nullptr;
-    QComboBox* Combo3 = nullptr;
-    QLineEdit* Text3 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QLabel* statusPanel1 = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* Image2 = nullptr;
-
-    std::unique_ptr<Timer> Timer1;
-    std::unique_ptr<Timer> Timer2;
-    std::unique_ptr<Timer> Timer3;
-    std::unique_ptr<Timer> Timer4;
-    std::unique_ptr<Timer> Timer5;
-
-    // Number of scroller ticks since the page-loading wait began.
-    std::int16_t ScrollCount = 0;
-
-    // Text helpers for the shared state.
-    std::string text(const QComboBox* combo) const;
-    void setText(QComboBox* combo, const std::string& text);
+    GroupIdentification& groupIdentification() { return *groupIdentification_; }
+    RunControl& runControl() { return *runControl_; }
+    Scanner& scanner() { return *scanner_; }
     std::string statusText() const;
-    // Sets the bar's value and shows it in the status panel after the prefix.
-    void showProgress(std::string_view prefix, int value);
+
+    QWidget* WebBrowser1 = nullptr;  // the embedded browser showing the QQ pages
+    QLabel* Image5 = nullptr;        // back picture: returns the browser to group selection
+    QLabel* Label3 = nullptr;        // caption "群名称：" of Combo2
+    QComboBox* Combo2 = nullptr;     // group name, as the page shows it
+    QLabel* Label4 = nullptr;        // red "*" before the group-number caption
+    QLabel* Label1 = nullptr;        // caption "群号码：" of Combo1
+    QComboBox* Combo1 = nullptr;     // group number, with the history of numbers as its list
+    QLabel* command1 = nullptr;      // start picture: starts a run
+    QLabel* Label6 = nullptr;        // red "*" before the member-count caption (hidden)
+    QLabel* Label2 = nullptr;        // caption of Combo3 (hidden)
+    QComboBox* Combo3 = nullptr;     // member count of the picked group (hidden)
+    QLineEdit* Text3 = nullptr;      // the system's version name, which picks the scan variant
+    QProgressBar* ProgressBar1 = nullptr;  // run progress, laid over the status bar
+    QStatusBar* StatusBar1 = nullptr;      // run status in its first panel
+    QLabel* statusPanel1 = nullptr;        // that first panel
+    QLabel* Image1 = nullptr;              // normal look of the start picture (hidden)
+    QLabel* Image2 = nullptr;              // hover look of the start picture (hidden)
+
+    std::unique_ptr<Timer> Timer1;  // scroller: scrolls the member page while it loads
+    std::unique_ptr<Timer> Timer2;  // runs the bar up to 100 once the results are written
+    std::unique_ptr<Timer> Timer3;  // reads the picked group off the page every 100 ms
+    std::unique_ptr<Timer> Timer4;  // the scanner: waits for the group's page, then scans
+    std::unique_ptr<Timer> Timer5;  // shows the completion report when the bar is full
 
     QAction* action(const char* name) const;
     QMenu* menu(const char* name) const;
@@ -116,23 +96,19 @@ private:
     void createControls();
     void createMenus();
     void createTimers();
+    void createSubsystems();
+    void connectMenus();
     void placeControls();
     void startUp();
     void placeProgressBar();
     void alignCaptions();
     void attachSkin();
-    void showLoadingProgress();
-    void startCommand();
-    void putNumberAtHeadOfHistory(const std::string& number);
-    void endRun();
-    void finishingStep(ScanVariant variant);
+    bool filterNumberKey(const QKeyEvent* key);
 
     Form1Environment env_;
-    bool closing_ = false;
-    bool startCommandRunning_ = false;
-    bool titlesReadPending_ = false;
-    int titlesReadAge_ = 0;
-    unsigned titlesReadSerial_ = 0;
-    // Raised when the window closes, so that answers still on their way find it gone.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    WindowLife life_;
+    std::unique_ptr<ProgressDisplay> progress_;
+    std::unique_ptr<GroupIdentification> groupIdentification_;
+    std::unique_ptr<RunControl> runControl_;
+    std::unique_ptr<Scanner> scanner_;
 };

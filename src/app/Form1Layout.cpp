@@ -12,7 +12,9 @@
 #include <QStatusBar>
 
 #include "app/Form1.h"
+#include "browser/ProgressDisplay.h"
 #include "browser/RunRules.h"
+#include "platform/qt/FieldText.h"
 
 namespace {
 
@@ -32,10 +34,6 @@ constexpr double kTwipsPerInch = 1440.0;
 double screenDpi() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->logicalDotsPerInchX() : 96.0;
-}
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 }  // namespace
@@ -93,7 +91,6 @@ void Form1::createControls() {
         combo("Combo1",
               "这里不需手工填写。登录账号后，点击软件界面“选择QQ群”上任意一个QQ群，这里会自动填"
               "写。");
-    Combo1->lineEdit()->installEventFilter(this);
 
     Image1 = label("Image1", "");
     Image1->setPixmap(QPixmap(":/images/start.svg"));
@@ -135,8 +132,6 @@ void Form1::createControls() {
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
-
-    connect(Combo2, &QComboBox::editTextChanged, this, [this] { Combo2Change(); });
 }
 
 void Form1::placeControls() {
@@ -169,7 +164,7 @@ void Form1::placeProgressBar() {
                               centralWidget()->width() - statusPanel1->width() - twipsToPixels(10),
                               StatusBar1->height());
     ProgressBar1->show();
-    showProgress(kReadyPrefix, ProgressBar1->value());
+    progress_->show(kReadyPrefix, ProgressBar1->value());
 }
 
 void Form1::createMenus() {
@@ -179,9 +174,10 @@ void Form1::createMenus() {
         std::string_view caption;
         bool shown;
     };
-    // A caption "-" is a separator; an item followed by deeper items is a menu.
+    // A caption "-" is a separator; an item followed by deeper items is a menu. The "&" before
+    // a menu's letter makes Alt and that letter open it; the caption shows the letter alone.
     const Item items[] = {
-        {0, "wenjian", "文件(F)", true},
+        {0, "wenjian", "文件(&F)", true},
         {1, "openemail", "成员邮箱提取结果(txt格式)", true},
         {1, "openQQ", "成员号码提取结果(txt格式)", true},
         {1, "openQQnickname", "群名片(昵称)+号码提取结果(txt格式)", true},
@@ -208,13 +204,13 @@ void Form1::createMenus() {
         {2, "Mnu_Speed5", "慢速", true},
         {2, "Mnu_Speed6", "低速", true},
         {2, "Mnu_Speed7", "超慢", false},
-        {0, "Mnu_tool", "工具(T)", true},
+        {0, "Mnu_tool", "工具(&T)", true},
         {1, "Mnu_tool_convert", "邮箱文件排版格式转换", true},
         {2, "Mnu_tool_ConverTtoSingleLine", "多行->单行(分号分割)", true},
         {2, "Mnu_tool_ConverTtoMutiLine", "单行(分号分割)->多行", true},
         {1, "Mnu_tool_Merger", "邮箱文件合并", true},
         {1, "Mnu_tool_split", "邮箱文件分割", true},
-        {0, "help", "帮助(H)", true},
+        {0, "help", "帮助(&H)", true},
         {1, "content", "内容", true},
         {1, "line5", "-", true},
         {1, "MenuContact", "联系我们", true},
@@ -249,7 +245,9 @@ void Form1::createMenus() {
     QAction* normalSpeed = action("Mnu_Speed4");
     normalSpeed->setCheckable(true);
     normalSpeed->setChecked(true);
+}
 
+void Form1::connectMenus() {
     connect(action("end"), &QAction::triggered, this, &QWidget::close);
 }
 
@@ -264,15 +262,4 @@ QAction* Form1::action(const char* name) const {
 
 QMenu* Form1::menu(const char* name) const {
     return menuBar()->findChild<QMenu*>(name);
-}
-
-void Form1::createTimers() {
-    auto timer = [this](int interval, bool enabled, void (Form1::*tick)()) {
-        return env_.clock.createTimer(interval, enabled, [this, tick] { (this->*tick)(); });
-    };
-    Timer1 = timer(2001, false, &Form1::Timer1Tick);
-    Timer2 = timer(1, false, &Form1::Timer2Tick);
-    Timer3 = timer(100, true, &Form1::Timer3Tick);
-    Timer4 = timer(1, false, &Form1::Timer4Tick);
-    Timer5 = timer(1, false, &Form1::Timer5Tick);
 }

@@ -8,6 +8,7 @@
 #include "platform/qt/BrowserEnvironment.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtLauncher.h"
 #include "platform/qt/WebEngineBrowser.h"
 
 int main(int argc, char* argv[]) {
@@ -17,11 +18,14 @@ int main(int argc, char* argv[]) {
 
     WebEngineBrowser browser(QStringLiteral("Orvanta"));
     QtDialogs dialogs;
+    QtLauncher launcher;
     QtClock clock;
     Form1 form(Form1Environment{
         .browser = browser,
         .browserView = browser.view(),
         .dialogs = dialogs,
+        .filePicker = dialogs,
+        .launcher = launcher,
         .clock = clock,
         .appFolder = QCoreApplication::applicationDirPath().toStdString(),
         .systemVersion = SystemVer,

@@ -1,9 +1,9 @@
-// Reading the picked group off the page, and the handlers around the group fields.
-#include <QComboBox>
+#include "browser/GroupIdentification.h"
 
-#include "app/Form1.h"
 #include "browser/PageText.h"
+#include "browser/ProgressDisplay.h"
 #include "browser/RunRules.h"
+#include "platform/qt/FieldText.h"
 
 namespace {
 
@@ -12,54 +12,67 @@ constexpr int kTitleReadPatienceTicks = 20;
 
 }  // namespace
 
-void Form1::DocumentComplete(const std::string& url) {
-    setText(Combo1, groupNumberFromAddress(url));
+GroupIdentification::GroupIdentification(Fields fields, Timer& Timer3, ProgressDisplay& progress,
+                                         Browser& browser, Dialogs& dialogs, const WindowLife& life,
+                                         std::string memberPageUrl,
+                                         std::function<void()> startCommand)
+    : fields_(fields),
+      Timer3_(Timer3),
+      progress_(progress),
+      browser_(browser),
+      dialogs_(dialogs),
+      life_(life),
+      memberPageUrl_(std::move(memberPageUrl)),
+      startCommand_(std::move(startCommand)) {}
+
+void GroupIdentification::DocumentComplete(const std::string& url) {
+    setText(fields_.Combo1, groupNumberFromAddress(url));
 }
 
-void Form1::Timer3Tick() {
+void GroupIdentification::Timer3Tick() {
     if (titlesReadPending_ && ++titlesReadAge_ < kTitleReadPatienceTicks) {
         return;
     }
     titlesReadPending_ = true;
     titlesReadAge_ = 0;
     const unsigned read = ++titlesReadSerial_;
-    env_.browser.readGroupTitles([this, alive = alive_, read](const GroupTitles& titles) {
-        if (!*alive || read != titlesReadSerial_) {
+    browser_.readGroupTitles([this, closing = life_.token(), read](const GroupTitles& titles) {
+        if (*closing || read != titlesReadSerial_) {
             return;
         }
         titlesReadPending_ = false;
         const GroupFields fields = readGroupFields(titles);
-        setText(Combo1, fields.number);
-        setText(Combo2, fields.name);
-        setText(Combo3, fields.memberCount);
+        setText(fields_.Combo1, fields.number);
+        setText(fields_.Combo2, fields.name);
+        setText(fields_.Combo3, fields.memberCount);
     });
 }
 
-void Form1::Combo2Change() {
-    const std::string name = text(Combo2);
+void GroupIdentification::Combo2Change() {
+    const std::string name = text(fields_.Combo2);
     const std::string cleaned = cleanGroupName(name, NameCleaning::WithoutQuestionMark);
     if (cleaned != name) {
-        setText(Combo2, cleaned);
+        setText(fields_.Combo2, cleaned);
     }
 }
 
-int Form1::Combo1KeyPress(int key) {
+int GroupIdentification::Combo1KeyPress(int key) {
     constexpr int kEnter = 13;
     constexpr int kBackspace = 8;
     if (key == kEnter) {
-        command1Click();
+        startCommand_();
     }
     if ((key < '0' || key > '9') && key != kBackspace) {
-        env_.dialogs.beep();
+        dialogs_.beep();
         return 0;
     }
     return key;
 }
 
-void Form1::Image5Click() {
-    env_.browser.navigate(env_.memberPageUrl);
-    setText(Combo1, "");
-    setText(Combo3, "");
-    Timer3->setEnabled(true);
-    showProgress(kReadyPrefix, 0);
+void GroupIdentification::Image5Click() {
+    browser_.navigate(memberPageUrl_);
+    setText(fields_.Combo1, "");
+    setText(fields_.Combo3, "");
+    Timer3_.setEnabled(true);
+    progress_.show(kReadyPrefix, 0);
 }

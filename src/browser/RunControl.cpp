@@ -1,12 +1,14 @@
-// The start command, the page-loading wait and the two progress timers.
+#include "browser/RunControl.h"
+
 #include <QComboBox>
-#include <QProgressBar>
-#include <QSignalBlocker>
+#include <algorithm>
 #include <limits>
 
-#include "app/Form1.h"
+#include "Settings.h"
+#include "browser/ProgressDisplay.h"
 #include "browser/RunRules.h"
 #include "platform/AwaitAnswer.h"
+#include "platform/qt/FieldText.h"
 
 namespace {
 
@@ -19,20 +21,25 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// Removes a list entry without touching the text the box shows.
-void removeEntry(QComboBox* combo, int index) {
-    const QSignalBlocker blocker(combo);
-    const QString shown = combo->currentText();
-    combo->removeItem(index);
-    combo->setEditText(shown);
-}
-
 }  // namespace
 
-void Form1::command1Click() {
+RunControl::RunControl(Fields fields, Timers timers, ProgressDisplay& progress, Browser& browser,
+                       Dialogs& dialogs, Clock& clock, const WindowLife& life,
+                       std::string appFolder, std::string memberPageUrl)
+    : fields_(fields),
+      timers_(timers),
+      progress_(progress),
+      browser_(browser),
+      dialogs_(dialogs),
+      clock_(clock),
+      life_(life),
+      appFolder_(std::move(appFolder)),
+      memberPageUrl_(std::move(memberPageUrl)) {}
+
+void RunControl::command1Click() {
     // A second start while the first one waits in a message box or in the history walk would
     // run the same steps over each other.
-    if (startCommandRunning_ || closing_) {
+    if (startCommandRunning_ || life_.closing()) {
         return;
     }
     startCommandRunning_ = true;
@@ -40,91 +47,133 @@ void Form1::command1Click() {
     startCommandRunning_ = false;
 }
 
-void Form1::startCommand() {
+void RunControl::startCommand() {
     const std::string title(kApplicationTitle);
-    showProgress(kStartingPrefix, 0);
+    progress_.show(kStartingPrefix, 0);
     // The scanner is armed whatever the checks below find: it starts the run by itself as soon
     // as the browser shows the group's member page.
-    Timer4->setEnabled(true);
+    timers_.Timer4.setEnabled(true);
 
-    const std::string url = env_.browser.locationUrl();
+    const std::string url = browser_.locationUrl();
     if (!contains(url, "member.html#gid")) {
-        env_.dialogs.message(notLoggedInMessage(), title);
+        dialogs_.message(notLoggedInMessage(), title);
         return;
     }
-    const std::string number = text(Combo1);
-    if (number.empty()) {
-        env_.dialogs.message(missingNumberMessage(), title);
+    const std::string number = text(fields_.Combo1);
+    if (!isGroupNumber(number)) {
+        dialogs_.message(missingNumberMessage(), title);
         return;
     }
     if (!(contains(url, number) && contains(url, "member"))) {
-        env_.browser.navigate(env_.memberPageUrl);
-        env_.browser.refresh();
-        Timer1->setEnabled(true);
+        browser_.navigate(memberPageUrl_);
+        browser_.refresh();
+        timers_.Timer1.setEnabled(true);
         return;
     }
-    putNumberAtHeadOfHistory(number);
-    if (closing_) {
+    putNumberAtHeadOfHistory();
+    if (life_.closing()) {
         return;
     }
-    for (QComboBox* combo : {Combo1, Combo2, Combo3}) {
+    for (QComboBox* combo : {fields_.Combo1, fields_.Combo2, fields_.Combo3}) {
         if (combo->count() > kHistoryLength) {
             removeEntry(combo, kHistoryLength);
         }
     }
 }
 
-void Form1::putNumberAtHeadOfHistory(const std::string& number) {
-    const QString entry = QString::fromStdString(number);
-    for (int i = 0; i < Combo1->count(); ++i) {
-        if (Combo1->itemText(i) == entry) {
-            removeEntry(Combo1, i);
+void RunControl::putNumberAtHeadOfHistory() {
+    QComboBox* const history = fields_.Combo1;
+    // Events run during the walk, and the page reader may change the box meanwhile: each entry
+    // is compared with the box's text as it is then.
+    for (int i = 0; i < history->count(); ++i) {
+        if (history->itemText(i) == history->currentText()) {
+            removeEntry(history, i);
             break;
         }
-        env_.clock.processPending();
-        if (closing_) {
+        clock_.processPending();
+        if (life_.closing()) {
             return;
         }
     }
-    const QSignalBlocker blocker(Combo1);
-    Combo1->insertItem(0, entry);
-    Combo1->setCurrentIndex(0);
+    const QSignalBlocker blocker(history);
+    history->insertItem(0, history->currentText());
+    history->setCurrentIndex(0);
 }
 
-void Form1::ScrollWait() {
+void RunControl::ScrollWait() {
     ScrollCount = 0;
     const auto body = awaitAnswer<std::string>(
-        env_.clock, kPageReadLimitMs, [this](auto answer) { env_.browser.readBodyText(answer); },
-        [this] { return closing_; });
-    if (!body || closing_) {
+        clock_, kPageReadLimitMs, [this](auto answer) { browser_.readBodyText(answer); },
+        [this] { return life_.closing(); });
+    if (!body || life_.closing()) {
         return;
     }
-    const auto target = scrollStepTarget(*body);
-    if (!target) {
+    const auto memberCount = memberCountShown(*body);
+    if (!memberCount) {
         return;
     }
-    Timer1->setEnabled(true);
-    // The wait also ends when the scroller is switched off or the window closes, since the
-    // count could then never be reached.
-    env_.clock.waitUntil([&] { return ScrollCount >= *target || closing_ || !Timer1->enabled(); });
+    const int target = scrollStepTarget(*memberCount);
+    waiting_ = true;
+    loadedRows_ = -1;
+    countTaken_ = countsAsked_;
+    timers_.Timer1.setEnabled(true);
+    // The wait also ends once the page holds every member, and when the scroller is switched
+    // off or the window closes, since the count could then never be reached.
+    clock_.waitUntil([&] {
+        return ScrollCount >= target || loadedRows_ >= *memberCount || life_.closing() ||
+               !timers_.Timer1.enabled();
+    });
+    waiting_ = false;
 }
 
-void Form1::Timer1Tick() {
+void RunControl::Timer1Tick() {
     if (ScrollCount < std::numeric_limits<std::int16_t>::max()) {
         ++ScrollCount;
     }
-    env_.browser.scrollToBottom();
-    if (progressBoundPassed(text(Combo3), text(Combo1), ProgressBar1->value())) {
-        showProgress(kLoadingPrefix, std::min(ProgressBar1->value() + 1, ProgressBar1->maximum()));
+    browser_.scrollToBottom();
+    if (progressBoundPassed(text(fields_.Combo3), text(fields_.Combo1), progress_.value())) {
+        progress_.show(kLoadingPrefix, std::min(progress_.value() + 1, progress_.maximum()));
+    }
+    if (waiting_) {
+        countLoadedRows();
     }
 }
 
-void Form1::Timer2Tick() {
-    if (ProgressBar1->value() == ProgressBar1->maximum()) {
-        Timer2->setEnabled(false);
+void RunControl::countLoadedRows() {
+    // One count per tick; an answer older than one already taken is dropped, so a slow page
+    // cannot move the count backwards.
+    const unsigned read = ++countsAsked_;
+    browser_.countMemberRows([this, closing = life_.token(), read](const std::optional<int>& rows) {
+        if (*closing || !waiting_ || read <= countTaken_ || !rows) {
+            return;
+        }
+        countTaken_ = read;
+        loadedRows_ = *rows;
+    });
+}
+
+void RunControl::Timer2Tick() {
+    if (progress_.value() == progress_.maximum()) {
+        timers_.Timer2.setEnabled(false);
         return;
     }
-    if (!text(Combo1).empty() && !text(Combo2).empty()) {
-        showProgress(kFinishingPrefix, ProgressBar1->value() + 1);
+    if (!text(fields_.Combo1).empty() && !text(fields_.Combo2).empty()) {
+        progress_.show(kFinishingPrefix, progress_.value() + 1);
     }
+}
+
+void RunControl::Timer5Tick() {
+    if (progress_.value() != 100) {
+        return;
+    }
+    dialogs_.message(completionReport(appFolder_, text(fields_.Combo3)), "提示");
+    if (life_.closing()) {
+        return;
+    }
+    browser_.navigate(memberPageUrl_);
+    progress_.show(kReadyPrefix, 0);
+    timers_.Timer1.setEnabled(false);
+    timers_.Timer2.setEnabled(false);
+    timers_.Timer3.setEnabled(true);
+    timers_.Timer5.setEnabled(false);
 }

@@ -1,5 +1,6 @@
 #include "browser/RunRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -101,7 +102,7 @@ std::optional<double> parseNumber(std::string_view text) {
     return std::stod(std::string(text));
 }
 
-std::optional<int> scrollStepTarget(std::string_view bodyText) {
+std::optional<int> memberCountShown(std::string_view bodyText) {
     constexpr std::string_view kLabel = "群成员人数";
     const auto at = bodyText.find(kLabel);
     const std::size_t position = at == std::string_view::npos ? 0 : characterPosition(bodyText, at);
@@ -117,7 +118,15 @@ std::optional<int> scrollStepTarget(std::string_view bodyText) {
         rounded > std::numeric_limits<std::int32_t>::max()) {
         return std::nullopt;
     }
-    return static_cast<int>(rounded) / 10 + 1;
+    return static_cast<int>(rounded);
+}
+
+int scrollStepTarget(int memberCount) {
+    return memberCount / 10 + 1;
+}
+
+bool isGroupNumber(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
 }
 
 bool progressBoundPassed(std::string_view memberCount, std::string_view groupNumber, int barValue) {

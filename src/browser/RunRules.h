@@ -24,9 +24,16 @@ std::string missingNumberMessage();
 // an exponent; anything else is no number.
 std::optional<double> parseNumber(std::string_view text);
 
-// How many scroller ticks the page-loading wait waits for, from the page's body text: one per
-// ten members, plus one. Nothing when the text shows no member count.
-std::optional<int> scrollStepTarget(std::string_view bodyText);
+// The member count the page's body text shows after "群成员人数" and two more characters;
+// nothing when no number stands there.
+std::optional<int> memberCountShown(std::string_view bodyText);
+
+// How many scroller ticks the page-loading wait waits for: one per ten members, plus one.
+int scrollStepTarget(int memberCount);
+
+// Only a number of ASCII digits is a group number: it becomes part of file names, so nothing
+// the page shows may turn it into a path.
+bool isGroupNumber(std::string_view text);
 
 // Whether the scroller may advance the bar: it climbs to the member count divided by 21. A
 // member count that is no number does not hold the bar back.

@@ -19,8 +19,6 @@ std::optional<T> awaitAnswer(Clock& clock, int limitMs, Ask ask, Stop stop) {
         answer->arrived = true;
         answer->value = value;
     });
-    bool timedOut = false;
-    const auto limit = clock.createTimer(limitMs, true, [&timedOut] { timedOut = true; });
-    clock.waitUntil([&] { return answer->arrived || timedOut || stop(); });
+    clock.waitFor([&] { return answer->arrived || stop(); }, limitMs);
     return answer->value;
 }

@@ -44,6 +44,9 @@ public:
     virtual void processPending() = 0;
     // Serves events, sleeping while there are none, until done() holds.
     virtual void waitUntil(const std::function<bool()>& done) = 0;
+    // As waitUntil, but gives up when `limitMs` have passed; returns done(). The limit is real
+    // time even when the window's timers run faster.
+    virtual bool waitFor(const std::function<bool()>& done, int limitMs) = 0;
     // Milliseconds on a clock that only moves forward.
     virtual std::int64_t nowMs() const = 0;
 };

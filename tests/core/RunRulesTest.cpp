@@ -26,7 +26,22 @@ TEST(ScrollStepTarget, WaitsOneTickPerTenMembersPlusOne) {
         {"", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(scrollStepTarget(c.body), c.target) << c.body;
+        const auto count = memberCountShown(c.body);
+        EXPECT_EQ(count ? std::optional<int>(scrollStepTarget(*count)) : std::nullopt, c.target)
+            << c.body;
+    }
+}
+
+TEST(GroupNumber, OnlyAsciiDigitsMakeAGroupNumber) {
+    const struct {
+        const char* text;
+        bool number;
+    } cases[] = {
+        {"123456", true}, {"0012", true},    {"", false},      {"../../x", false}, {"12.5", false},
+        {"123 ", false},  {"１２３", false}, {"12/34", false}, {"12\\3", false},   {"-12", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isGroupNumber(c.text), c.number) << c.text;
     }
 }
 

@@ -11,9 +11,11 @@
 #include <filesystem>
 
 #include "app/Form1.h"
+#include "browser/RunControl.h"
 #include "core/TempFolder.h"
 #include "e2e/MemberPageServer.h"
 #include "fakes/FakeDialogs.h"
+#include "fakes/FakeLauncher.h"
 #include "platform/qt/BrowserEnvironment.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/WebEngineBrowser.h"
@@ -51,22 +53,31 @@ protected:
 
     // The group list page loads and the user clicks group 123456.
     void pickGroup() {
+        ASSERT_NO_FATAL_FAILURE(waitForGroupList());
+        click("g123456");
+        ASSERT_TRUE(waitFor([&] { return text(form.Combo3) == "35"; }));
+    }
+
+    void click(const QString& id) {
+        browser.view()->page()->runJavaScript("document.getElementById('" + id + "').click()");
+    }
+
+    void waitForGroupList() {
         ASSERT_TRUE(waitFor([&] { return browser.locationUrl() == memberPage; }));
-        bool listShown = false;
-        bool asking = false;
+        // The answers outlive this function's frame, so they write into shared state.
+        auto listShown = std::make_shared<bool>(false);
+        auto asking = std::make_shared<bool>(false);
         ASSERT_TRUE(waitFor([&] {
-            if (!asking) {
-                asking = true;
+            if (!*asking && !*listShown) {
+                *asking = true;
                 browser.view()->page()->runJavaScript("!!document.getElementById('g123456')",
-                                                      [&](const QVariant& result) {
-                                                          listShown = result.toBool();
-                                                          asking = false;
+                                                      [listShown, asking](const QVariant& result) {
+                                                          *listShown = result.toBool();
+                                                          *asking = false;
                                                       });
             }
-            return listShown;
+            return *listShown;
         }));
-        browser.view()->page()->runJavaScript("document.getElementById('g123456').click()");
-        ASSERT_TRUE(waitFor([&] { return text(form.Combo3) == "35"; }));
     }
 
     MemberPageServer server{ORVANTA_FIXTURES};
@@ -74,11 +85,14 @@ protected:
     TempFolder folder;
     WebEngineBrowser browser{QString()};
     FakeDialogs dialogs;
+    FakeLauncher launcher;
     QtClock clock{100.0};
     Form1 form{Form1Environment{
         .browser = browser,
         .browserView = browser.view(),
         .dialogs = dialogs,
+        .filePicker = dialogs,
+        .launcher = launcher,
         .clock = clock,
         .appFolder = folder.str(),
         .systemVersion = [] { return std::string(); },
@@ -94,23 +108,22 @@ TEST_F(EndToEnd, PickAGroupStartARunAndGetBackToGroupSelection) {
     EXPECT_EQ(text(form.Combo2), "测试群");
 
     // At the report, the page has been scrolled far enough to hold every member.
-    std::optional<PageTables> tablesAtReport;
+    std::optional<MemberRows> rowsAtReport;
     dialogs.whileOpen = [&] {
         bool answered = false;
-        browser.readTables([&](const std::optional<PageTables>& tables) {
-            tablesAtReport = tables;
+        browser.readMemberRows([&](const std::optional<MemberRows>& rows) {
+            rowsAtReport = rows;
             answered = true;
         });
         EXPECT_TRUE(waitFor([&] { return answered; }));
     };
-    form.command1Click();
+    form.runControl().command1Click();
     ASSERT_TRUE(waitFor([&] { return !dialogs.shown.empty(); }));
 
-    EXPECT_EQ(form.ScrollCount, 35 / 10 + 1);
-    ASSERT_TRUE(tablesAtReport.has_value());
-    ASSERT_EQ(tablesAtReport->size(), 1u);
-    EXPECT_EQ(tablesAtReport->at(0).size(), 1u + 35u);  // the heading row and every member
-    EXPECT_EQ(tablesAtReport->at(0).back().at(4), "10035");
+    EXPECT_EQ(form.runControl().ScrollCount, 35 / 10 + 1);
+    ASSERT_TRUE(rowsAtReport.has_value());
+    ASSERT_EQ(rowsAtReport->size(), 35u);
+    EXPECT_EQ(rowsAtReport->back().number, "10035");
     EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].caption, "提示");
     EXPECT_NE(dialogs.shown[0].text.find("提取完毕！35个邮箱"), std::string::npos);
@@ -127,17 +140,37 @@ TEST_F(EndToEnd, PickAGroupStartARunAndGetBackToGroupSelection) {
     form.close();
 }
 
+TEST_F(EndToEnd, PickingAGroupPutsTheNumberFromTheAddressIntoTheBox) {
+    ASSERT_NO_FATAL_FAILURE(waitForGroupList());
+    // With the page reader off, only the address can bring the number.
+    form.Timer3->setEnabled(false);
+    click("g777");
+    EXPECT_TRUE(waitFor([&] { return text(form.Combo1) == "777"; }));
+    EXPECT_EQ(text(form.Combo2), "");
+    form.close();
+}
+
+TEST(PageQuestions, OnlyTheLeavePageQuestionWhileTheProgramNavigatesIsAnsweredYes) {
+    const QString leavePage = QCoreApplication::translate(
+        "QWebEnginePage",
+        "Are you sure you want to leave this page? Changes that you made may not be saved.");
+    EXPECT_TRUE(answersPageQuestionYes(true, leavePage));
+    EXPECT_FALSE(answersPageQuestionYes(false, leavePage));
+    EXPECT_FALSE(answersPageQuestionYes(true, "删除全部成员？"));
+    EXPECT_FALSE(answersPageQuestionYes(false, "删除全部成员？"));
+}
+
 TEST_F(EndToEnd, ClosingWhileThePageLoadsEndsTheRunAtOnce) {
     ASSERT_NO_FATAL_FAILURE(pickGroup());
     // Closes the window from inside the page wait, at the scroller's second tick.
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (form.ScrollCount >= 2 && form.isVisible()) {
+        if (form.runControl().ScrollCount >= 2 && form.isVisible()) {
             form.close();
         }
     });
     closer.start(1);
-    form.command1Click();
+    form.runControl().command1Click();
     ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }));
     // Whatever still runs after the close must not carry the run on.
     const std::string pageAtClose = browser.locationUrl();

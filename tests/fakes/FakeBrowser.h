@@ -1,25 +1,35 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Browser.h"
 
 // A scripted page: the test sets what the page shows, and the browser records what the
-// program asked of it. Reads are answered at once unless the test holds them back.
+// program asked of it. Each read takes the page as it is when asked; the answer comes at once,
+// or is held until the test lets it go (late, or out of order), or never comes.
 class FakeBrowser : public Browser {
 public:
+    enum class Answering { AtOnce, Held, Never };
+
     std::string url;
     GroupTitles titles;
     std::optional<std::string> bodyText;
-    std::optional<PageTables> tables;
-    bool answerBodyText = true;
+    std::optional<MemberRows> memberRows;
+    // The loaded-row count the page answers; by default the rows of `memberRows` with a number.
+    std::optional<int> loadedRows;
+    Answering answering = Answering::AtOnce;
 
     std::vector<std::string> navigations;
     int refreshes = 0;
     int scrolls = 0;
+    int titleReads = 0;
     int bodyTextReads = 0;
+    int rowReads = 0;
+    int countReads = 0;
     // Runs on every scroll, for tests that act in the middle of a run.
     std::function<void(int scroll)> onScroll;
 
@@ -36,18 +46,37 @@ public:
         }
     }
 
+    // Held answers, oldest first.
+    std::size_t held() const { return held_.size(); }
+    void answerHeld(std::size_t index) {
+        auto answer = std::move(held_.at(index));
+        held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(index));
+        answer();
+    }
+    void answerAllHeld() {
+        while (!held_.empty()) {
+            answerHeld(0);
+        }
+    }
+
     void navigate(const std::string& address) override { navigations.push_back(address); }
     void refresh() override { ++refreshes; }
     std::string locationUrl() const override { return url; }
-    void readGroupTitles(std::function<void(const GroupTitles&)> done) override { done(titles); }
+    void readGroupTitles(std::function<void(const GroupTitles&)> done) override {
+        ++titleReads;
+        answer([done, titles = titles] { done(titles); });
+    }
     void readBodyText(std::function<void(const std::optional<std::string>&)> done) override {
         ++bodyTextReads;
-        if (answerBodyText) {
-            done(bodyText);
-        }
+        answer([done, text = bodyText] { done(text); });
     }
-    void readTables(std::function<void(const std::optional<PageTables>&)> done) override {
-        done(tables);
+    void readMemberRows(std::function<void(const std::optional<MemberRows>&)> done) override {
+        ++rowReads;
+        answer([done, rows = memberRows] { done(rows); });
+    }
+    void countMemberRows(std::function<void(const std::optional<int>&)> done) override {
+        ++countReads;
+        answer([done, count = currentCount()] { done(count); });
     }
     void scrollToBottom() override {
         ++scrolls;
@@ -55,4 +84,28 @@ public:
             onScroll(scrolls);
         }
     }
+
+private:
+    void answer(std::function<void()> reply) {
+        switch (answering) {
+            case Answering::AtOnce:
+                reply();
+                break;
+            case Answering::Held:
+                held_.push_back(std::move(reply));
+                break;
+            case Answering::Never:
+                break;
+        }
+    }
+    std::optional<int> currentCount() const {
+        if (loadedRows || !memberRows) {
+            return loadedRows;
+        }
+        return static_cast<int>(std::count_if(
+            memberRows->begin(), memberRows->end(),
+            [](const MemberCells& row) { return row.number && !row.number->empty(); }));
+    }
+
+    std::vector<std::function<void()>> held_;
 };

@@ -59,6 +59,9 @@ void FakeClock::fireNext() {
 }
 
 void FakeClock::processPending() {
+    if (whilePending) {
+        whilePending();
+    }
     // Each timer that is due now ticks once, as each has at most one tick message waiting.
     std::vector<FakeTimer*> due;
     for (FakeTimer* timer : timers_) {
@@ -83,6 +86,10 @@ void FakeClock::waitUntil(const std::function<bool()>& done) {
         }
         fireNext();
     }
+}
+
+bool FakeClock::waitFor(const std::function<bool()>& done, int limitMs) {
+    return advanceUntil(done, limitMs);
 }
 
 void FakeClock::advance(std::int64_t milliseconds) {

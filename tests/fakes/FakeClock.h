@@ -13,6 +13,8 @@ public:
                                        std::function<void()> onTick) override;
     void processPending() override;
     void waitUntil(const std::function<bool()>& done) override;
+    bool waitFor(const std::function<bool()>& done, int limitMs) override;
+    std::int64_t nowMs() const override { return now_; }
 
     std::int64_t now() const { return now_; }
     // Lets `milliseconds` pass, firing every timer that comes due on the way.
@@ -22,6 +24,8 @@ public:
 
     // How often a wait found no timer that could ever end it.
     int deadWaits = 0;
+    // Runs whenever the program lets pending events run, for tests that act at that moment.
+    std::function<void()> whilePending;
 
 private:
     class FakeTimer;

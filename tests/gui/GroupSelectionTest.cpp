@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 #include "gui/WindowFixture.h"
@@ -37,27 +39,64 @@ TEST_F(WindowTest, NameBoxDropsFileNameCharactersButKeepsQuestionMarksUntilTheNe
     EXPECT_EQ(text(form->Combo2), "页面上的群");
 }
 
+// Keys go where a keyboard sends them: to the focus widget of the active window.
+QWidget* focusOnNumberBox(Form1& form) {
+    form.show();
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Combo1->setFocus();
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == form.Combo1 || focus == form.Combo1->lineEdit());
+    return focus;
+}
+
 TEST_F(WindowTest, NumberBoxTakesDigitsAndBackspaceOnly) {
     open();
-    form->show();
     browser.titles = {};  // no group on the page: nothing overwrites the box during the test
-    QLineEdit* edit = form->Combo1->lineEdit();
-    QTest::keyClicks(edit, "12a3");
+    QWidget* focus = focusOnNumberBox(*form);
+    QTest::keyClicks(focus, "12a3");
     EXPECT_EQ(text(form->Combo1), "123");
     EXPECT_EQ(dialogs.beeps, 1);
-    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(focus, Qt::Key_Backspace);
     EXPECT_EQ(text(form->Combo1), "12");
     EXPECT_EQ(dialogs.beeps, 1);
+    QTest::keyClick(focus, Qt::Key_Space);
+    QTest::keyClick(focus, Qt::Key_Period);
+    EXPECT_EQ(text(form->Combo1), "12");
+    EXPECT_EQ(dialogs.beeps, 3);
 }
 
 TEST_F(WindowTest, EnterInTheNumberBoxStartsOnceAndBeeps) {
     open();
-    form->show();
-    QTest::keyClick(form->Combo1->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(focusOnNumberBox(*form), Qt::Key_Return);
     EXPECT_EQ(dialogs.beeps, 1);
     ASSERT_EQ(dialogs.shown.size(), 1u);  // not logged in: the page is not a group's
     EXPECT_EQ(form->statusText(), "开始提取 0 %");
     EXPECT_TRUE(form->Timer4->enabled());
+}
+
+TEST_F(WindowTest, AltAndTheMenuLetterOpensTheMenu) {
+    const struct {
+        Qt::Key letter;
+        const char* menu;
+        const char* caption;
+    } cases[] = {
+        {Qt::Key_F, "wenjian", "文件(F)"},
+        {Qt::Key_T, "Mnu_tool", "工具(T)"},
+        {Qt::Key_H, "help", "帮助(H)"},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu);
+        QWidget* focus = focusOnNumberBox(*form);
+        QMenu* menu = form->menu(c.menu);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->title().remove('&').toStdString(), c.caption);
+        QTest::keyClick(focus, c.letter, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+        menu->close();
+        EXPECT_EQ(text(form->Combo1), "");  // the letter was not typed into the box
+    }
 }
 
 TEST_F(WindowTest, BackPictureReturnsToGroupSelection) {
@@ -68,7 +107,7 @@ TEST_F(WindowTest, BackPictureReturnsToGroupSelection) {
     browser.titles = {};
     form->Timer3->setEnabled(false);
 
-    form->Image5Click();
+    form->groupIdentification().Image5Click();
 
     EXPECT_EQ(browser.navigations.back(), kTestMemberPage);
     EXPECT_EQ(text(form->Combo1), "");

@@ -43,7 +43,7 @@ TEST_F(WindowTest, StartCommandChecksLoginNumberAndGroup) {
         browser.url = c.url;
         form->Combo1->setEditText(QString::fromStdString(c.numberInBox));
 
-        form->command1Click();
+        form->runControl().command1Click();
 
         EXPECT_EQ(form->statusText(), "开始提取 0 %");
         EXPECT_TRUE(form->Timer4->enabled());  // armed whatever the checks found
@@ -67,7 +67,7 @@ TEST_F(WindowTest, StartMovesTheNumberToTheHeadOfTheHistory) {
     open();
     showGroup("123456");
     clock.advance(100);
-    form->command1Click();
+    form->runControl().command1Click();
     EXPECT_EQ(this->list(form->Combo1), (std::vector<std::string>{"123456", "1", "2", "3", "5"}));
     EXPECT_EQ(form->Combo1->currentIndex(), 0);
     EXPECT_EQ(text(form->Combo1), "123456");
@@ -83,7 +83,7 @@ TEST_F(WindowTest, EachStartTrimsOnlyTheTwentyFirstEntry) {
     open();
     showGroup("123456");
     clock.advance(100);
-    form->command1Click();
+    form->runControl().command1Click();
     // The new number makes 26 entries; the one now at index 20 goes.
     EXPECT_EQ(form->Combo1->count(), 25);
     EXPECT_EQ(form->Combo1->itemText(20).toStdString(), "20");
@@ -96,7 +96,7 @@ TEST_F(WindowTest, ARunScrollsOncePerTenMembersThenReportsAndGoesIdle) {
     open();
     showGroup("123456", "35");
     clock.advance(100);
-    form->command1Click();
+    form->runControl().command1Click();
 
     // The page wait lasts 35 / 10 + 1 = 4 scroller ticks; the bar climbs to 2 meanwhile.
     int barAfterLoading = -1;
@@ -121,7 +121,7 @@ TEST_F(WindowTest, ARunScrollsOncePerTenMembersThenReportsAndGoesIdle) {
 TEST_F(WindowTest, ScannerWaitsForTheGroupPageBeforeItStarts) {
     open();
     browser.url = kTestMemberPage;
-    form->command1Click();  // not logged in yet
+    form->runControl().command1Click();  // not logged in yet
     dialogs.shown.clear();
     clock.advance(5'000);
     EXPECT_EQ(browser.bodyTextReads, 0);
@@ -189,7 +189,7 @@ TEST_F(WindowTest, PageWithoutAMemberCountIsReadAtOnce) {
     showGroup("123456", "35");
     browser.bodyText = "没有人数";
     clock.advance(100);
-    form->command1Click();
+    form->runControl().command1Click();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
     EXPECT_EQ(browser.scrolls, 0);
 }
@@ -197,19 +197,99 @@ TEST_F(WindowTest, PageWithoutAMemberCountIsReadAtOnce) {
 TEST_F(WindowTest, PageThatNeverAnswersDoesNotHoldTheRunForever) {
     open();
     showGroup("123456", "35");
-    browser.answerBodyText = false;
     clock.advance(100);
-    form->command1Click();
+    browser.answering = FakeBrowser::Answering::Never;
+    const auto started = clock.now();
+    form->runControl().command1Click();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
+    // Each of the two page reads (the member count, then the rows) waits its ten seconds.
+    EXPECT_GE(clock.now() - started, 20'000);
     EXPECT_EQ(browser.scrolls, 0);
     EXPECT_EQ(browser.bodyTextReads, 1);
+    EXPECT_EQ(browser.rowReads, 1);
+    EXPECT_EQ(clock.deadWaits, 0);
+}
+
+TEST_F(WindowTest, AnswersThatComeAfterTheirTimeLimitAreDropped) {
+    open();
+    showGroup("123456", "35");
+    clock.advance(100);
+    browser.answering = FakeBrowser::Answering::Held;
+    form->runControl().command1Click();
+    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
+    // The late member count and member rows arrive after the run has ended without them.
+    browser.answering = FakeBrowser::Answering::AtOnce;
+    browser.answerAllHeld();
+    clock.advance(5'000);
+    EXPECT_EQ(browser.scrolls, 0);
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(enabledTimers(), "00100");
+}
+
+TEST_F(WindowTest, PageReaderKeepsOneReadInFlightAndDropsOvertakenAnswers) {
+    open();
+    browser.answering = FakeBrowser::Answering::Held;
+    showGroup("111", "35");
+    clock.advance(100);
+    ASSERT_EQ(browser.titleReads, 1);
+    clock.advance(1'000);
+    EXPECT_EQ(browser.titleReads, 1);  // a slow page is not asked again on every tick
+    clock.advance(1'000);
+    EXPECT_EQ(browser.titleReads, 2);  // ...until it has had two seconds
+
+    // The page has moved on to another group; the newer answer comes first.
+    showGroup("222", "40");
+    clock.advance(2'000);
+    ASSERT_EQ(browser.titleReads, 3);
+    browser.answerHeld(2);
+    EXPECT_EQ(text(form->Combo1), "222");
+    browser.answerHeld(0);  // overtaken: dropped
+    browser.answerHeld(0);
+    EXPECT_EQ(text(form->Combo1), "222");
+    EXPECT_EQ(text(form->Combo3), "40");
+}
+
+TEST_F(WindowTest, HistoryWalkComparesWithTheBoxAsItIsAtEachEntry) {
+    writeBytes(folder.path() / "Wodequn.txt", "|1|\r\n|2|\r\n|777|\r\n");
+    open();
+    showGroup("123456");
+    browser.url += "&from=777";
+    clock.advance(100);
+    form->Timer3->setEnabled(false);
+    // While the walk lets events run, the page reader puts another number into the box.
+    clock.whilePending = [&] { setText(form->Combo1, "777"); };
+    form->runControl().command1Click();
+    clock.whilePending = nullptr;
+    EXPECT_EQ(list(form->Combo1), (std::vector<std::string>{"777", "1", "2"}));
+    EXPECT_EQ(text(form->Combo1), "777");
+}
+
+TEST_F(WindowTest, PageWhoseNumberIsNoNumberStartsNoRunAndWritesNothing) {
+    const std::string crafted = "../../x";
+    open();
+    browser.showGroupPage(std::string(kTestMemberPage) + "#gid=" + crafted, "群(" + crafted + ")",
+                          "群成员人数: 3/500");
+    browser.memberRows = MemberRows{{"a", "b", "1"}, {"c", "d", "2"}, {"e", "f", "3"}};
+    clock.advance(100);
+    ASSERT_EQ(text(form->Combo1), crafted);
+    form->runControl().command1Click();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, missingNumberMessage());
+
+    clock.advance(30'000);
+    EXPECT_EQ(browser.bodyTextReads, 0);
+    EXPECT_EQ(browser.rowReads, 0);
+    EXPECT_TRUE(form->Timer4->enabled());  // still waiting for a group's page
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+        EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+    }
 }
 
 TEST_F(WindowTest, ClosingDuringThePageWaitEndsTheRunWithTheWindow) {
     open();
     showGroup("123456", "35");
     clock.advance(100);
-    form->command1Click();
+    form->runControl().command1Click();
     browser.onScroll = [&](int scroll) {
         if (scroll == 2) {
             form->close();
@@ -230,7 +310,7 @@ TEST_F(WindowTest, ClosingDuringThePageWaitEndsTheRunWithTheWindow) {
 TEST_F(WindowTest, SecondStartWhileTheFirstShowsItsMessageIsIgnored) {
     open();
     browser.url = kTestMemberPage;
-    dialogs.whileOpen = [&] { form->command1Click(); };
-    form->command1Click();
+    dialogs.whileOpen = [&] { form->runControl().command1Click(); };
+    form->runControl().command1Click();
     EXPECT_EQ(dialogs.shown.size(), 1u);
 }

@@ -101,7 +101,7 @@ TEST_F(WindowTest, MenusCarryTheirNamesCaptionsAndVisibility) {
 
     std::vector<std::string> topLevel;
     for (const QAction* action : form->menuBar()->actions()) {
-        topLevel.push_back(action->text().toStdString());
+        topLevel.push_back(action->text().remove('&').toStdString());
     }
     EXPECT_EQ(topLevel, (std::vector<std::string>{"文件(F)", "选项(O)", "工具(T)", "帮助(H)"}));
     EXPECT_EQ(form->menu("Mnu_tool_convert")->actions().size(), 2);
@@ -183,7 +183,7 @@ TEST_F(WindowTest, ARunAddsItsNumberToTheSavedList) {
     open();
     showGroup("123456");
     clock.advance(100);
-    form->command1Click();
+    form->runControl().command1Click();
     form->close();
     EXPECT_EQ(readBytes(folder.path() / "Wodequn.txt"), "|123456|\r\n");
 }

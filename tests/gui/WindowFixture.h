@@ -7,10 +7,14 @@
 #include <memory>
 
 #include "app/Form1.h"
+#include "browser/GroupIdentification.h"
+#include "browser/RunControl.h"
 #include "core/TempFolder.h"
 #include "fakes/FakeBrowser.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDialogs.h"
+#include "fakes/FakeLauncher.h"
+#include "platform/qt/FieldText.h"
 
 inline constexpr const char* kTestMemberPage = "https://qun.example/member.html";
 
@@ -24,6 +28,8 @@ protected:
             .browser = browser,
             .browserView = nullptr,
             .dialogs = dialogs,
+            .filePicker = dialogs,
+            .launcher = launcher,
             .clock = clock,
             .appFolder = appFolder.empty() ? folder.str() : appFolder,
             .systemVersion = [] { return std::string(); },
@@ -43,7 +49,7 @@ protected:
                               "测试群(" + number + ")", "群成员人数: " + count + "/500");
     }
 
-    std::string text(const QComboBox* combo) const { return form->text(combo); }
+    std::string text(const QComboBox* combo) const { return ::text(combo); }
     int bar() const { return form->ProgressBar1->value(); }
     std::vector<std::string> list(const QComboBox* combo) const {
         std::vector<std::string> entries;
@@ -65,6 +71,7 @@ protected:
     TempFolder folder;
     FakeBrowser browser;
     FakeDialogs dialogs;
+    FakeLauncher launcher;
     FakeClock clock;
     std::unique_ptr<Form1> form;
 };

@@ -55,3 +55,20 @@ void QtClock::waitUntil(const std::function<bool()>& done) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
+
+bool QtClock::waitFor(const std::function<bool()>& done, int limitMs) {
+    QElapsedTimer waited;
+    waited.start();
+    // Wakes the loop at the limit even when nothing else happens.
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(limitMs);
+    while (!done() && !waited.hasExpired(limitMs)) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return done();
+}
+
+std::int64_t QtClock::nowMs() const {
+    return elapsed_.elapsed();
+}

@@ -34,9 +34,8 @@ bool QtDialogs::ask(const std::string& text, const std::string& caption) {
 std::optional<int> QtDialogs::askNumber(const std::string& text, const std::string& caption,
                                         int value, int lowest, int highest) {
     bool ok = false;
-    const int number =
-        QInputDialog::getInt(owner_, QString::fromStdString(caption), shown(text), value, lowest,
-                             highest, 1, &ok);
+    const int number = QInputDialog::getInt(owner_, QString::fromStdString(caption), shown(text),
+                                            value, lowest, highest, 1, &ok);
     return ok ? std::optional<int>(number) : std::nullopt;
 }
 
@@ -51,8 +50,8 @@ std::vector<std::string> QtDialogs::pickFilesToOpen(const std::string& caption,
         picked = QFileDialog::getOpenFileNames(owner_, QString::fromStdString(caption),
                                                QString::fromStdString(folder), kTextFiles);
     } else {
-        const QString one = QFileDialog::getOpenFileName(owner_, QString::fromStdString(caption),
-                                                         QString::fromStdString(folder), kTextFiles);
+        const QString one = QFileDialog::getOpenFileName(
+            owner_, QString::fromStdString(caption), QString::fromStdString(folder), kTextFiles);
         if (!one.isEmpty()) {
             picked << one;
         }
@@ -66,8 +65,7 @@ std::vector<std::string> QtDialogs::pickFilesToOpen(const std::string& caption,
 
 std::optional<std::string> QtDialogs::pickFileToSave(const std::string& caption,
                                                      const std::string& suggestedPath) {
-    const QString path = QFileDialog::getSaveFileName(owner_, QString::fromStdString(caption),
-                                                      QString::fromStdString(suggestedPath),
-                                                      kTextFiles);
+    const QString path = QFileDialog::getSaveFileName(
+        owner_, QString::fromStdString(caption), QString::fromStdString(suggestedPath), kTextFiles);
     return path.isEmpty() ? std::nullopt : std::optional<std::string>(path.toStdString());
 }

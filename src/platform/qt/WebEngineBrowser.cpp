@@ -1,5 +1,6 @@
 #include "platform/qt/WebEngineBrowser.h"
 
+#include <QCoreApplication>
 #include <QVariant>
 #include <QWebEngineCertificateError>
 #include <QWebEnginePage>
@@ -8,6 +9,15 @@
 
 // A page that never opens a dialog of its own: the browser stays silent, as the program only
 // reads what the page shows.
+bool answersPageQuestionYes(bool programNavigating, const QString& question) {
+    // The engine asks this through the page's confirm hook when a page with a "beforeunload"
+    // handler is left.
+    const QString leavePage = QCoreApplication::translate(
+        "QWebEnginePage",
+        "Are you sure you want to leave this page? Changes that you made may not be saved.");
+    return programNavigating && question == leavePage;
+}
+
 class SilentPage : public QWebEnginePage {
 public:
     explicit SilentPage(QWebEngineProfile* profile, QObject* parent, const bool& leaving)
@@ -18,10 +28,9 @@ public:
 
 protected:
     void javaScriptAlert(const QUrl&, const QString&) override {}
-    // A question the page asks is answered no, so nothing is changed on the user's behalf;
-    // only the page's "leave this page?" question, which comes while the program sends the
-    // browser elsewhere, is answered yes.
-    bool javaScriptConfirm(const QUrl&, const QString&) override { return leaving_; }
+    bool javaScriptConfirm(const QUrl&, const QString& question) override {
+        return answersPageQuestionYes(leaving_, question);
+    }
     bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override {
         return false;
     }
@@ -48,20 +57,31 @@ constexpr auto kTitlesScript = R"(
 
 constexpr auto kBodyScript = R"(document.body ? document.body.innerText : null)";
 
-constexpr auto kTablesScript = R"(
+// Positions 2, 3 and 4 of rows 1 onward of every table, in document order; null stands for a
+// cell the row does not have.
+constexpr auto kMemberRowsScript = R"(
 (function () {
-    var tables = document.getElementsByTagName("table");
-    var result = [];
+    var tables = document.getElementsByTagName("table"), rows = [];
+    function cell(row, i) { var c = row.cells[i]; return c ? c.innerText : null; }
     for (var t = 0; t < tables.length; t++) {
-        var rows = tables[t].rows, rowTexts = [];
-        for (var r = 0; r < rows.length; r++) {
-            var cells = rows[r].cells, cellTexts = [];
-            for (var c = 0; c < cells.length; c++) cellTexts.push(cells[c].innerText);
-            rowTexts.push(cellTexts);
-        }
-        result.push(rowTexts);
+        var r = tables[t].rows;
+        for (var i = 1; i < r.length; i++) rows.push([cell(r[i], 2), cell(r[i], 3), cell(r[i], 4)]);
     }
-    return result;
+    return rows;
+})())";
+
+// Member rows whose position-4 cell holds a number.
+constexpr auto kCountRowsScript = R"(
+(function () {
+    var tables = document.getElementsByTagName("table"), count = 0;
+    for (var t = 0; t < tables.length; t++) {
+        var r = tables[t].rows;
+        for (var i = 1; i < r.length; i++) {
+            var c = r[i].cells[4];
+            if (c && /^\s*\d+\s*$/.test(c.textContent)) count++;
+        }
+    }
+    return count;
 })())";
 
 constexpr auto kScrollScript =
@@ -86,16 +106,21 @@ WebEngineBrowser::WebEngineBrowser(const QString& storageName) {
     page_ = new SilentPage(profile_, view_, navigationPending_);
     view_->setPage(page_);
     connect(page_, &QWebEnginePage::loadStarted, this, [this] { navigationPending_ = false; });
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) {
-        if (onDocumentComplete) {
-            onDocumentComplete(page_->url().toString().toStdString());
-        }
-    });
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) { documentComplete(); });
+    // Picking a group changes only the address's fragment: no page loads, but the address is
+    // new all the same.
+    connect(page_, &QWebEnginePage::urlChanged, this, [this] { documentComplete(); });
 }
 
 WebEngineBrowser::~WebEngineBrowser() {
     // The page must go before its profile.
     delete view_;
+}
+
+void WebEngineBrowser::documentComplete() {
+    if (onDocumentComplete) {
+        onDocumentComplete(page_->url().toString().toStdString());
+    }
 }
 
 void WebEngineBrowser::navigate(const std::string& url) {
@@ -132,23 +157,29 @@ void WebEngineBrowser::readBodyText(std::function<void(const std::optional<std::
                          [done](const QVariant& result) { done(optionalText(result)); });
 }
 
-void WebEngineBrowser::readTables(std::function<void(const std::optional<PageTables>&)> done) {
-    page_->runJavaScript(kTablesScript, [done](const QVariant& result) {
+void WebEngineBrowser::readMemberRows(std::function<void(const std::optional<MemberRows>&)> done) {
+    page_->runJavaScript(kMemberRowsScript, [done](const QVariant& result) {
         if (!result.isValid() || result.isNull()) {
             done(std::nullopt);
             return;
         }
-        PageTables tables;
-        for (const QVariant& table : result.toList()) {
-            auto& rows = tables.emplace_back();
-            for (const QVariant& row : table.toList()) {
-                auto& cells = rows.emplace_back();
-                for (const QVariant& cell : row.toList()) {
-                    cells.push_back(cell.toString().toStdString());
-                }
-            }
+        MemberRows rows;
+        for (const QVariant& row : result.toList()) {
+            const QVariantList cells = row.toList();
+            auto at = [&cells](int i) {
+                return i < cells.size() ? optionalText(cells[i]) : std::nullopt;
+            };
+            rows.push_back({at(0), at(1), at(2)});
         }
-        done(tables);
+        done(rows);
+    });
+}
+
+void WebEngineBrowser::countMemberRows(std::function<void(const std::optional<int>&)> done) {
+    page_->runJavaScript(kCountRowsScript, [done](const QVariant& result) {
+        bool ok = false;
+        const int count = result.toInt(&ok);
+        done(ok ? std::optional<int>(count) : std::nullopt);
     });
 }
 

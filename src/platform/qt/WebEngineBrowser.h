@@ -11,6 +11,11 @@ class QWebEngineProfile;
 
 class SilentPage;
 
+// Questions a page asks are answered no, so nothing is changed on the user's behalf; only the
+// engine's own "leave this page?" question, while the program itself sends the browser
+// elsewhere, is answered yes.
+bool answersPageQuestionYes(bool programNavigating, const QString& question);
+
 // The browser as a Qt WebEngine view. Every page read is one script evaluation that returns
 // plain data, so a read sees one state of the page.
 class WebEngineBrowser : public QObject, public Browser {
@@ -29,10 +34,13 @@ public:
     std::string locationUrl() const override;
     void readGroupTitles(std::function<void(const GroupTitles&)> done) override;
     void readBodyText(std::function<void(const std::optional<std::string>&)> done) override;
-    void readTables(std::function<void(const std::optional<PageTables>&)> done) override;
+    void readMemberRows(std::function<void(const std::optional<MemberRows>&)> done) override;
+    void countMemberRows(std::function<void(const std::optional<int>&)> done) override;
     void scrollToBottom() override;
 
 private:
+    void documentComplete();
+
     QWebEngineProfile* profile_ = nullptr;
     SilentPage* page_ = nullptr;
     QPointer<QWebEngineView> view_;

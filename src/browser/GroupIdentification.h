@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/Browser.h"
+#include "platform/Dialogs.h"
+#include "platform/Timer.h"
+#include "platform/WindowLife.h"
+
+class QComboBox;
+class ProgressDisplay;
+
+// Learns which group the user picked by reading the page: the number from the address when a
+// page completes, and number, name and member count from the page's titles every 100 ms. Also
+// the key filter of the number box and the back picture.
+class GroupIdentification {
+public:
+    struct Fields {
+        QComboBox* Combo1;  // group number, with the history of numbers as its list
+        QComboBox* Combo2;  // group name
+        QComboBox* Combo3;  // member count (never shown)
+    };
+
+    GroupIdentification(Fields fields, Timer& Timer3, ProgressDisplay& progress, Browser& browser,
+                        Dialogs& dialogs, const WindowLife& life, std::string memberPageUrl,
+                        std::function<void()> startCommand);
+
+    void DocumentComplete(const std::string& url);
+    void Timer3Tick();
+    void Combo2Change();
+    // Returns the key to let through, 0 to discard it.
+    int Combo1KeyPress(int key);
+    void Image5Click();
+
+private:
+    Fields fields_;
+    Timer& Timer3_;
+    ProgressDisplay& progress_;
+    Browser& browser_;
+    Dialogs& dialogs_;
+    const WindowLife& life_;
+    std::string memberPageUrl_;
+    std::function<void()> startCommand_;
+
+    // One title read at a time: a page that answers slowly is not asked again on every tick,
+    // and an answer overtaken by a newer read is dropped.
+    bool titlesReadPending_ = false;
+    int titlesReadAge_ = 0;
+    unsigned titlesReadSerial_ = 0;
+};
