@@ -22,7 +22,7 @@ inline constexpr const char* kTestMemberPage = "https://qun.example/member.html"
 // virtual clock.
 class WindowTest : public ::testing::Test {
 protected:
-    void open(const std::string& appFolder = "") {
+    void open(const std::string& appFolder = "", const std::string& versionName = "") {
         form.reset();
         form = std::make_unique<Form1>(Form1Environment{
             .browser = browser,
@@ -32,7 +32,7 @@ protected:
             .launcher = launcher,
             .clock = clock,
             .appFolder = appFolder.empty() ? folder.str() : appFolder,
-            .systemVersion = [] { return std::string(); },
+            .systemVersion = [versionName] { return versionName; },
             .memberPageUrl = kTestMemberPage,
         });
     }

@@ -1,0 +1,170 @@
+#include <filesystem>
+
+#include "extract/ResultStore.h"
+#include "gui/WindowFixture.h"
+#include "platform/AnsiText.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const MemberRows kThreeMembers = {
+    {"张三", "三哥", "10001"},
+    {"李,四", "", "10002"},
+    {" 王五 ", "五。", "10003"},
+};
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+class ScannerTest : public WindowTest {
+protected:
+    // The page of group 123456, "测试群", with the three members above.
+    void openOnGroupPage(const std::string& versionName) {
+        open("", versionName);
+        showGroup("123456", "3");  // one scroller tick of page wait
+        browser.memberRows = kThreeMembers;
+        clock.advance(100);
+    }
+    fs::path store(std::string_view folderName) const {
+        return folder.path() / std::string(folderName);
+    }
+};
+
+// The version name picks the variant and the form of the file names.
+TEST_F(ScannerTest, VersionNamePicksTheFilesOfARun) {
+    const struct {
+        const char* version;
+        std::vector<std::string> emailFiles;
+        std::vector<std::string> cardFiles;
+        std::vector<std::string> emailSheets;
+    } cases[] = {
+        {"Windows XP",
+         {"测试群群(123456)成员QQ邮箱.txt"},
+         {"测试群群(123456)成员群名片.txt"},
+         {"测试群群(123456)成员群名片.xls"}},
+        {"Windows 7",
+         {"123456群成员QQ邮箱.txt"},
+         {"123456群成员群名片(昵称).txt"},
+         {"123456群成员群名片(昵称).xls"}},
+        {"",
+         {"测试群群(123456)成员QQ邮箱.txt"},
+         {"测试群群(123456)成员群名片(昵称).txt"},
+         {"测试群群(123456)成员群名片(昵称).xls"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        for (std::string_view name : startupFolders()) {
+            fs::remove_all(store(name));
+        }
+        browser = FakeBrowser();
+        dialogs = FakeDialogs();
+        openOnGroupPage(c.version);
+        form->runControl().command1Click();
+        ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
+
+        EXPECT_EQ(filesIn(store(kEmailFolder)), c.emailFiles);
+        EXPECT_EQ(filesIn(store(kCardFolder)), c.cardFiles);
+        EXPECT_EQ(filesIn(store(kEmailSheetFolder)), c.emailSheets);
+        EXPECT_EQ(filesIn(store(kNumberSheetFolder)), c.emailSheets);
+        EXPECT_EQ(readBytes(store(kEmailFolder) / c.emailFiles[0]),
+                  "10001@qq.com\r\n10002@qq.com\r\n10003@qq.com\r\n\r\n");
+        EXPECT_EQ(dialogs.shown.size(), 1u);
+        form->close();
+    }
+}
+
+// Right after the tick that scanned: scroller and scanner off, progress and report on.
+TEST_F(ScannerTest, TheTickThatScansSwitchesTheTimersThatEndTheRun) {
+    for (const char* version : {"Windows XP", "Windows 8"}) {
+        SCOPED_TRACE(version);
+        browser = FakeBrowser();
+        openOnGroupPage(version);
+        form->runControl().command1Click();
+        ASSERT_TRUE(clock.advanceUntil([&] { return form->Timer5->enabled(); }, 60'000));
+        EXPECT_EQ(enabledTimers(), "01101");
+        EXPECT_EQ(form->Timer2->interval(), 1);
+        EXPECT_EQ(form->Timer5->interval(), 1);
+        form->close();
+    }
+}
+
+TEST_F(ScannerTest, WhileThePageIsNotThereTheFinishingStepRunsAboutOnceASecond) {
+    open();
+    // A card file of an earlier run, converted by every finishing step.
+    ASSERT_TRUE(
+        writeAnsiFile(store(kCardFolder) / "旧群群(1)成员群名片(昵称).txt", "甲,乙,1。\r\n\r\n"));
+    browser.url = kTestMemberPage;
+    form->runControl().command1Click();  // not logged in: the scanner waits for the page
+    int pumps = 0;
+    clock.whilePending = [&] { ++pumps; };
+    clock.advance(5'000);
+    clock.whilePending = nullptr;
+    // Each conversion lets events run once per sheet: twice for the one card file.
+    EXPECT_GE(pumps, 2 * 4);
+    EXPECT_LE(pumps, 2 * 6);
+    // The first conversion's sheet became ".xls"; the later ones stay ".txt" beside it.
+    EXPECT_EQ(filesIn(store(kEmailSheetFolder)),
+              (std::vector<std::string>{"旧群群(1)成员群名片(昵称).txt",
+                                        "旧群群(1)成员群名片(昵称).xls"}));
+    EXPECT_TRUE(form->Timer4->enabled());
+}
+
+TEST_F(ScannerTest, StagedVariantKeepsTheProgressTimerOnWhileItWaits) {
+    open("", "Windows XP");
+    browser.url = kTestMemberPage;
+    form->runControl().command1Click();
+    form->Timer2->setEnabled(false);
+    clock.advance(20);
+    EXPECT_TRUE(form->Timer2->enabled());
+    EXPECT_TRUE(form->Timer4->enabled());
+}
+
+TEST_F(ScannerTest, ClosingWhileTheRowsAreReadWritesNothing) {
+    openOnGroupPage("");
+    browser.loadedRows = 0;  // the page never looks complete: the wait runs its one tick
+    // The rows are asked for after the wait; their answer is held, and the window closes at
+    // the scroller's next tick.
+    browser.onScroll = [&](int scroll) {
+        if (scroll == 1) {
+            browser.answering = FakeBrowser::Answering::Held;
+        } else if (scroll == 2) {
+            form->close();
+        }
+    };
+    form->runControl().command1Click();
+    clock.advance(60'000);
+
+    EXPECT_EQ(browser.rowReads, 1);
+    browser.answerAllHeld();
+    EXPECT_TRUE(dialogs.shown.empty());
+    for (std::string_view name :
+         {kEmailFolder, kNumberFolder, kCardFolder, kEmailSheetFolder, kNumberSheetFolder}) {
+        EXPECT_TRUE(filesIn(store(name)).empty()) << name;
+    }
+    EXPECT_EQ(enabledTimers(), "00000");
+    EXPECT_EQ(clock.deadWaits, 0);
+}
+
+TEST_F(ScannerTest, PageWaitEndsOnceThePageHoldsEveryMember) {
+    openOnGroupPage("");
+    showGroup("123456", "35");
+    clock.advance(100);
+    MemberRows rows;
+    for (int i = 0; i < 35; ++i) {
+        rows.push_back({"名" + std::to_string(i), "", std::to_string(20000 + i)});
+    }
+    browser.memberRows = rows;
+    form->runControl().command1Click();
+    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
+    EXPECT_EQ(browser.scrolls, 1);  // not the four of 35 / 10 + 1
+    EXPECT_EQ(browser.countReads, 1);
+}
