@@ -1,0 +1,46 @@
+#include "about/HelpCommands.h"
+
+#include "Settings.h"
+
+HelpCommands::HelpCommands(std::string appFolder, Launcher& launcher, SystemFacts& facts,
+                           Dialogs& dialogs, QWidget* parent)
+    : appFolder_(std::move(appFolder)),
+      launcher_(launcher),
+      facts_(facts),
+      dialogs_(dialogs),
+      parent_(parent) {}
+
+HelpCommands::~HelpCommands() {
+    delete about_;
+}
+
+void HelpCommands::content() {
+    const bool endsInSeparator =
+        !appFolder_.empty() && (appFolder_.back() == '/' || appFolder_.back() == '\\');
+    launcher_.openFile(appFolder_ + (endsInSeparator ? "" : "/") + "help.html");
+}
+
+void HelpCommands::MenuContact() {
+    launcher_.openUrl(std::string(kContactPageUrl));
+}
+
+void HelpCommands::MenuSubscribe() {
+    launcher_.openUrl(std::string(kSubscribePageUrl));
+}
+
+void HelpCommands::MenuSoft() {
+    launcher_.openUrl(std::string(kProductsPageUrl));
+}
+
+void HelpCommands::mnuwebsite() {
+    launcher_.openUrl(std::string(kWebsiteUrl));
+}
+
+void HelpCommands::About() {
+    if (!about_) {
+        about_ = new frmAbout(launcher_, facts_, dialogs_, parent_);
+    }
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
+}

@@ -1,0 +1,93 @@
+#include "about/SystemInformation.h"
+
+#include "Settings.h"
+
+namespace {
+
+constexpr const char* kMsinfoKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
+constexpr const char* kMsinfoLocationKey = "SOFTWARE\\Microsoft\\Shared Tools Location";
+
+// A command line from the registry as a program and its arguments. The usual value is a bare
+// path, which may hold spaces, so only a quoted program is followed by arguments.
+bool launchCommandLine(Launcher& launcher, const std::string& commandLine) {
+    const std::size_t start = commandLine.find_first_not_of(' ');
+    if (start == std::string::npos) {
+        return false;
+    }
+    if (commandLine[start] != '"') {
+        const std::size_t end = commandLine.find_last_not_of(' ');
+        return launcher.launch(commandLine.substr(start, end - start + 1), {});
+    }
+    const std::size_t close = commandLine.find('"', start + 1);
+    if (close == std::string::npos || close == start + 1) {
+        return false;
+    }
+    std::vector<std::string> arguments;
+    for (std::size_t at = commandLine.find_first_not_of(' ', close + 1); at != std::string::npos;
+         at = commandLine.find_first_not_of(' ', at)) {
+        const std::size_t end = commandLine.find(' ', at);
+        arguments.push_back(commandLine.substr(at, end - at));
+        at = end;
+    }
+    return launcher.launch(commandLine.substr(start + 1, close - start - 1), arguments);
+}
+
+// Starts the first of `names` found on the PATH; false when none is found or it will not start.
+bool startFromPath(SystemFacts& facts, Launcher& launcher, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (const std::optional<std::string> program = facts.findProgram(name)) {
+            return launcher.launch(*program, {});
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool GetKeyValue(SystemFacts& facts, std::uint32_t root, const std::string& keyName,
+                 const std::string& valueName, std::string& valueText) {
+    valueText.clear();
+    std::optional<SystemFacts::RegistryAnswer> answer =
+        facts.queryRegistryValue(root, keyName, valueName, kRegistryBufferSize);
+    if (!answer || answer->bytes.size() > kRegistryBufferSize) {
+        return false;
+    }
+    std::string text = std::move(answer->bytes);
+    if (!text.empty() && text.back() == '\0') {
+        text.pop_back();
+    }
+    if (answer->type == SystemFacts::kStringType) {
+        valueText = std::move(text);
+    }
+    return true;
+}
+
+std::vector<std::string> defaultSysInfoPrograms() {
+#ifdef _WIN32
+    return {};
+#else
+    return {"hardinfo2", "hardinfo", "kinfocenter", "gnome-system-monitor"};
+#endif
+}
+
+void StartSysInfo(SystemFacts& facts, Launcher& launcher, Dialogs& dialogs,
+                  const std::vector<std::string>& pathPrograms) {
+    std::string value;
+    bool started = false;
+    if (GetKeyValue(facts, SystemFacts::kLocalMachine, kMsinfoKey, "PATH", value)) {
+        started = launchCommandLine(launcher, value);
+    } else if (GetKeyValue(facts, SystemFacts::kLocalMachine, kMsinfoLocationKey, "MSINFO",
+                           value) &&
+               facts.fileExists(value + "\\MSINFO32.EXE")) {
+        started = launcher.launch(value + "\\MSINFO32.EXE", {});
+    } else {
+        started = startFromPath(facts, launcher, pathPrograms);
+    }
+    if (!started) {
+        dialogs.message(kSysInfoUnavailable, std::string(kApplicationTitle));
+    }
+}
+
+std::string versionText(int major, int minor, int revision) {
+    return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(revision);
+}

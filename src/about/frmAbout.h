@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "platform/SystemFacts.h"
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+// The About box: name, version, description and notice of the program, a link to the publisher's
+// site and a button that starts the system-information tool. Closing it deletes it.
+class frmAbout : public QDialog {
+    Q_OBJECT
+
+public:
+    frmAbout(Launcher& launcher, SystemFacts& facts, Dialogs& dialogs, QWidget* parent = nullptr);
+
+    void cmdOKClick();
+    void cmdSysInfoClick();
+    void Label1Click();
+    void StartSysInfo();
+
+    // Controls, named as in the window design.
+    QLabel* picIcon = nullptr;         // hidden holder of the program's icon
+    QLabel* Image1 = nullptr;          // the icon as shown, top left
+    QLabel* lblTitle = nullptr;        // "名称： " and the program's title
+    QLabel* lblVersion = nullptr;      // "版本： " and the build's version
+    QLabel* lblDescription = nullptr;  // what the program does
+    QLabel* Label2 = nullptr;          // caption of the site link
+    QLabel* Label1 = nullptr;          // the publisher's site, drawn and clicked as a link
+    std::array<QFrame*, 2> Line1{};    // etched separator: a grey line over a white one
+    QLabel* lblDisclaimer = nullptr;   // copyright notice
+    QPushButton* cmdOK = nullptr;      // closes the box; Enter and Esc press it
+    QPushButton* cmdSysInfo = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+    void Load();
+
+    Launcher& launcher_;
+    SystemFacts& facts_;
+    Dialogs& dialogs_;
+    bool placed_ = false;
+};
