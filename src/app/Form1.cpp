@@ -18,6 +18,7 @@
 #include "extract/ResultStore.h"
 #include "extract/Scanner.h"
 #include "platform/qt/FieldText.h"
+#include "tools/FileCommands.h"
 
 namespace {
 
@@ -72,6 +73,10 @@ void Form1::createSubsystems() {
     scanner_ = std::make_unique<Scanner>(
         Scanner::Fields{Text3, Combo1, Combo2}, Scanner::Timers{*Timer1, *Timer2, *Timer4, *Timer5},
         env_.browser, env_.clock, life_, env_.appFolder, [this] { runControl_->ScrollWait(); });
+
+    fileCommands_ = std::make_unique<FileCommands>(
+        env_.appFolder, env_.dialogs, env_.filePicker, env_.launcher, env_.clock, life_,
+        [this](bool busy) { command1->setCursor(busy ? Qt::WaitCursor : Qt::PointingHandCursor); });
 
     env_.browser.onDocumentComplete = [this, closing = life_.token()](const std::string& url) {
         if (!*closing) {

@@ -24,6 +24,7 @@ class GroupIdentification;
 class ProgressDisplay;
 class RunControl;
 class Scanner;
+class FileCommands;
 
 // What the main window needs of the world outside it.
 struct Form1Environment {
@@ -55,6 +56,7 @@ public:
     GroupIdentification& groupIdentification() { return *groupIdentification_; }
     RunControl& runControl() { return *runControl_; }
     Scanner& scanner() { return *scanner_; }
+    FileCommands& fileCommands() { return *fileCommands_; }
     std::string statusText() const;
 
     QWidget* WebBrowser1 = nullptr;  // the embedded browser showing the QQ pages
@@ -111,4 +113,5 @@ private:
     std::unique_ptr<GroupIdentification> groupIdentification_;
     std::unique_ptr<RunControl> runControl_;
     std::unique_ptr<Scanner> scanner_;
+    std::unique_ptr<FileCommands> fileCommands_;
 };

@@ -15,6 +15,7 @@
 #include "browser/ProgressDisplay.h"
 #include "browser/RunRules.h"
 #include "platform/qt/FieldText.h"
+#include "tools/FileCommands.h"
 
 namespace {
 
@@ -249,6 +250,26 @@ void Form1::createMenus() {
 
 void Form1::connectMenus() {
     connect(action("end"), &QAction::triggered, this, &QWidget::close);
+
+    FileCommands* files = fileCommands_.get();
+    const std::pair<const char*, void (FileCommands::*)()> fileEntries[] = {
+        {"openemail", &FileCommands::openemail},
+        {"openQQ", &FileCommands::openQQ},
+        {"openQQnickname", &FileCommands::openQQnickname},
+        {"openQQnicknameExcel", &FileCommands::openQQnicknameExcel},
+        {"openQQhaoExcel_Click", &FileCommands::openQQhaoExcel_Click},
+        {"MnuHebing", &FileCommands::MnuHebing},
+        {"Mnu_HebingEmail", &FileCommands::Mnu_HebingEmail},
+        {"Mnu_Convert", &FileCommands::Mnu_Convert},
+        {"Mnu_OpenBuhuanhang", &FileCommands::Mnu_OpenBuhuanhang},
+        {"Mnu_tool_ConverTtoSingleLine", &FileCommands::Mnu_tool_ConverTtoSingleLine},
+        {"Mnu_tool_ConverTtoMutiLine", &FileCommands::Mnu_tool_ConverTtoMutiLine},
+        {"Mnu_tool_Merger", &FileCommands::Mnu_tool_Merger},
+        {"Mnu_tool_split", &FileCommands::Mnu_tool_split},
+    };
+    for (const auto& [name, handler] : fileEntries) {
+        connect(action(name), &QAction::triggered, this, [files, handler] { (files->*handler)(); });
+    }
 }
 
 QAction* Form1::action(const char* name) const {

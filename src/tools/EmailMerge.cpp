@@ -1,6 +1,7 @@
 #include "tools/EmailMerge.h"
 
 #include <cstring>
+#include <limits>
 
 #include "tools/AddressText.h"
 
@@ -21,30 +22,33 @@ bool EmailMerge::add(std::string_view bytes, const Pause& pause) {
 
 void EmailMerge::keep(std::string_view line) {
     const std::size_t hash = std::hash<std::string_view>{}(line);
-    const std::size_t mask = slots_.size() - 1;
+    // The top bits choose the shard and the low bits the slot, so the two stay independent.
+    constexpr int kShardShift = std::numeric_limits<std::size_t>::digits - 8;
+    Shard& shard = shards_[hash >> kShardShift];
+    const std::size_t mask = shard.buckets.size() - 1;
     std::size_t i = hash & mask;
-    for (; slots_[i].length != 0; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
+    for (; shard.buckets[i].length != 0; i = (i + 1) & mask) {
+        const Slot& slot = shard.buckets[i];
         if (slot.hash == hash && slot.length == line.size() &&
             std::memcmp(merged_.data() + slot.offset, line.data(), line.size()) == 0) {
             ++removedCount_;
             return;
         }
     }
-    slots_[i] = {hash, merged_.size(), line.size()};
+    shard.buckets[i] = {hash, merged_.size(), line.size()};
     merged_.append(line);
     merged_ += "\r\n";
     ++mergedCount_;
     // Half full at most, so that a probe meets a free slot soon.
-    if (static_cast<std::size_t>(mergedCount_) * 2 > slots_.size()) {
-        grow();
+    if (++shard.used * 2 > shard.buckets.size()) {
+        grow(shard);
     }
 }
 
-void EmailMerge::grow() {
-    std::vector<Slot> bigger(slots_.size() * 2);
+void EmailMerge::grow(Shard& shard) {
+    std::vector<Slot> bigger(shard.buckets.size() * 2);
     const std::size_t mask = bigger.size() - 1;
-    for (const Slot& slot : slots_) {
+    for (const Slot& slot : shard.buckets) {
         if (slot.length == 0) {
             continue;
         }
@@ -54,5 +58,5 @@ void EmailMerge::grow() {
         }
         bigger[i] = slot;
     }
-    slots_.swap(bigger);
+    shard.buckets.swap(bigger);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,9 @@ public:
     // Called every kLinesPerPause lines; the merge stops when it returns false.
     using Pause = std::function<bool()>;
     static constexpr std::size_t kLinesPerPause = 1024;
+
+    // Makes room for a merged text of `bytes`, so that it never has to be copied mid-merge.
+    void reserve(std::size_t bytes) { merged_.reserve(bytes); }
 
     // Adds the lines of one file's bytes; false when `pause` stopped it part-way.
     bool add(std::string_view bytes, const Pause& pause = {});
@@ -32,12 +36,18 @@ private:
         std::size_t offset = 0;
         std::size_t length = 0;
     };
+    struct Shard {
+        std::vector<Slot> buckets = std::vector<Slot>(16);
+        std::size_t used = 0;
+    };
 
     void keep(std::string_view line);
-    void grow();
+    static void grow(Shard& shard);
 
     std::string merged_;
-    std::vector<Slot> slots_ = std::vector<Slot>(1024);
+    // The lines are spread over many small tables by their hash, so that no single growth of a
+    // table holds up the merge for long.
+    std::array<Shard, 256> shards_;
     std::size_t sincePause_ = 0;
     std::int32_t mergedCount_ = 0;
     std::int32_t removedCount_ = 0;

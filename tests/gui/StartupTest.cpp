@@ -214,3 +214,45 @@ TEST_F(WindowTest, StartPictureShowsItsHoverLookUntilThePointerCrossesTheBareWin
     move(form->centralWidget(), {2, 2});  // the bare window
     EXPECT_TRUE(looks(form->Image1));
 }
+
+// Each File and Tools entry reaches its command: the folder viewers open their folder, the
+// other commands answer with their first box or file picker.
+TEST_F(WindowTest, FileAndToolsEntriesRunTheirCommands) {
+    open();
+    const struct {
+        const char* name;
+        std::string launched;
+        std::string shown;
+        bool picker;
+    } cases[] = {
+        {"openemail", "QQ群成员邮箱", "", false},
+        {"openQQ", "QQ群成员", "", false},
+        {"openQQnickname", "QQ群成员群名片(昵称)", "", false},
+        {"openQQnicknameExcel", "QQ群成员群名片(昵称)Excel", "", false},
+        {"openQQhaoExcel_Click", "QQ群成员号码Excel", "", false},
+        {"MnuHebing", "", "文件夹中没有文件", false},
+        {"Mnu_HebingEmail", "", "尚未合并", false},
+        {"Mnu_Convert", "", "文件夹中没有文件", false},
+        {"Mnu_OpenBuhuanhang", "", "尚未转换", false},
+        {"Mnu_tool_ConverTtoSingleLine", "", "", true},
+        {"Mnu_tool_ConverTtoMutiLine", "", "", true},
+        {"Mnu_tool_Merger", "", "", true},
+        {"Mnu_tool_split", "", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        launcher.launches.clear();
+        dialogs.shown.clear();
+        dialogs.pickerCaptions.clear();
+        form->action(c.name)->trigger();
+        if (!c.launched.empty()) {
+            ASSERT_EQ(launcher.launches.size(), 1u);
+            EXPECT_NE(launcher.launches[0].target.find(c.launched), std::string::npos);
+        }
+        if (!c.shown.empty()) {
+            ASSERT_EQ(dialogs.shown.size(), 1u);
+            EXPECT_EQ(dialogs.shown[0].text, c.shown);
+        }
+        EXPECT_EQ(dialogs.pickerCaptions.size(), c.picker ? 1u : 0u);
+    }
+}
