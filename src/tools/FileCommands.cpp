@@ -1,7 +1,9 @@
 #include "tools/FileCommands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <future>
 #include <memory>
 
 #include "Settings.h"
@@ -80,6 +82,23 @@ public:
         return true;
     }
     bool pumpIfDue() { return commands_.clock_.nowMs() - lastPump_ < kPumpIntervalMs || pump(); }
+    // Writes on a worker thread, letting events run meanwhile, as flushing a large file to a slow
+    // disk can take longer than the window may wait. Nothing when the window closed meanwhile.
+    std::optional<bool> replaceFile(const std::string& path, std::string_view bytes) {
+        auto writing = std::async(std::launch::async,
+                                  [&] { return replaceFileBytes(pathFromUtf8(path), bytes); });
+        const auto untilDue = [this] {
+            return std::chrono::milliseconds(std::clamp<std::int64_t>(
+                kPumpIntervalMs - (commands_.clock_.nowMs() - lastPump_), 1, kPumpIntervalMs));
+        };
+        while (writing.wait_for(untilDue()) != std::future_status::ready) {
+            if (!pump()) {
+                writing.wait();
+                return std::nullopt;
+            }
+        }
+        return writing.get();
+    }
 
 private:
     FileCommands& commands_;
@@ -131,7 +150,11 @@ void FileCommands::openTextFile(const std::string& path) {
 
 bool FileCommands::writeOutput(const std::string& path, std::string_view bytes, Run& run) {
     const bool existed = isOrdinaryFile(path);
-    if (replaceFileBytes(pathFromUtf8(path), bytes)) {
+    const std::optional<bool> written = run.replaceFile(path, bytes);
+    if (!written) {
+        return false;
+    }
+    if (*written) {
         return true;
     }
     run.busy(false);
@@ -191,6 +214,8 @@ void FileCommands::openQQhaoExcel_Click() {
 std::optional<FileCommands::MergeRun> FileCommands::mergeFiles(
     const std::vector<std::string>& paths, Run& run) {
     MergeRun result;
+    // The merged text is never longer than its inputs but for line ends added to their last lines.
+    result.merge.reserve(totalSize(paths) + 2 * paths.size());
     const EmailMerge::Pause pause = [&run] { return run.pumpIfDue(); };
     for (const std::string& path : paths) {
         const std::optional<std::string> bytes = readFileBytes(path);
@@ -237,9 +262,11 @@ void FileCommands::MnuHebing() {
     if (wouldOverwriteInput(target, paths, run)) {
         return;
     }
-    const bool written = writeOutput(target, merged->merge.text(), run);
+    if (!writeOutput(target, merged->merge.text(), run)) {
+        return;
+    }
     run.busy(false);
-    if (written && confirm(mergeReport(merged->merge, merged->unreadable))) {
+    if (confirm(mergeReport(merged->merge, merged->unreadable))) {
         openTextFile(target);
     }
 }
@@ -281,9 +308,16 @@ void FileCommands::Mnu_Convert() {
         const std::optional<std::string> bytes = readFileBytes(input);
         if (!bytes) {
             unreadable.push_back(name);
-        } else if (sameFile(input, output) ||
-                   !replaceFileBytes(pathFromUtf8(output), toSingleLine(*bytes))) {
+        } else if (sameFile(input, output)) {
             unwritten.push_back(name);
+        } else {
+            const std::optional<bool> written = run.replaceFile(output, toSingleLine(*bytes));
+            if (!written) {
+                return;
+            }
+            if (!*written) {
+                unwritten.push_back(name);
+            }
         }
         if (!run.pump()) {
             return;
@@ -390,9 +424,11 @@ void FileCommands::Mnu_tool_Merger() {
                nameList("无法读取的文件：", merged->unreadable));
         return;
     }
-    const bool written = writeOutput(*target, merged->merge.text(), run);
+    if (!writeOutput(*target, merged->merge.text(), run)) {
+        return;
+    }
     run.busy(false);
-    if (written && confirm(mergeReport(merged->merge, merged->unreadable))) {
+    if (confirm(mergeReport(merged->merge, merged->unreadable))) {
         openTextFile(*target);
     }
 }

@@ -64,7 +64,8 @@ private:
     bool refuseWhileRunning();
     // Nothing when the window closed during the merge.
     std::optional<MergeRun> mergeFiles(const std::vector<std::string>& paths, Run& run);
-    // Writes `bytes` over `path`; on failure tells the user and keeps the old file.
+    // Writes `bytes` over `path`; on failure tells the user and keeps the old file. False when
+    // the write failed or the window closed meanwhile: the command ends at once.
     bool writeOutput(const std::string& path, std::string_view bytes, Run& run);
     // True, after telling the user, when `output` is one of `inputs` under another name (a link).
     bool wouldOverwriteInput(const std::string& output, const std::vector<std::string>& inputs,

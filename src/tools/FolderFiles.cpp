@@ -96,6 +96,18 @@ void removeTextFiles(const std::string& folder) {
     }
 }
 
+std::size_t totalSize(const std::vector<std::string>& paths) {
+    std::size_t total = 0;
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        const auto size = fs::file_size(pathFromUtf8(path), ec);
+        if (!ec) {
+            total += static_cast<std::size_t>(size);
+        }
+    }
+    return total;
+}
+
 bool isFolder(const std::string& path) {
     std::error_code ec;
     return fs::is_directory(pathFromUtf8(path), ec);
@@ -118,9 +130,11 @@ bool sameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
     const fs::path first = pathFromUtf8(a);
     const fs::path second = pathFromUtf8(b);
-    if (fs::equivalent(first, second, ec)) {
-        return true;
+    const bool same = fs::equivalent(first, second, ec);
+    if (!ec) {
+        return same;
     }
+    // One of them does not exist yet: only the spelling of the two paths can tell.
     const fs::path firstFull = fs::weakly_canonical(first, ec);
     if (ec) {
         return first.lexically_normal() == second.lexically_normal();

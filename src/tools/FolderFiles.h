@@ -24,6 +24,9 @@ std::optional<std::string> readFileBytes(const std::string& path);
 // it; a file that cannot be deleted is left.
 void removeTextFiles(const std::string& folder);
 
+// The sum of the sizes of the files that exist.
+std::size_t totalSize(const std::vector<std::string>& paths);
+
 bool isFolder(const std::string& path);
 bool isOrdinaryFile(const std::string& path);
 // The folder that holds `path`, and the name of `path` in it.
