@@ -9,6 +9,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <filesystem>
+#include <functional>
 
 #include "app/Form1.h"
 #include "browser/RunControl.h"
@@ -16,11 +17,14 @@
 #include "e2e/MemberPageServer.h"
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeLauncher.h"
+#include "platform/AnsiText.h"
 #include "platform/qt/BrowserEnvironment.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/WebEngineBrowser.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kPatienceMs = 60'000;
 
@@ -102,31 +106,80 @@ protected:
 
 }  // namespace
 
-TEST_F(EndToEnd, PickAGroupStartARunAndGetBackToGroupSelection) {
+// The members of group 123456 on the local page, with their cells as the program keeps them.
+struct Member {
+    std::string name2, name3, number;
+};
+
+std::vector<Member> membersOfTheTestGroup() {
+    std::vector<Member> members;
+    for (int i = 1; i <= 35; ++i) {
+        members.push_back(
+            {"昵称" + std::to_string(i), "名片" + std::to_string(i), std::to_string(10000 + i)});
+    }
+    members[0] = {"张,三", "三。哥", "10001"};
+    members[1] = {"李四", "", "10002"};  // spaces around the page's texts are trimmed
+    members[2] = {"没号码", "名片3", ""};
+    return members;
+}
+
+// A list file holds one line per member and one more CR LF; a sheet, converted from its card
+// file, one more still.
+std::string listFile(const std::vector<Member>& members,
+                     const std::function<std::string(const Member&)>& line, int extraLines) {
+    std::string text;
+    for (const Member& member : members) {
+        text += line(member) + "\r\n";
+    }
+    for (int i = 0; i < extraLines; ++i) {
+        text += "\r\n";
+    }
+    return encodeAnsi(text);
+}
+
+TEST_F(EndToEnd, PickAGroupStartARunAndGetTheGroupsFiles) {
     ASSERT_NO_FATAL_FAILURE(pickGroup());
     EXPECT_EQ(text(form.Combo1), "123456");
     EXPECT_EQ(text(form.Combo2), "测试群");
 
-    // At the report, the page has been scrolled far enough to hold every member.
-    std::optional<MemberRows> rowsAtReport;
-    dialogs.whileOpen = [&] {
-        bool answered = false;
-        browser.readMemberRows([&](const std::optional<MemberRows>& rows) {
-            rowsAtReport = rows;
-            answered = true;
-        });
-        EXPECT_TRUE(waitFor([&] { return answered; }));
-    };
     form.runControl().command1Click();
     ASSERT_TRUE(waitFor([&] { return !dialogs.shown.empty(); }));
-
-    EXPECT_EQ(form.runControl().ScrollCount, 35 / 10 + 1);
-    ASSERT_TRUE(rowsAtReport.has_value());
-    ASSERT_EQ(rowsAtReport->size(), 35u);
-    EXPECT_EQ(rowsAtReport->back().number, "10035");
     EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].caption, "提示");
     EXPECT_NE(dialogs.shown[0].text.find("提取完毕！35个邮箱"), std::string::npos);
+
+    const auto members = membersOfTheTestGroup();
+    const fs::path store = folder.path();
+    const std::string group = "测试群群(123456)";
+    const struct {
+        fs::path file;
+        std::string bytes;
+    } files[] = {
+        {store / "QQ群成员邮箱" / (group + "成员QQ邮箱.txt"),
+         listFile(
+             members, [](const Member& m) { return m.number + "@qq.com"; }, 1)},
+        {store / "QQ群成员" / (group + "成员QQ号.txt"),
+         listFile(
+             members, [](const Member& m) { return m.number; }, 1)},
+        {store / "QQ群成员群名片(昵称)" / (group + "成员群名片(昵称).txt"),
+         listFile(
+             members,
+             [](const Member& m) { return m.name2 + "," + m.name3 + "," + m.number + "。"; }, 1)},
+        {store / "QQ群成员群名片(昵称)Excel" / (group + "成员群名片(昵称).xls"),
+         listFile(
+             members,
+             [](const Member& m) { return m.name2 + "\t" + m.name3 + "\t" + m.number + "@qq.com"; },
+             2)},
+        {store / "QQ群成员号码Excel" / (group + "成员群名片(昵称).xls"),
+         listFile(
+             members, [](const Member& m) { return m.name2 + "\t" + m.name3 + "\t" + m.number; },
+             2)},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file.string());
+        ASSERT_TRUE(fs::exists(f.file));
+        EXPECT_EQ(readBytes(f.file), f.bytes);
+    }
 
     // Back at group selection, idle, with only the page reader running.
     ASSERT_TRUE(waitFor([&] { return browser.locationUrl() == memberPage; }));
