@@ -19,8 +19,11 @@
 #include <sstream>
 
 #include "app/Form1.h"
+#include "browser/RunControl.h"
 #include "e2e/MemberPageServer.h"
 #include "fakes/FakeDialogs.h"
+#include "fakes/FakeLauncher.h"
+#include "fakes/FakeSystemFacts.h"
 #include "platform/qt/BrowserEnvironment.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/WebEngineBrowser.h"
@@ -117,11 +120,16 @@ int main(int argc, char* argv[]) {
     }
     WebEngineBrowser browser{QString()};
     FakeDialogs dialogs;
+    FakeLauncher launcher;
+    FakeSystemFacts facts;
     QtClock clock;
     Form1 form(Form1Environment{
         .browser = browser,
         .browserView = browser.view(),
         .dialogs = dialogs,
+        .filePicker = dialogs,
+        .launcher = launcher,
+        .systemFacts = facts,
         .clock = clock,
         .appFolder = QDir::tempPath().toStdString() + "/orvanta-idle-bench",
         .systemVersion = [] { return std::string(); },
@@ -132,7 +140,7 @@ int main(int argc, char* argv[]) {
     serveEventsFor(3000);  // the page loads and the browser settles
 
     measure("idle at the group list", seconds);
-    form.command1Click();  // not on a group page: the scanner polls for one
+    form.runControl().command1Click();  // not on a group page: the scanner polls for one
     measure("scanner waiting for the group page", seconds);
     form.close();
     return 0;

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <filesystem>
 
+#include "about/HelpCommands.h"
 #include "app/GroupListFile.h"
 #include "browser/GroupIdentification.h"
 #include "browser/ProgressDisplay.h"
@@ -77,6 +78,9 @@ void Form1::createSubsystems() {
     fileCommands_ = std::make_unique<FileCommands>(
         env_.appFolder, env_.dialogs, env_.filePicker, env_.launcher, env_.clock, life_,
         [this](bool busy) { command1->setCursor(busy ? Qt::WaitCursor : Qt::PointingHandCursor); });
+
+    helpCommands_ = std::make_unique<HelpCommands>(env_.appFolder, env_.launcher, env_.systemFacts,
+                                                   env_.dialogs, this);
 
     env_.browser.onDocumentComplete = [this, closing = life_.token()](const std::string& url) {
         if (!*closing) {

@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FilePicker.h"
 #include "platform/Launcher.h"
+#include "platform/SystemFacts.h"
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
 
@@ -25,6 +26,7 @@ class ProgressDisplay;
 class RunControl;
 class Scanner;
 class FileCommands;
+class HelpCommands;
 
 // What the main window needs of the world outside it.
 struct Form1Environment {
@@ -33,6 +35,7 @@ struct Form1Environment {
     Dialogs& dialogs;
     FilePicker& filePicker;
     Launcher& launcher;
+    SystemFacts& systemFacts;
     Clock& clock;
     std::string appFolder;  // the folder that holds the program
     std::function<std::string()> systemVersion;
@@ -57,6 +60,7 @@ public:
     RunControl& runControl() { return *runControl_; }
     Scanner& scanner() { return *scanner_; }
     FileCommands& fileCommands() { return *fileCommands_; }
+    HelpCommands& helpCommands() { return *helpCommands_; }
     std::string statusText() const;
 
     QWidget* WebBrowser1 = nullptr;  // the embedded browser showing the QQ pages
@@ -114,4 +118,5 @@ private:
     std::unique_ptr<RunControl> runControl_;
     std::unique_ptr<Scanner> scanner_;
     std::unique_ptr<FileCommands> fileCommands_;
+    std::unique_ptr<HelpCommands> helpCommands_;
 };

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStatusBar>
 
+#include "about/HelpCommands.h"
 #include "app/Form1.h"
 #include "browser/ProgressDisplay.h"
 #include "browser/RunRules.h"
@@ -269,6 +270,19 @@ void Form1::connectMenus() {
     };
     for (const auto& [name, handler] : fileEntries) {
         connect(action(name), &QAction::triggered, this, [files, handler] { (files->*handler)(); });
+    }
+
+    HelpCommands* help = helpCommands_.get();
+    const std::pair<const char*, void (HelpCommands::*)()> helpEntries[] = {
+        {"content", &HelpCommands::content},
+        {"MenuContact", &HelpCommands::MenuContact},
+        {"MenuSubscribe", &HelpCommands::MenuSubscribe},
+        {"MenuSoft", &HelpCommands::MenuSoft},
+        {"mnuwebsite", &HelpCommands::mnuwebsite},
+        {"About", &HelpCommands::About},
+    };
+    for (const auto& [name, handler] : helpEntries) {
+        connect(action(name), &QAction::triggered, this, [help, handler] { (help->*handler)(); });
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtLauncher.h"
+#include "platform/qt/QtSystemFacts.h"
 #include "platform/qt/WebEngineBrowser.h"
 
 int main(int argc, char* argv[]) {
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
     WebEngineBrowser browser(QStringLiteral("Orvanta"));
     QtDialogs dialogs;
     QtLauncher launcher;
+    QtSystemFacts systemFacts;
     QtClock clock;
     Form1 form(Form1Environment{
         .browser = browser,
@@ -26,6 +28,7 @@ int main(int argc, char* argv[]) {
         .dialogs = dialogs,
         .filePicker = dialogs,
         .launcher = launcher,
+        .systemFacts = systemFacts,
         .clock = clock,
         .appFolder = QCoreApplication::applicationDirPath().toStdString(),
         .systemVersion = SystemVer,

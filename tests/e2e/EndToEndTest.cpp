@@ -17,6 +17,7 @@
 #include "e2e/MemberPageServer.h"
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeLauncher.h"
+#include "fakes/FakeSystemFacts.h"
 #include "platform/AnsiText.h"
 #include "platform/qt/BrowserEnvironment.h"
 #include "platform/qt/QtClock.h"
@@ -90,6 +91,7 @@ protected:
     WebEngineBrowser browser{QString()};
     FakeDialogs dialogs;
     FakeLauncher launcher;
+    FakeSystemFacts facts;
     QtClock clock{100.0};
     Form1 form{Form1Environment{
         .browser = browser,
@@ -97,6 +99,7 @@ protected:
         .dialogs = dialogs,
         .filePicker = dialogs,
         .launcher = launcher,
+        .systemFacts = facts,
         .clock = clock,
         .appFolder = folder.str(),
         .systemVersion = [] { return std::string(); },

@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <filesystem>
 
+#include "about/HelpCommands.h"
 #include "app/GroupListFile.h"
 #include "extract/ResultStore.h"
 #include "gui/WindowFixture.h"
@@ -255,4 +256,27 @@ TEST_F(WindowTest, FileAndToolsEntriesRunTheirCommands) {
         }
         EXPECT_EQ(dialogs.pickerCaptions.size(), c.picker ? 1u : 0u);
     }
+}
+
+TEST_F(WindowTest, HelpEntriesRunTheirCommands) {
+    open();
+    const struct {
+        const char* name;
+        FakeLauncher::Launch launch;
+    } cases[] = {
+        {"content", {"file", folder.str() + "/help.html", {}}},
+        {"MenuContact", {"url", std::string(kContactPageUrl), {}}},
+        {"MenuSubscribe", {"url", std::string(kSubscribePageUrl), {}}},
+        {"MenuSoft", {"url", std::string(kProductsPageUrl), {}}},
+        {"mnuwebsite", {"url", std::string(kWebsiteUrl), {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        launcher.launches.clear();
+        form->action(c.name)->trigger();
+        EXPECT_EQ(launcher.launches, std::vector<FakeLauncher::Launch>{c.launch});
+    }
+    form->action("About")->trigger();
+    ASSERT_NE(form->helpCommands().aboutBox(), nullptr);
+    EXPECT_TRUE(form->helpCommands().aboutBox()->isVisible());
 }

@@ -14,6 +14,7 @@
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeLauncher.h"
+#include "fakes/FakeSystemFacts.h"
 #include "platform/qt/FieldText.h"
 
 inline constexpr const char* kTestMemberPage = "https://qun.example/member.html";
@@ -30,6 +31,7 @@ protected:
             .dialogs = dialogs,
             .filePicker = dialogs,
             .launcher = launcher,
+            .systemFacts = facts,
             .clock = clock,
             .appFolder = appFolder.empty() ? folder.str() : appFolder,
             .systemVersion = [versionName] { return versionName; },
@@ -72,6 +74,7 @@ protected:
     FakeBrowser browser;
     FakeDialogs dialogs;
     FakeLauncher launcher;
+    FakeSystemFacts facts;
     FakeClock clock;
     std::unique_ptr<Form1> form;
 };
