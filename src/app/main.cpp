@@ -6,6 +6,7 @@
 #include "app/Form1.h"
 #include "app/SystemVer.h"
 #include "platform/qt/BrowserEnvironment.h"
+#include "platform/qt/ExitSignals.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtLauncher.h"
@@ -39,5 +40,7 @@ int main(int argc, char* argv[]) {
         form.move(screen->availableGeometry().center() - form.rect().center());
     }
     form.show();
+    // A logout or a `kill` shuts down the way the close box does: list saved, folders removed.
+    ExitSignals exitSignals([&form] { form.close(); });
     return QApplication::exec();
 }

@@ -1,0 +1,266 @@
+// Ending by SIGTERM, SIGHUP or SIGINT: first the signal-to-event-loop bridge in this process,
+// then the built program itself, started from a folder of its own and told to end by a signal.
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/TempFolder.h"
+#include "platform/qt/ExitSignals.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SignalCase {
+    const char* name;
+    std::vector<int> sent;  // sent one right after the other
+};
+
+void PrintTo(const SignalCase& signalCase, std::ostream* out) {
+    *out << signalCase.name;
+}
+
+std::string caseName(const ::testing::TestParamInfo<SignalCase>& info) {
+    return info.param.name;
+}
+
+// Serves events until done() holds or limitMs has passed.
+bool serveEventsUntil(const std::function<bool()>& done, int limitMs) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer recheck;
+    recheck.start(5);
+    while (!done()) {
+        if (elapsed.hasExpired(limitMs)) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Lets everything that is already pending run, the pipe's readiness included.
+void serveEventsAlreadyDue() {
+    bool due = false;
+    QTimer::singleShot(0, [&] { due = true; });
+    ASSERT_TRUE(serveEventsUntil([&] { return due; }, 5'000));
+    QCoreApplication::processEvents();
+}
+
+class ExitSignalsInProcess : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(ExitSignalsInProcess, CallsBackOnceOnTheCreatingThreadFromItsEventLoop) {
+    int calls = 0;
+    bool onCreatingThread = false;
+    ExitSignals exitSignals([&] {
+        ++calls;
+        onCreatingThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+    });
+
+    // Raised on another thread, where the handler may run, to show the callback is not made there.
+    std::thread([&] {
+        for (int signal : GetParam().sent) {
+            std::raise(signal);
+        }
+    }).join();
+    EXPECT_EQ(calls, 0) << "called from inside the signal handler";
+
+    ASSERT_TRUE(serveEventsUntil([&] { return calls > 0; }, 5'000));
+    EXPECT_TRUE(onCreatingThread);
+
+    for (int signal : ExitSignals::kSignals) {
+        std::raise(signal);
+    }
+    serveEventsAlreadyDue();
+    EXPECT_EQ(calls, 1) << "a later signal asked again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ExitSignalsInProcess,
+                         ::testing::Values(SignalCase{"SIGTERM", {SIGTERM}},
+                                           SignalCase{"SIGHUP", {SIGHUP}},
+                                           SignalCase{"SIGINT", {SIGINT}},
+                                           SignalCase{"SIGTERMThenSIGINT", {SIGTERM, SIGINT}}),
+                         caseName);
+
+TEST(ExitSignalsLifetime, PutsBackTheHandlersItReplacedAndANewOneWorksAgain) {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction before = {};
+    ASSERT_EQ(sigaction(SIGHUP, &ignore, &before), 0);
+
+    {
+        ExitSignals first([] {});
+    }
+    struct sigaction after = {};
+    ASSERT_EQ(sigaction(SIGHUP, &before, &after), 0);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
+
+    int calls = 0;
+    ExitSignals second([&] { ++calls; });
+    std::raise(SIGHUP);
+    EXPECT_TRUE(serveEventsUntil([&] { return calls == 1; }, 5'000));
+}
+
+// --- The built program ---------------------------------------------------------------------
+
+constexpr int kStartLimitMs = 60'000;
+constexpr int kExitLimitMs = 60'000;
+
+// GBK with CR LF, as the program keeps it: one group without a name, one with a Chinese name
+// ("测试群").
+const std::string kGroupList =
+    "|123456|35\r\n"
+    "\xB2\xE2\xCA\xD4\xC8\xBA|654321|20\r\n";
+
+// Whether the process has a handler of its own for every one of `wanted`, read from the
+// SigCgt mask in /proc; only then does a signal no longer kill it outright.
+bool catches(qint64 pid, const std::vector<int>& wanted) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            for (int signal : wanted) {
+                if ((caught >> (signal - 1) & 1) == 0) {
+                    return false;
+                }
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<fs::path> stagingFolders(const fs::path& appFolder) {
+    return {appFolder / "temp1", appFolder / "temp2", appFolder / "temp3"};
+}
+
+class ExitSignalProgram : public ::testing::TestWithParam<SignalCase> {
+protected:
+    void SetUp() override {
+        binary_ = appFolder_.path() / "orvanta";
+        fs::copy_file(ORVANTA_BINARY, binary_);
+        writeBytes(appFolder_.path() / "Wodequn.txt", kGroupList);
+        // Dated far back, so a rewrite of the same bytes still shows.
+        fs::last_write_time(appFolder_.path() / "Wodequn.txt",
+                            fs::file_time_type::clock::now() - std::chrono::hours(24 * 365));
+        listWrittenBefore_ = fs::last_write_time(appFolder_.path() / "Wodequn.txt");
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("HOME", QString::fromStdString(home_.str()));
+        environment.remove("XDG_DATA_HOME");
+        environment.remove("XDG_CONFIG_HOME");
+        environment.remove("XDG_CACHE_HOME");
+        environment.insert("QTWEBENGINE_CHROMIUM_FLAGS",
+                           "--disable-gpu --no-first-run --disable-background-networking");
+        program_.setProcessEnvironment(environment);
+        program_.setProcessChannelMode(QProcess::MergedChannels);
+        // The program must not outlive a test run that dies or is stopped by its time limit.
+        program_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        program_.setWorkingDirectory(QString::fromStdString(home_.str()));
+        program_.start(QString::fromStdString(binary_.string()), {});
+        ASSERT_TRUE(program_.waitForStarted(kStartLimitMs)) << program_.errorString().toStdString();
+    }
+
+    void TearDown() override {
+        if (program_.state() != QProcess::NotRunning) {
+            program_.kill();
+            program_.waitForFinished(kExitLimitMs);
+        }
+        if (HasFailure()) {
+            std::cerr << "--- program output ---\n"
+                      << program_.readAll().toStdString() << "----------------------\n";
+        }
+    }
+
+    // Checks the running program between short waits; ends early when it exits.
+    bool waitUntil(const std::function<bool()>& done, int limitMs) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!done()) {
+            if (elapsed.hasExpired(limitMs) || program_.state() == QProcess::NotRunning) {
+                return false;
+            }
+            program_.waitForFinished(20);
+        }
+        return true;
+    }
+
+    bool stagingFoldersExist() const {
+        for (const fs::path& folder : stagingFolders(appFolder_.path())) {
+            if (!fs::is_directory(folder)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    TempFolder appFolder_;
+    TempFolder home_;
+    fs::path binary_;
+    fs::file_time_type listWrittenBefore_;
+    QProcess program_;
+};
+
+TEST_P(ExitSignalProgram, SavesTheGroupListRemovesTheStagingFoldersAndExitsNormally) {
+    const std::vector<int>& sent = GetParam().sent;
+    // The staging folders come from the window's start-up; the handlers are in place once the
+    // window is up and shown.
+    ASSERT_TRUE(waitUntil([&] { return stagingFoldersExist(); }, kStartLimitMs))
+        << "the program never created its staging folders";
+    ASSERT_TRUE(waitUntil([&] { return catches(program_.processId(), sent); }, kStartLimitMs))
+        << "the program never set up its signal handlers";
+    // A few files staged as a run would, so removal must take a folder's content with it.
+    writeBytes(appFolder_.path() / "temp1" / "staged.txt", "1@qq.com\r\n");
+    fs::create_directory(appFolder_.path() / "temp2" / "inner");
+    writeBytes(appFolder_.path() / "temp2" / "inner" / "staged.txt", "2\r\n");
+
+    const qint64 pid = program_.processId();
+    for (int signal : sent) {
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), signal), 0);
+    }
+    ASSERT_TRUE(program_.waitForFinished(kExitLimitMs)) << "the program did not end";
+
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit) << "killed by the signal";
+    EXPECT_EQ(program_.exitCode(), 0);
+    for (const fs::path& folder : stagingFolders(appFolder_.path())) {
+        EXPECT_FALSE(fs::exists(folder)) << folder;
+    }
+    const fs::path list = appFolder_.path() / "Wodequn.txt";
+    EXPECT_EQ(readBytes(list), kGroupList);
+    EXPECT_GT(fs::last_write_time(list).time_since_epoch().count(),
+              listWrittenBefore_.time_since_epoch().count())
+        << "the group list was not saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ExitSignalProgram,
+    ::testing::Values(SignalCase{"SIGTERM", {SIGTERM}}, SignalCase{"SIGHUP", {SIGHUP}},
+                      SignalCase{"SIGINT", {SIGINT}},
+                      SignalCase{"SIGTERMThreeTimes", {SIGTERM, SIGTERM, SIGTERM}}),
+    caseName);
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
