@@ -1,6 +1,5 @@
 #include "browser/RunRules.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -123,10 +122,6 @@ std::optional<int> memberCountShown(std::string_view bodyText) {
 
 int scrollStepTarget(int memberCount) {
     return memberCount / 10 + 1;
-}
-
-bool isGroupNumber(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
 }
 
 bool progressBoundPassed(std::string_view memberCount, std::string_view groupNumber, int barValue) {

@@ -31,10 +31,6 @@ std::optional<int> memberCountShown(std::string_view bodyText);
 // How many scroller ticks the page-loading wait waits for: one per ten members, plus one.
 int scrollStepTarget(int memberCount);
 
-// Only a number of ASCII digits is a group number: it becomes part of file names, so nothing
-// the page shows may turn it into a path.
-bool isGroupNumber(std::string_view text);
-
 // Whether the scroller may advance the bar: it climbs to the member count divided by 21. A
 // member count that is no number does not hold the bar back.
 bool progressBoundPassed(std::string_view memberCount, std::string_view groupNumber, int barValue);

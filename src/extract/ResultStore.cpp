@@ -1,5 +1,6 @@
 #include "extract/ResultStore.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <system_error>
@@ -67,6 +68,11 @@ void makeContentWritable(const fs::path& folder) {
 
 std::span<const std::string_view> startupFolders() {
     return kStartupFolders;
+}
+
+bool isGroupNumber(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 ScanVariant scanVariantFor(std::string_view versionName) {

@@ -24,6 +24,10 @@ inline constexpr char kNativeSeparator = '/';
 // The ten folders of the store in the order start-up creates them.
 std::span<const std::string_view> startupFolders();
 
+// Only a number of ASCII digits is a group number: it becomes part of file names, so nothing
+// the page shows may turn it into a path.
+bool isGroupNumber(std::string_view text);
+
 enum class NameForm { GroupNamed, NumberOnly };
 enum class ScanVariant { Staged, Record };
 

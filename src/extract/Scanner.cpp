@@ -1,7 +1,6 @@
 #include "extract/Scanner.h"
 
 #include "Settings.h"
-#include "browser/RunRules.h"
 #include "extract/MemberLists.h"
 #include "extract/ResultWriter.h"
 #include "platform/AnsiText.h"
