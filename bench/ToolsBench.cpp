@@ -24,6 +24,7 @@
 
 #include "Settings.h"
 #include "extract/ResultStore.h"
+#include "platform/AnsiText.h"
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeLauncher.h"
 #include "platform/Timer.h"
@@ -100,7 +101,7 @@ EmailMerge mergeCore(const std::vector<std::string>& paths, const std::string& o
     EmailMerge merge;
     merge.reserve(totalSize(paths));
     for (const std::string& path : paths) {
-        if (const auto bytes = readFileBytes(path)) {
+        if (const auto bytes = readFileBytes(pathFromUtf8(path))) {
             merge.add(*bytes);
         }
     }
@@ -112,7 +113,7 @@ EmailMerge mergeCore(const std::vector<std::string>& paths, const std::string& o
 void convertCore(const std::vector<std::string>& paths, const std::string& output) {
     std::ofstream out(output, std::ios::binary);
     for (const std::string& path : paths) {
-        if (const auto bytes = readFileBytes(path)) {
+        if (const auto bytes = readFileBytes(pathFromUtf8(path))) {
             out << toSingleLine(*bytes);
         }
     }

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/AnsiText.h"
+#include "platform/FolderListing.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -20,11 +21,6 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-std::string utf8Name(const fs::path& path) {
-    const std::u8string name = path.filename().u8string();
-    return std::string(name.begin(), name.end());
-}
-
 // Swaps the last four characters, so that a name that is only ".txt" becomes ".xls".
 fs::path withXlsEnding(const fs::path& file) {
     const fs::path::string_type name = file.filename().native();
@@ -33,40 +29,19 @@ fs::path withXlsEnding(const fs::path& file) {
     return xls;
 }
 
-bool endsInTxt(std::string_view name) {
-    if (name.size() < 4) {
-        return false;
-    }
-    std::string ending(name.substr(name.size() - 4));
-    std::transform(ending.begin(), ending.end(), ending.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return ending == ".txt";
-}
-
 // Taken whole before anything changes, so that renames and files written meanwhile cannot
-// disturb the walk; sorted so that a run does the same thing on every file system.
+// disturb the walk.
 std::vector<fs::path> txtFilesIn(const fs::path& folder) {
     std::vector<fs::path> files;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (it->is_regular_file(typeError) && endsInTxt(utf8Name(it->path()))) {
-            files.push_back(it->path());
-        }
+    for (const std::string& name : listTextFiles(utf8FromPath(folder))) {
+        files.push_back(folder / pathFromUtf8(name));
     }
-    std::sort(files.begin(), files.end());
     return files;
-}
-
-std::string utf8Path(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
 }
 
 void writeResultFile(const fs::path& path, std::string_view text, WriteFailures& failures) {
     if (!writeAnsiFile(path, std::string(text).append(kCrLf))) {
-        failures.push_back(utf8Path(path));
+        failures.push_back(utf8FromPath(path));
     }
 }
 
@@ -109,7 +84,7 @@ public:
             out_.close();
         }
         if (out_.fail()) {
-            failures.push_back(utf8Path(path_));
+            failures.push_back(utf8FromPath(path_));
         }
     }
 
@@ -215,7 +190,7 @@ CardConversion convertCardFolder(const std::string& appFolder,
         const fs::path sheetFolder = pathFromUtf8(joinUnder(appFolder, sheet.folder));
         for (const fs::path& card : cards) {
             std::optional<std::string> text;
-            if (utf8Name(card) == currentCardFileName) {
+            if (utf8FromPath(card.filename()) == currentCardFileName) {
                 text = sheet.fromRows(currentRows, mailSuffix);
             } else if (const auto cardText = readAnsiFile(card)) {
                 text = sheet.fromCard(*cardText, mailSuffix);
@@ -223,7 +198,7 @@ CardConversion convertCardFolder(const std::string& appFolder,
             if (text) {
                 writeResultFile(sheetFolder / card.filename(), *text, conversion.failures);
             } else {
-                conversion.failures.push_back(utf8Path(card));
+                conversion.failures.push_back(utf8FromPath(card));
             }
             if (!pump()) {
                 conversion.finished = false;
@@ -239,7 +214,7 @@ std::vector<std::string> renameSheetsToXls(const fs::path& folder) {
     std::vector<std::string> renamed;
     for (const fs::path& file : txtFilesIn(folder)) {
         if (renameNoReplace(file, withXlsEnding(file))) {
-            renamed.push_back(utf8Name(file));
+            renamed.push_back(utf8FromPath(file.filename()));
         }
     }
     return renamed;

@@ -313,12 +313,22 @@ fs::path pathFromUtf8(std::string_view utf8) {
 #endif
 }
 
-std::optional<std::string> readAnsiFile(const fs::path& path) {
+std::string utf8FromPath(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::optional<std::string> readFileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) {
         return std::nullopt;
     }
     std::string bytes;
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (!ec) {
+        bytes.reserve(static_cast<std::size_t>(size));
+    }
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
@@ -326,7 +336,15 @@ std::optional<std::string> readAnsiFile(const fs::path& path) {
     if (in.bad()) {
         return std::nullopt;
     }
-    return decodeAnsi(bytes);
+    return bytes;
+}
+
+std::optional<std::string> readAnsiFile(const fs::path& path) {
+    const std::optional<std::string> bytes = readFileBytes(path);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return decodeAnsi(*bytes);
 }
 
 bool writeAnsiFile(const fs::path& path, std::string_view utf8) {

@@ -16,6 +16,11 @@ std::vector<std::string> splitLines(std::string_view text);
 // File names stay UTF-8 on disk, so a name GBK cannot hold still makes a file.
 std::filesystem::path pathFromUtf8(std::string_view utf8);
 
+// The path as UTF-8 text, the form the rest of the program keeps names in.
+std::string utf8FromPath(const std::filesystem::path& path);
+
+// The whole file as bytes; nothing when it cannot be opened or read.
+std::optional<std::string> readFileBytes(const std::filesystem::path& path);
 std::optional<std::string> readAnsiFile(const std::filesystem::path& path);
 bool writeAnsiFile(const std::filesystem::path& path, std::string_view utf8);
 // The two ways a replace opens a file, apart so that tests can make one fail with a chosen errno

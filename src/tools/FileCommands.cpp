@@ -218,7 +218,7 @@ std::optional<FileCommands::MergeRun> FileCommands::mergeFiles(
     result.merge.reserve(totalSize(paths) + 2 * paths.size());
     const EmailMerge::Pause pause = [&run] { return run.pumpIfDue(); };
     for (const std::string& path : paths) {
-        const std::optional<std::string> bytes = readFileBytes(path);
+        const std::optional<std::string> bytes = readFileBytes(pathFromUtf8(path));
         if (!bytes) {
             result.unreadable.push_back(nameOf(path));
         } else if (!result.merge.add(*bytes, pause)) {
@@ -305,7 +305,7 @@ void FileCommands::Mnu_Convert() {
     for (const std::string& name : listTextFiles(emailFolder)) {
         const std::string input = joinUnder(emailFolder, name);
         const std::string output = joinUnder(singleLineFolder, name);
-        const std::optional<std::string> bytes = readFileBytes(input);
+        const std::optional<std::string> bytes = readFileBytes(pathFromUtf8(input));
         if (!bytes) {
             unreadable.push_back(name);
         } else if (sameFile(input, output)) {
@@ -352,7 +352,7 @@ void FileCommands::convertPicked(const std::string& caption, const std::string& 
     }
     const std::string& input = picked.front();
     const std::string inputName = nameOf(input);
-    const std::optional<std::string> bytes = readFileBytes(input);
+    const std::optional<std::string> bytes = readFileBytes(pathFromUtf8(input));
     if (!bytes) {
         inform("无法读取文件" + inQuotes(inputName) + "。");
         return;
@@ -445,7 +445,7 @@ void FileCommands::Mnu_tool_split() {
     }
     const std::string& input = picked.front();
     const std::string inputName = nameOf(input);
-    const std::optional<std::string> bytes = readFileBytes(input);
+    const std::optional<std::string> bytes = readFileBytes(pathFromUtf8(input));
     if (!bytes) {
         inform("无法读取文件" + inQuotes(inputName) + "。");
         return;

@@ -9,90 +9,14 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string utf8Of(const fs::path& path) {
-#ifdef _WIN32
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-#else
-    return path.string();
-#endif
-}
-
-bool isOrdinary(const fs::directory_entry& entry) {
-    std::error_code ec;
-    const std::string name = utf8Of(entry.path().filename());
-    return !name.empty() && name.front() != '.' && entry.is_regular_file(ec);
-}
-
-}  // namespace
-
-bool hasTxtExtension(std::string_view name) {
-    if (name.size() < 4) {
-        return false;
-    }
-    std::string tail(name.substr(name.size() - 4));
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return tail == ".txt";
-}
-
-std::vector<std::string> listOrdinaryFiles(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(pathFromUtf8(folder), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        if (isOrdinary(*it)) {
-            names.push_back(utf8Of(it->path().filename()));
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::vector<std::string> listTextFiles(const std::string& folder) {
-    std::vector<std::string> names = listOrdinaryFiles(folder);
-    std::erase_if(names, [](const std::string& name) { return !hasTxtExtension(name); });
-    return names;
-}
-
-std::optional<std::string> readFileBytes(const std::string& path) {
-    std::ifstream in(pathFromUtf8(path), std::ios::binary);
-    if (!in.is_open()) {
-        return std::nullopt;
-    }
-    std::string bytes;
-    std::error_code ec;
-    const auto size = fs::file_size(pathFromUtf8(path), ec);
-    if (!ec) {
-        bytes.reserve(static_cast<std::size_t>(size));
-    }
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 void removeTextFiles(const std::string& folder) {
-    std::vector<fs::path> doomed;
-    std::error_code ec;
-    for (fs::directory_iterator it(pathFromUtf8(folder), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::error_code typeError;
+    for (const std::string& name : listTextFiles(folder)) {
+        const fs::path file = pathFromUtf8(folder) / pathFromUtf8(name);
+        std::error_code ec;
         // A link named *.txt is not an ordinary file of this folder; what it points to stays.
-        if (isOrdinary(*it) && !it->is_symlink(typeError) &&
-            hasTxtExtension(utf8Of(it->path().filename()))) {
-            doomed.push_back(it->path());
+        if (!fs::is_symlink(file, ec)) {
+            fs::remove(file, ec);
         }
-    }
-    for (const fs::path& path : doomed) {
-        fs::remove(path, ec);
     }
 }
 
@@ -119,11 +43,11 @@ bool isOrdinaryFile(const std::string& path) {
 }
 
 std::string parentFolder(const std::string& path) {
-    return utf8Of(pathFromUtf8(path).parent_path());
+    return utf8FromPath(pathFromUtf8(path).parent_path());
 }
 
 std::string nameOf(const std::string& path) {
-    return utf8Of(pathFromUtf8(path).filename());
+    return utf8FromPath(pathFromUtf8(path).filename());
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

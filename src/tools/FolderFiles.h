@@ -5,20 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FolderListing.h"
+
 // What the file tools need of the file system. Paths and names are UTF-8.
-
-// True when the name's last four characters, in any letter case, are ".txt".
-bool hasTxtExtension(std::string_view name);
-
-// Names of the ordinary files of `folder` (no folders, no hidden dot-files), sorted by name so
-// that a merge keeps the same order on every file system. Empty when the folder cannot be read.
-std::vector<std::string> listOrdinaryFiles(const std::string& folder);
-
-// The names of listOrdinaryFiles that end in ".txt" in any letter case.
-std::vector<std::string> listTextFiles(const std::string& folder);
-
-// The whole file as bytes; nothing when it cannot be opened or read.
-std::optional<std::string> readFileBytes(const std::string& path);
 
 // Deletes the ordinary ".txt" files (any letter case) of `folder` itself, never of a folder below
 // it; a file that cannot be deleted is left.

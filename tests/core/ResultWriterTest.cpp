@@ -25,15 +25,6 @@ const MemberRows kGroupRows = {
     {"赵六", "六哥", ""},       {"无号", "无号", std::nullopt},
 };
 
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class ResultWriterTest : public ::testing::Test {
 protected:
     ResultWriterTest() { createResultFolders(app_.str()); }
@@ -277,12 +268,14 @@ TEST(RenameSheetsToXls, RenamesTxtInAnyCaseAndNeverReplacesAFile) {
     }
     fs::create_directory(dir / "f.txt");
 
+    // A hidden file (a dot-file here) is passed over, as the rename command passes over
+    // hidden files.
     std::vector<std::string> renamed = renameSheetsToXls(dir);
     std::sort(renamed.begin(), renamed.end());
     EXPECT_EQ(renamed,
-              (std::vector<std::string>{".txt", "B.TXT", "a.txt", "c.Txt", "群(1)成员群名片.txt"}));
+              (std::vector<std::string>{"B.TXT", "a.txt", "c.Txt", "群(1)成员群名片.txt"}));
     EXPECT_EQ(namesIn(dir),
-              (std::vector<std::string>{".xls", "B.xls", "a.xls", "c.xls", "d.txt", "d.xls",
+              (std::vector<std::string>{".txt", "B.xls", "a.xls", "c.xls", "d.txt", "d.xls",
                                         "e.txt.bak", "f.txt", "g.xls", "群(1)成员群名片.xls"}));
     EXPECT_EQ(readBytes(dir / "d.xls"), "d.xls");
     EXPECT_EQ(readBytes(dir / "d.txt"), "d.txt");

@@ -14,15 +14,6 @@ const MemberRows kThreeMembers = {
     {" 王五 ", "五。", "10003"},
 };
 
-std::vector<std::string> filesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 }  // namespace
 
 class ScannerTest : public WindowTest {
@@ -71,10 +62,10 @@ TEST_F(ScannerTest, VersionNamePicksTheFilesOfARun) {
         form->runControl().command1Click();
         ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
 
-        EXPECT_EQ(filesIn(store(kEmailFolder)), c.emailFiles);
-        EXPECT_EQ(filesIn(store(kCardFolder)), c.cardFiles);
-        EXPECT_EQ(filesIn(store(kEmailSheetFolder)), c.emailSheets);
-        EXPECT_EQ(filesIn(store(kNumberSheetFolder)), c.emailSheets);
+        EXPECT_EQ(namesIn(store(kEmailFolder)), c.emailFiles);
+        EXPECT_EQ(namesIn(store(kCardFolder)), c.cardFiles);
+        EXPECT_EQ(namesIn(store(kEmailSheetFolder)), c.emailSheets);
+        EXPECT_EQ(namesIn(store(kNumberSheetFolder)), c.emailSheets);
         EXPECT_EQ(readBytes(store(kEmailFolder) / c.emailFiles[0]),
                   "10001@qq.com\r\n10002@qq.com\r\n10003@qq.com\r\n\r\n");
         EXPECT_EQ(dialogs.shown.size(), 1u);
@@ -112,7 +103,7 @@ TEST_F(ScannerTest, WhileThePageIsNotThereTheFinishingStepRunsAboutOnceASecond) 
     EXPECT_GE(pumps, 2 * 4);
     EXPECT_LE(pumps, 2 * 6);
     // The first conversion's sheet became ".xls"; the later ones stay ".txt" beside it.
-    EXPECT_EQ(filesIn(store(kEmailSheetFolder)),
+    EXPECT_EQ(namesIn(store(kEmailSheetFolder)),
               (std::vector<std::string>{"旧群群(1)成员群名片(昵称).txt",
                                         "旧群群(1)成员群名片(昵称).xls"}));
     EXPECT_TRUE(form->Timer4->enabled());
@@ -148,7 +139,7 @@ TEST_F(ScannerTest, ClosingWhileTheRowsAreReadWritesNothing) {
     EXPECT_TRUE(dialogs.shown.empty());
     for (std::string_view name :
          {kEmailFolder, kNumberFolder, kCardFolder, kEmailSheetFolder, kNumberSheetFolder}) {
-        EXPECT_TRUE(filesIn(store(name)).empty()) << name;
+        EXPECT_TRUE(namesIn(store(name)).empty()) << name;
     }
     EXPECT_EQ(enabledTimers(), "00000");
     EXPECT_EQ(clock.deadWaits, 0);
