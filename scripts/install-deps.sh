@@ -9,7 +9,7 @@ packages=(
     qt6-webengine-dev libqt6webenginecore6-bin
     libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-noto-cjk
+    fonts-noto-cjk qt6-translations-l10n
     xvfb xauth
     clang-format
 )

@@ -39,6 +39,12 @@ void HelpCommands::mnuwebsite() {
 void HelpCommands::About() {
     if (!about_) {
         about_ = new frmAbout(launcher_, facts_, dialogs_, parent_);
+        // Without a window manager nobody hands the keyboard back to the main window.
+        QObject::connect(about_, &QDialog::finished, parent_, [parent = parent_] {
+            if (parent) {
+                parent->activateWindow();
+            }
+        });
     }
     about_->show();
     about_->raise();

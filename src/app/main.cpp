@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
+#include <QTranslator>
 #include <QWebEngineView>
 
 #include "app/Form1.h"
@@ -17,6 +20,13 @@ int main(int argc, char* argv[]) {
     prepareBrowserEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orvanta");
+    // The interface is Chinese: Qt's own buttons and dialogs (是/否, 确定, the file dialogs)
+    // should be too.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), "qt", "_",
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&qtTexts);
+    }
 
     WebEngineBrowser browser(QStringLiteral("Orvanta"));
     QtDialogs dialogs;

@@ -18,17 +18,27 @@ const QString kTextFiles = QStringLiteral("文本文件 (*.txt *.TXT);;所有文
 
 }  // namespace
 
+void QtDialogs::giveFocusBack() {
+    // Without a window manager nobody hands the keyboard back to the window a box covered.
+    if (owner_) {
+        owner_->activateWindow();
+    }
+}
+
 void QtDialogs::message(const std::string& text, const std::string& caption) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), shown(text),
                     QMessageBox::Ok, owner_);
     box.exec();
+    giveFocusBack();
 }
 
 bool QtDialogs::ask(const std::string& text, const std::string& caption) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption), shown(text),
                     QMessageBox::Yes | QMessageBox::No, owner_);
     box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    const bool yes = box.exec() == QMessageBox::Yes;
+    giveFocusBack();
+    return yes;
 }
 
 std::optional<int> QtDialogs::askNumber(const std::string& text, const std::string& caption,
@@ -56,6 +66,7 @@ std::vector<std::string> QtDialogs::pickFilesToOpen(const std::string& caption,
             picked << one;
         }
     }
+    giveFocusBack();
     std::vector<std::string> paths;
     for (const QString& path : picked) {
         paths.push_back(path.toStdString());
@@ -67,5 +78,6 @@ std::optional<std::string> QtDialogs::pickFileToSave(const std::string& caption,
                                                      const std::string& suggestedPath) {
     const QString path = QFileDialog::getSaveFileName(
         owner_, QString::fromStdString(caption), QString::fromStdString(suggestedPath), kTextFiles);
+    giveFocusBack();
     return path.isEmpty() ? std::nullopt : std::optional<std::string>(path.toStdString());
 }

@@ -23,5 +23,7 @@ public:
                                               const std::string& suggestedPath) override;
 
 private:
+    void giveFocusBack();
+
     QPointer<QWidget> owner_;
 };
