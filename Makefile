@@ -1,5 +1,7 @@
 # Two commands set everything up on a fresh Debian 12 machine: `make run` and `make test`.
 BUILD_DIR ?= build
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc)
 
 .PHONY: deps configure build run test bench format clean
@@ -22,8 +24,16 @@ test: build
 bench: build
 	$(BUILD_DIR)/bench/orvanta_bench
 
+# The libFuzzer targets of fuzz/, built with clang apart from the normal build, each run for
+# FUZZ_SECONDS seconds, one after the other (FUZZ_TARGETS picks some).
+.PHONY: fuzz
+fuzz: deps
+	cmake -S fuzz -B $(FUZZ_BUILD_DIR) -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
+	./fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 format:
-	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD_DIR)

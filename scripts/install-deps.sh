@@ -12,6 +12,7 @@ packages=(
     fonts-noto-cjk qt6-translations-l10n
     xvfb xauth
     clang-format
+    clang libclang-rt-14-dev llvm
 )
 
 missing=()
