@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -98,7 +99,12 @@ std::optional<double> parseNumber(std::string_view text) {
     if (i != text.size()) {
         return std::nullopt;
     }
-    return std::stod(std::string(text));
+    // std::stod throws on a number beyond the range of a double; strtod gives infinity instead.
+    const double value = std::strtod(std::string(text).c_str(), nullptr);
+    if (std::isinf(value)) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 std::optional<int> memberCountShown(std::string_view bodyText) {

@@ -21,7 +21,7 @@ std::string notLoggedInMessage();
 std::string missingNumberMessage();
 
 // A text read as a number the strict way: blanks around it, a sign, digits, a decimal part and
-// an exponent; anything else is no number.
+// an exponent; anything else, and a number beyond the range of a double, is no number.
 std::optional<double> parseNumber(std::string_view text);
 
 // The member count the page's body text shows after "群成员人数" and two more characters;

@@ -32,6 +32,26 @@ TEST(ScrollStepTarget, WaitsOneTickPerTenMembersPlusOne) {
     }
 }
 
+TEST(ParseNumber, NumbersBeyondTheRangeOfADoubleAreNoNumbersAndThrowNothing) {
+    const struct {
+        const char* text;
+        std::optional<double> number;
+    } cases[] = {
+        {"1e308", 1e308},         {"1e309", std::nullopt},
+        {"-1e309", std::nullopt}, {" 1e99999 ", std::nullopt},
+        {"1e-400", 0.0},          {"-1e-400", -0.0},
+        {"4.9e-324", 4.9e-324},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseNumber(c.text), c.number) << c.text;
+    }
+    // The page's member count and the count box reach the same reading.
+    EXPECT_EQ(memberCountShown("群成员人数: 1e400/500"), std::nullopt);
+    EXPECT_EQ(memberCountShown("群成员人数: 1e-400/500"), 0);
+    EXPECT_TRUE(progressBoundPassed("1e400", "123", 99));
+    EXPECT_FALSE(progressBoundPassed("1e-400", "123", 0));
+}
+
 TEST(ProgressBound, BarClimbsToTheMemberCountOverTwentyOne) {
     // The value the bar stops at, for a member count.
     const struct {
