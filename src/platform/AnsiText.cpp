@@ -278,7 +278,32 @@ FreshFile createFresh(const fs::path& folder, fs::perms mode, const FileOpener& 
 
 }  // namespace
 
+namespace {
+
+// glibc's iconv drops the tag characters U+E0000 to U+E007F (flag emoji are spelt with them)
+// without an error, so they are made "?" beforehand, as every other character GBK lacks.
+std::string withTagCharactersMarked(std::string_view utf8) {
+    std::string marked;
+    marked.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[i + k]); };
+        if (i + 3 < utf8.size() && byte(0) == 0xF3 && byte(1) == 0xA0 &&
+            (byte(2) == 0x80 || byte(2) == 0x81) && byte(3) >= 0x80 && byte(3) <= 0xBF) {
+            marked += '?';
+            i += 3;
+        } else {
+            marked += utf8[i];
+        }
+    }
+    return marked;
+}
+
+}  // namespace
+
 std::string encodeAnsi(std::string_view utf8) {
+    if (utf8.find("\xF3\xA0") != std::string_view::npos) {
+        return convert(gbkFromUtf8(), withTagCharactersMarked(utf8), utf8UnitLength);
+    }
     return convert(gbkFromUtf8(), utf8, utf8UnitLength);
 }
 

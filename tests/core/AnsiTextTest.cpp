@@ -86,10 +86,20 @@ TEST(AnsiTextEncoding, WhatGbkCannotHoldBecomesQuestionMarks) {
         std::string utf8;
         std::string gbk;
     } cases[] = {
-        {"a😀b", "a?b"},          {"한글", "??"},     {"群한", "\xC8\xBA?"},
-        {"x\xFFy", "x?y"},       {"\xE4\xB8", "??"},  // a character cut off at the end
-        {"\xED\xA0\x80", "???"},                      // an encoded surrogate is no character
-        {"\xC0\xAF", "??"},                           // an overlong "/"
+        {"a😀b", "a?b"},
+        {"한글", "??"},
+        {"群한", "\xC8\xBA?"},
+        {"x\xFFy", "x?y"},
+        {"\xE4\xB8", "??"},       // a character cut off at the end
+        {"\xED\xA0\x80", "???"},  // an encoded surrogate is no character
+        {"\xC0\xAF", "??"},       // an overlong "/"
+        // The flag of Scotland: a flag and the tag characters g, b, s, c, t and the cancel tag,
+        // which iconv alone would drop.
+        {"\xF0\x9F\x8F\xB4\xF3\xA0\x81\xA7\xF3\xA0\x81\xA2\xF3\xA0\x81\xB3\xF3\xA0\x81\xA3\xF3\xA0"
+         "\x81\xB4\xF3\xA0\x81\xBF",
+         "???????"},
+        {"a\xF3\xA0\x80\x81.", "a?."},  // the first tag character
+        {"\xF3\xA0\x81", "???"},        // a tag character cut off at the end
     };
     for (const auto& c : cases) {
         EXPECT_EQ(encodeAnsi(c.utf8), c.gbk) << c.utf8;
