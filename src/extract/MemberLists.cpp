@@ -174,7 +174,8 @@ StagedLines composeStagedLines(std::string_view a, std::string_view b, std::stri
         names.append("(").append(b).append(")");
     }
     std::string card = names + "：" + std::string(c);
-    std::string numberSheet = names + '\t' + std::string(c);
+    // As in the record sheets, a tab inside a name or the number would move the number's column.
+    std::string numberSheet = column(names) + '\t' + column(std::string(c));
     std::string emailSheet = numberSheet + std::string(mailSuffix);
     return {std::move(card), std::move(numberSheet), std::move(emailSheet)};
 }

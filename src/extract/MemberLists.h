@@ -21,7 +21,8 @@ struct ScanLists {
 ScanLists buildScanLists(const MemberRows& rows, ScanVariant variant, std::string_view mailSuffix);
 
 // What one read-back pass of the staged variant writes, from a (a line of NicknameList2), b (of
-// NicknameList3) and c (of NumberList); none of them carries a line end.
+// NicknameList3) and c (of NumberList); none of them carries a line end. A sheet line has two
+// columns, the names and the number, so a tab inside them becomes a space there.
 struct StagedLines {
     std::string card;
     std::string numberSheet;

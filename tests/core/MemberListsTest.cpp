@@ -134,6 +134,10 @@ TEST(MemberListsStaged, LineFormatsFollowWhichTextsAreEmpty) {
          "10002",
          {"李,四。(\"阿四\")：10002", "李,四。(\"阿四\")\t10002",
           "李,四。(\"阿四\")\t10002@qq.com"}},
+        {"王\t五",
+         "\t",
+         "1\t0003",
+         {"王\t五(\t)：1\t0003", "王 五( )\t1 0003", "王 五( )\t1 0003@qq.com"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(composeStagedLines(c.a, c.b, c.c, kSuffix), c.lines) << c.a << "|" << c.b;
