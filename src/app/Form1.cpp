@@ -36,6 +36,7 @@ void setTopTwips(const Form1& form, QWidget* w, int twips) {
 
 std::vector<std::string> entries(const QComboBox* combo) {
     std::vector<std::string> list;
+    list.reserve(static_cast<std::size_t>(combo->count()));
     for (int i = 0; i < combo->count(); ++i) {
         list.push_back(combo->itemText(i).toStdString());
     }

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <cmath>
 
 #include "about/HelpCommands.h"
 #include "app/Form1.h"
@@ -41,11 +42,11 @@ double screenDpi() {
 }  // namespace
 
 int Form1::twipsToPixels(int twips) const {
-    return static_cast<int>(twips * screenDpi() / kTwipsPerInch + 0.5);
+    return static_cast<int>(std::lround(twips * screenDpi() / kTwipsPerInch));
 }
 
 int Form1::pixelsToTwips(int pixels) const {
-    return static_cast<int>(pixels * kTwipsPerInch / screenDpi() + 0.5);
+    return static_cast<int>(std::lround(pixels * kTwipsPerInch / screenDpi()));
 }
 
 void Form1::createControls() {

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+// The value iconv_open answers a failure with.
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
 
 class Converter {
 public:
@@ -62,7 +63,8 @@ std::size_t utf8UnitLength(std::string_view s) {
     unsigned char high = 0xBF;
     if (lead < 0x80) {
         return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
     } else if (lead == 0xE0) {
         length = 3;

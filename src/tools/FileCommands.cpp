@@ -249,6 +249,7 @@ void FileCommands::MnuHebing() {
     // Only the exact name is the merged file; "allemail.txt" is an address file like any other.
     std::erase(names, kMergedFileName);
     std::vector<std::string> paths;
+    paths.reserve(names.size());
     for (const std::string& name : names) {
         paths.push_back(joinUnder(emailFolder, name));
     }
