@@ -2,8 +2,9 @@
 // member page served on 127.0.0.1:
 //
 //  1. the write phase of a 3000-member group whose rows are all on the page: from the end of
-//     the page-loading wait to the last result file, for both variants, and the share of it
-//     that the one read of the member rows takes;
+//     the page-loading wait to the last result file, for both variants, the share of it that
+//     the one read of the member rows takes, and what the details workbook (records built and
+//     written, timed again apart on the same rows) takes of it;
 //  2. a whole run of a 205-member group, from the start command to the completion report, on a
 //     page whose rows arrive as it is scrolled and on one that holds them all at once, beside
 //     the fixed wait of one scroller tick per ten members that the page-loading wait once was.
@@ -32,6 +33,8 @@
 #include "browser/RunControl.h"
 #include "core/TempFolder.h"
 #include "e2e/MemberPageServer.h"
+#include "extract/DetailsWorkbook.h"
+#include "extract/MemberDetails.h"
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeLauncher.h"
 #include "fakes/FakeSystemFacts.h"
@@ -89,7 +92,8 @@ constexpr auto kMemberPage = R"html(<!DOCTYPE html>
       if (shown % rowsPerTable == 0) {
         table = document.createElement("table");
         var heading = table.insertRow(-1);
-        ["", "序号", "昵称", "群名片", "QQ号"].forEach(function (t) {
+        ["", "序号", "昵称", "群名片", "QQ号", "性别", "Q龄", "入群时间",
+         "最后发言"].forEach(function (t) {
           heading.appendChild(document.createElement("th")).innerText = t;
         });
         document.getElementById("tables").appendChild(table);
@@ -97,7 +101,9 @@ constexpr auto kMemberPage = R"html(<!DOCTYPE html>
       var row = table.insertRow(-1);
       row.className = "member-row";
       var n1 = shown + 1;
-      var cells = ["", String(n1), "昵称" + n1, "名片" + n1, String(100000 + n1)];
+      var cells = ["", String(n1), "昵称" + n1, "名片" + n1, String(100000 + n1),
+                   n1 % 2 ? "男" : "女", (n1 % 15) + "年", "2021-03-04",
+                   "2022-05-06 10:20:30"];
       for (var c = 0; c < cells.length; c++) row.insertCell(-1).innerText = cells[c];
     }
   }
@@ -151,6 +157,7 @@ public:
 
     std::optional<Instant> bodyAnswered, rowsAsked, rowsAnswered;
     std::size_t rowsRead = 0;
+    std::optional<MemberTable> lastTable;
 
     void navigate(const std::string& url) override { inner_.navigate(url); }
     void refresh() override { inner_.refresh(); }
@@ -164,12 +171,13 @@ public:
             done(body);
         });
     }
-    void readMemberRows(std::function<void(const std::optional<MemberRows>&)> done) override {
+    void readMemberRows(std::function<void(const std::optional<MemberTable>&)> done) override {
         rowsAsked = now();
-        inner_.readMemberRows([this, done](const std::optional<MemberRows>& rows) {
+        inner_.readMemberRows([this, done](const std::optional<MemberTable>& table) {
             rowsAnswered = now();
-            rowsRead = rows ? rows->size() : 0;
-            done(rows);
+            rowsRead = table ? table->rows.size() : 0;
+            lastTable = table;
+            done(table);
         });
     }
     void countMemberRows(std::function<void(const std::optional<int>&)> done) override {
@@ -309,8 +317,9 @@ bool writePhase(const std::string& memberPage, int runs) {
         const char* label;
         std::string versionName;
     } variants[] = {{"staged (\"Windows XP\")", "Windows XP"}, {"record (\"\")", ""}};
+    TempFolder workbookFolder;
     for (const auto& variant : variants) {
-        std::vector<double> totals, reads, shares;
+        std::vector<double> totals, reads, shares, workbooks;
         for (int i = 0; i < runs; ++i) {
             Session session(memberPage, variant.versionName, 1.0);
             if (!session.pickGroup(kWriteGroup) || !session.run(120'000) || !session.scanEnded ||
@@ -326,17 +335,29 @@ bool writePhase(const std::string& memberPage, int runs) {
                              timed.rowsRead);
                 return false;
             }
-            std::printf("   %-22s run %d: %7.1f ms, page read %6.1f ms\n", variant.label, i + 1,
-                        total, read);
+            const Instant workbookStart = now();
+            const std::string problem = writeDetailsWorkbook(workbookFolder.path() / "details.xlsx",
+                                                             buildMemberDetails(*timed.lastTable));
+            const double workbook = msBetween(workbookStart, now());
+            if (!problem.empty()) {
+                std::fprintf(stderr, "the workbook of run %d was not written\n", i + 1);
+                return false;
+            }
+            std::printf("   %-22s run %d: %7.1f ms, page read %6.1f ms, workbook %5.1f ms\n",
+                        variant.label, i + 1, total, read, workbook);
             totals.push_back(total);
             reads.push_back(read);
             shares.push_back(100.0 * read / total);
+            workbooks.push_back(workbook);
         }
-        const Spread t = spread(totals), r = spread(reads), s = spread(shares);
+        const Spread t = spread(totals), r = spread(reads), s = spread(shares),
+                     w = spread(workbooks);
         std::printf(
             "   %-22s write phase min %.1f / median %.1f / max %.1f ms; page read min %.1f / "
-            "median %.1f / max %.1f ms, %.0f %% of the phase (median; %.0f-%.0f %%)\n\n",
-            variant.label, t.min, t.median, t.max, r.min, r.median, r.max, s.median, s.min, s.max);
+            "median %.1f / max %.1f ms, %.0f %% of the phase (median; %.0f-%.0f %%); details "
+            "workbook min %.1f / median %.1f / max %.1f ms\n\n",
+            variant.label, t.min, t.median, t.max, r.min, r.median, r.max, s.median, s.min, s.max,
+            w.min, w.median, w.max);
     }
     return true;
 }

@@ -9,6 +9,7 @@ packages=(
     qt6-webengine-dev libqt6webenginecore6-bin
     libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libxlsxwriter-dev libminizip-dev libtinyxml2-dev
     fonts-noto-cjk qt6-translations-l10n
     xvfb xauth
     clang-format

@@ -68,7 +68,8 @@ void Form1::createSubsystems() {
     runControl_ = std::make_unique<RunControl>(
         RunControl::Fields{Combo1, Combo2, Combo3},
         RunControl::Timers{*Timer1, *Timer2, *Timer3, *Timer4, *Timer5}, *progress_, env_.browser,
-        env_.dialogs, env_.clock, life_, env_.appFolder, env_.memberPageUrl);
+        env_.dialogs, env_.clock, life_, env_.appFolder, env_.memberPageUrl,
+        [this] { return scanner_->workbookProblem(); });
     groupIdentification_ = std::make_unique<GroupIdentification>(
         GroupIdentification::Fields{Combo1, Combo2, Combo3}, *Timer3, *progress_, env_.browser,
         env_.dialogs, life_, env_.memberPageUrl, [this] { runControl_->command1Click(); });

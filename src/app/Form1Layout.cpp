@@ -213,6 +213,7 @@ void Form1::createMenus() {
         {2, "Mnu_tool_ConverTtoMutiLine", "单行(分号分割)->多行", true},
         {1, "Mnu_tool_Merger", "邮箱文件合并", true},
         {1, "Mnu_tool_split", "邮箱文件分割", true},
+        {1, "Mnu_tool_OpenDetails", "打开成员详情(Excel)", true},
         {0, "help", "帮助(&H)", true},
         {1, "content", "内容", true},
         {1, "line5", "-", true},
@@ -268,6 +269,7 @@ void Form1::connectMenus() {
         {"Mnu_tool_ConverTtoMutiLine", &FileCommands::Mnu_tool_ConverTtoMutiLine},
         {"Mnu_tool_Merger", &FileCommands::Mnu_tool_Merger},
         {"Mnu_tool_split", &FileCommands::Mnu_tool_split},
+        {"Mnu_tool_OpenDetails", &FileCommands::Mnu_tool_OpenDetails},
     };
     for (const auto& [name, handler] : fileEntries) {
         connect(action(name), &QAction::triggered, this, [files, handler] { (files->*handler)(); });

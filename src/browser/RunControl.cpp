@@ -25,7 +25,8 @@ bool contains(const std::string& text, const std::string& part) {
 
 RunControl::RunControl(Fields fields, Timers timers, ProgressDisplay& progress, Browser& browser,
                        Dialogs& dialogs, Clock& clock, const WindowLife& life,
-                       std::string appFolder, std::string memberPageUrl)
+                       std::string appFolder, std::string memberPageUrl,
+                       std::function<std::string()> workbookProblem)
     : fields_(fields),
       timers_(timers),
       progress_(progress),
@@ -34,7 +35,8 @@ RunControl::RunControl(Fields fields, Timers timers, ProgressDisplay& progress, 
       clock_(clock),
       life_(life),
       appFolder_(std::move(appFolder)),
-      memberPageUrl_(std::move(memberPageUrl)) {}
+      memberPageUrl_(std::move(memberPageUrl)),
+      workbookProblem_(std::move(workbookProblem)) {}
 
 void RunControl::command1Click() {
     // A second start while the first one waits in a message box or in the history walk would
@@ -166,7 +168,9 @@ void RunControl::Timer5Tick() {
     if (progress_.value() != 100) {
         return;
     }
-    dialogs_.message(completionReport(appFolder_, text(fields_.Combo3)), "提示");
+    dialogs_.message(withWorkbookProblem(completionReport(appFolder_, text(fields_.Combo3)),
+                                         workbookProblem_ ? workbookProblem_() : std::string()),
+                     "提示");
     if (life_.closing()) {
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/Browser.h"
@@ -28,9 +29,11 @@ public:
         Timer& Timer5;  // the completion report
     };
 
+    // workbookProblem says why the run's details workbook could not be written (empty when it
+    // was), for the completion report.
     RunControl(Fields fields, Timers timers, ProgressDisplay& progress, Browser& browser,
                Dialogs& dialogs, Clock& clock, const WindowLife& life, std::string appFolder,
-               std::string memberPageUrl);
+               std::string memberPageUrl, std::function<std::string()> workbookProblem);
 
     void command1Click();
     // Returns when the member page has been scrolled far enough to hold every member.
@@ -56,6 +59,7 @@ private:
     const WindowLife& life_;
     std::string appFolder_;
     std::string memberPageUrl_;
+    std::function<std::string()> workbookProblem_;
 
     bool startCommandRunning_ = false;
     // While the page wait runs: the member rows the page holds, as last counted (-1 before the

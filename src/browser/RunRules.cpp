@@ -145,3 +145,13 @@ std::string completionReport(std::string_view appFolder, std::string_view member
            kCarriageReturn + "“" + joinUnder(appFolder, kEmailFolder, separator) +
            "”及“QQ群成员”、“QQ群成员群名片（昵称）”目录下。请点击“文件”菜单的相应子菜单查看！";
 }
+
+std::string withWorkbookProblem(std::string report, std::string_view workbookProblem) {
+    if (!workbookProblem.empty()) {
+        report.append(1, kCarriageReturn)
+            .append("成员详情工作簿(Excel)未能写入：")
+            .append(workbookProblem)
+            .append("。");
+    }
+    return report;
+}

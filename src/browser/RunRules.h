@@ -38,3 +38,6 @@ bool progressBoundPassed(std::string_view memberCount, std::string_view groupNum
 // The completion report shown at the end of a run.
 std::string completionReport(std::string_view appFolder, std::string_view memberCount,
                              char separator = kNativeSeparator);
+
+// The report with one more line when the details workbook could not be written, saying why.
+std::string withWorkbookProblem(std::string report, std::string_view workbookProblem);

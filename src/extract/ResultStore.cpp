@@ -11,9 +11,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kStartupFolders = {
-    kNumberFolder,     kEmailFolder,      kEmailSheetFolder, kCardFolder,  kNumberSheetFolder,
-    kSingleLineFolder, kUnusedCardFolder, kTemp1Folder,      kTemp2Folder, kTemp3Folder,
+constexpr std::array<std::string_view, 11> kStartupFolders = {
+    kNumberFolder,      kEmailFolder,      kEmailSheetFolder, kCardFolder,
+    kNumberSheetFolder, kSingleLineFolder, kUnusedCardFolder, kTemp1Folder,
+    kTemp2Folder,       kTemp3Folder,      kDetailsFolder,
 };
 
 struct Suffixes {
@@ -39,6 +40,8 @@ Suffixes suffixesOf(FileRole role) {
             return {")成员QQ号.txt", {}};
         case FileRole::Staging3:
             return {")成员群名片(昵称).txt", {}};
+        case FileRole::DetailsWorkbook:
+            return {")成员详情.xlsx", {}};
     }
     return {};
 }
@@ -104,6 +107,8 @@ std::string_view folderOf(FileRole role) {
             return kTemp2Folder;
         case FileRole::Staging3:
             return kTemp3Folder;
+        case FileRole::DetailsWorkbook:
+            return kDetailsFolder;
     }
     return {};
 }

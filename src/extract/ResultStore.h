@@ -14,6 +14,7 @@ inline constexpr std::string_view kUnusedCardFolder = "QQ群成员群名片";
 inline constexpr std::string_view kTemp1Folder = "temp1";
 inline constexpr std::string_view kTemp2Folder = "temp2";
 inline constexpr std::string_view kTemp3Folder = "temp3";
+inline constexpr std::string_view kDetailsFolder = "QQ群成员详情(Excel)";
 
 #ifdef _WIN32
 inline constexpr char kNativeSeparator = '\\';
@@ -21,7 +22,7 @@ inline constexpr char kNativeSeparator = '\\';
 inline constexpr char kNativeSeparator = '/';
 #endif
 
-// The ten folders of the store in the order start-up creates them.
+// The eleven folders of the store in the order start-up creates them.
 std::span<const std::string_view> startupFolders();
 
 // Only a number of ASCII digits is a group number: it becomes part of file names, so nothing
@@ -44,6 +45,7 @@ enum class FileRole {
     Staging1,
     Staging2,
     Staging3,
+    DetailsWorkbook,
 };
 
 std::string_view folderOf(FileRole role);

@@ -1,6 +1,8 @@
 #include "extract/Scanner.h"
 
 #include "Settings.h"
+#include "extract/DetailsWorkbook.h"
+#include "extract/MemberDetails.h"
 #include "extract/MemberLists.h"
 #include "extract/ResultWriter.h"
 #include "platform/AnsiText.h"
@@ -57,11 +59,12 @@ void Scanner::Timer4Tick() {
         timers_.Timer2.setEnabled(true);
         timers_.Timer2.setInterval(1);
     }
-    const MemberRows rows =
-        awaitAnswer<MemberRows>(
+    const MemberTable table =
+        awaitAnswer<MemberTable>(
             clock_, kPageReadLimitMs, [this](auto answer) { browser_.readMemberRows(answer); },
             [this] { return life_.closing(); })
-            .value_or(MemberRows{});
+            .value_or(MemberTable{});
+    const MemberRows& rows = table.rows;
     if (life_.closing()) {
         return;
     }
@@ -79,6 +82,10 @@ void Scanner::Timer4Tick() {
     } else {
         writeRecordResults(target, lists);
     }
+    workbookProblem_ =
+        writeDetailsWorkbook(pathFromUtf8(resultPath(appFolder_, FileRole::DetailsWorkbook, form,
+                                                     target.groupName, target.groupNumber)),
+                             buildMemberDetails(table));
     endRun();
     finishingStep(variant,
                   resultFileName(FileRole::RecordCard, form, target.groupName, target.groupNumber),

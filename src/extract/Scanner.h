@@ -34,6 +34,9 @@ public:
 
     void Timer4Tick();
 
+    // Why the last run's details workbook could not be written; empty when it was.
+    const std::string& workbookProblem() const { return workbookProblem_; }
+
 private:
     void endRun();
     // What every tick ends with; `currentCard` names the card file this tick wrote, if any.
@@ -50,4 +53,5 @@ private:
     // While the page is not there yet, the finishing step's file work runs at most once a
     // second instead of on every tick.
     std::int64_t lastIdleFinish_ = -1;
+    std::string workbookProblem_;
 };

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The texts of the two title elements of a group's member page; an element the page does not
@@ -13,17 +15,34 @@ struct GroupTitles {
 };
 
 // What one member row of the page's tables holds for the program: the texts of its cells at
-// positions 2 and 3 (the member's two names) and 4 (the member's number), exactly as the page
-// gives them. A cell the row does not have is absent.
+// positions 2 and 3 (the member's two names) and 4 (the member's number), and the texts of all
+// its cells in row order, exactly as the page gives them. A cell the row does not have is absent.
 struct MemberCells {
     std::optional<std::string> name2;
     std::optional<std::string> name3;
     std::optional<std::string> number;
+    std::vector<std::string> cells = {};
     bool operator==(const MemberCells&) const = default;
+
+    static MemberCells fromCells(std::vector<std::string> cells) {
+        const auto at = [&cells](std::size_t i) {
+            return i < cells.size() ? std::optional<std::string>(cells[i]) : std::nullopt;
+        };
+        MemberCells row{at(2), at(3), at(4)};
+        row.cells = std::move(cells);
+        return row;
+    }
 };
 
 // Every member row of the page: rows 1 onward of every table, tables in document order.
 using MemberRows = std::vector<MemberCells>;
+
+// The page's member tables as one read gives them: the texts of the heading row (row 0 of the
+// first table that holds members) and every member row.
+struct MemberTable {
+    std::vector<std::string> headings;
+    MemberRows rows;
+};
 
 // The embedded browser as the program uses it. A real engine answers page reads
 // asynchronously, so every read takes a callback; an engine may also call it before the read
@@ -39,8 +58,9 @@ public:
 
     virtual void readGroupTitles(std::function<void(const GroupTitles&)> done) = 0;
     virtual void readBodyText(std::function<void(const std::optional<std::string>&)> done) = 0;
-    // One read of every member row, so that everything read comes from one state of the page.
-    virtual void readMemberRows(std::function<void(const std::optional<MemberRows>&)> done) = 0;
+    // One read of the heading row and every member row, so that everything read comes from one
+    // state of the page.
+    virtual void readMemberRows(std::function<void(const std::optional<MemberTable>&)> done) = 0;
     // How many member rows hold a number in their position-4 cell.
     virtual void countMemberRows(std::function<void(const std::optional<int>&)> done) = 0;
     // Scrolls the page's window so that the bottom of its content comes into view.

@@ -209,6 +209,10 @@ void FileCommands::openQQhaoExcel_Click() {
     openResultFolder(kNumberSheetFolder, false, true);
 }
 
+void FileCommands::Mnu_tool_OpenDetails() {
+    openResultFolder(kDetailsFolder, false, false);
+}
+
 // File menu: merge and single-line form.
 
 std::optional<FileCommands::MergeRun> FileCommands::mergeFiles(

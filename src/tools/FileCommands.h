@@ -45,6 +45,7 @@ public:
     void Mnu_tool_ConverTtoMutiLine();
     void Mnu_tool_Merger();
     void Mnu_tool_split();
+    void Mnu_tool_OpenDetails();
 
     bool running() const { return running_; }
 

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> kTenFolders = {
+const std::vector<std::string> kStartupFolders = {
     "QQ群成员",
     "QQ群成员邮箱",
     "QQ群成员群名片(昵称)Excel",
@@ -24,11 +24,12 @@ const std::vector<std::string> kTenFolders = {
     "temp1",
     "temp2",
     "temp3",
+    "QQ群成员详情(Excel)",
 };
 
-TEST(ResultStoreLayout, StartupFoldersAreTheTenInCreationOrder) {
+TEST(ResultStoreLayout, StartupFoldersInCreationOrder) {
     const auto folders = startupFolders();
-    EXPECT_EQ(std::vector<std::string>(folders.begin(), folders.end()), kTenFolders);
+    EXPECT_EQ(std::vector<std::string>(folders.begin(), folders.end()), kStartupFolders);
 }
 
 TEST(ResultStoreLayout, VersionNameChoosesVariantAndNameForm) {
@@ -76,6 +77,8 @@ TEST(ResultStoreNaming, EveryRoleInBothForms) {
         {FileRole::Staging2, "temp2", "测试群群(12345)成员QQ号.txt", "测试群群(12345)成员QQ号.txt"},
         {FileRole::Staging3, "temp3", "测试群群(12345)成员群名片(昵称).txt",
          "测试群群(12345)成员群名片(昵称).txt"},
+        {FileRole::DetailsWorkbook, "QQ群成员详情(Excel)", "测试群群(12345)成员详情.xlsx",
+         "测试群群(12345)成员详情.xlsx"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(folderOf(c.role), c.folder);
@@ -120,14 +123,14 @@ TEST(ResultStorePaths, ResultPathJoinsFolderAndFileName) {
         "/opt/x/QQ群成员号码Excel/名群(42)成员群名片.txt");
 }
 
-TEST(ResultStoreFolders, FirstStartCreatesAllTenFolders) {
+TEST(ResultStoreFolders, FirstStartCreatesEveryFolder) {
     TempFolder temp;
     const fs::path app = temp.path() / pathFromUtf8("程序 目录");
     fs::create_directory(app);
 
     createResultFolders(app.string());
 
-    for (const std::string& name : kTenFolders) {
+    for (const std::string& name : kStartupFolders) {
         EXPECT_TRUE(fs::is_directory(app / pathFromUtf8(name))) << name;
     }
 }
@@ -152,7 +155,7 @@ TEST(ResultStoreFolders, PlainFileInPlaceOfAFolderStaysAndTheOthersAreCreated) {
 
     EXPECT_TRUE(fs::is_regular_file(blocker));
     EXPECT_EQ(readBytes(blocker), "not a folder");
-    for (const std::string& name : kTenFolders) {
+    for (const std::string& name : kStartupFolders) {
         if (name != "QQ群成员群名片(昵称)") {
             EXPECT_TRUE(fs::is_directory(temp.path() / pathFromUtf8(name))) << name;
         }

@@ -14,6 +14,7 @@
 #include "app/Form1.h"
 #include "browser/RunControl.h"
 #include "core/TempFolder.h"
+#include "core/WorkbookReader.h"
 #include "e2e/MemberPageServer.h"
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeLauncher.h"
@@ -183,6 +184,22 @@ TEST_F(EndToEnd, PickAGroupStartARunAndGetTheGroupsFiles) {
         ASSERT_TRUE(fs::exists(f.file));
         EXPECT_EQ(readBytes(f.file), f.bytes);
     }
+
+    // The details workbook: the page's headings, then every member with every cell.
+    const auto book = readWorkbook(store / "QQ群成员详情(Excel)" / (group + "成员详情.xlsx"));
+    ASSERT_TRUE(book);
+    ASSERT_EQ(book->rows.size(), 1 + members.size());
+    const std::vector<std::string> headings = {"", "序号", "昵称", "群名片", "QQ号", "入群时间"};
+    for (std::size_t c = 0; c < headings.size(); ++c) {
+        EXPECT_EQ(book->at(0, c).text, headings[c]);
+    }
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(book->at(i + 1, 1).text, std::to_string(i + 1));
+        EXPECT_EQ(book->at(i + 1, 4).text, members[i].number);
+        EXPECT_EQ(book->at(i + 1, 5).numberFormat, i % 2 ? "yyyy-mm-dd hh:mm:ss" : "yyyy-mm-dd");
+    }
+    EXPECT_EQ(book->at(1, 2).text, "张,三");
 
     // Back at group selection, idle, with only the page reader running.
     ASSERT_TRUE(waitFor([&] { return browser.locationUrl() == memberPage; }));

@@ -19,6 +19,8 @@ public:
     GroupTitles titles;
     std::optional<std::string> bodyText;
     std::optional<MemberRows> memberRows;
+    // The heading row's texts, answered with memberRows.
+    std::vector<std::string> headings;
     // The loaded-row count the page answers; by default the rows of `memberRows` with a number.
     std::optional<int> loadedRows;
     Answering answering = Answering::AtOnce;
@@ -70,9 +72,13 @@ public:
         ++bodyTextReads;
         answer([done, text = bodyText] { done(text); });
     }
-    void readMemberRows(std::function<void(const std::optional<MemberRows>&)> done) override {
+    void readMemberRows(std::function<void(const std::optional<MemberTable>&)> done) override {
         ++rowReads;
-        answer([done, rows = memberRows] { done(rows); });
+        std::optional<MemberTable> table;
+        if (memberRows) {
+            table = MemberTable{headings, *memberRows};
+        }
+        answer([done, table] { done(table); });
     }
     void countMemberRows(std::function<void(const std::optional<int>&)> done) override {
         ++countReads;

@@ -1,5 +1,7 @@
 #include <filesystem>
 
+#include "browser/RunRules.h"
+#include "core/WorkbookReader.h"
 #include "extract/ResultStore.h"
 #include "gui/WindowFixture.h"
 #include "platform/AnsiText.h"
@@ -8,11 +10,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const std::vector<std::string> kHeadings = {"", "序号", "昵称", "群名片", "QQ号", "入群时间"};
 const MemberRows kThreeMembers = {
-    {"张三", "三哥", "10001"},
-    {"李,四", "", "10002"},
-    {" 王五 ", "五。", "10003"},
+    MemberCells::fromCells({"", "1", "张三", "三哥", "10001", "2021-03-04"}),
+    MemberCells::fromCells({"", "2", "李,四", "", "10002", "2022-05-06 10:20:30"}),
+    MemberCells::fromCells({"", "3", " 王五 ", "五。", "10003"}),
 };
+
+// 2021-03-04 in the workbook's serial day numbers.
+constexpr double k2021March4 = 44259;
 
 }  // namespace
 
@@ -23,6 +29,7 @@ protected:
         open("", versionName);
         showGroup("123456", "3");  // one scroller tick of page wait
         browser.memberRows = kThreeMembers;
+        browser.headings = kHeadings;
         clock.advance(100);
     }
     fs::path store(std::string_view folderName) const {
@@ -68,6 +75,16 @@ TEST_F(ScannerTest, VersionNamePicksTheFilesOfARun) {
         EXPECT_EQ(namesIn(store(kNumberSheetFolder)), c.emailSheets);
         EXPECT_EQ(readBytes(store(kEmailFolder) / c.emailFiles[0]),
                   "10001@qq.com\r\n10002@qq.com\r\n10003@qq.com\r\n\r\n");
+        // The details workbook takes the group-named form in every variant.
+        const std::string details = "测试群群(123456)成员详情.xlsx";
+        EXPECT_EQ(namesIn(store(kDetailsFolder)), std::vector<std::string>{details});
+        const auto book = readWorkbook(store(kDetailsFolder) / details);
+        ASSERT_TRUE(book);
+        ASSERT_EQ(book->rows.size(), 4u);
+        EXPECT_EQ(book->at(0, 5).text, "入群时间");
+        EXPECT_EQ(book->at(3, 2).text, "王五");
+        EXPECT_EQ(book->at(2, 4).text, "10002");
+        EXPECT_EQ(book->at(1, 5).number, k2021March4);
         EXPECT_EQ(dialogs.shown.size(), 1u);
         form->close();
     }
@@ -158,4 +175,30 @@ TEST_F(ScannerTest, PageWaitEndsOnceThePageHoldsEveryMember) {
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
     EXPECT_EQ(browser.scrolls, 1);  // not the four of 35 / 10 + 1
     EXPECT_EQ(browser.countReads, 1);
+}
+
+TEST_F(ScannerTest, AWorkbookThatCannotBeWrittenAddsALineToTheReportAndNothingElse) {
+    openOnGroupPage("");
+    const fs::path inTheWay = store(kDetailsFolder) / "测试群群(123456)成员详情.xlsx";
+    fs::create_directory(inTheWay);
+    form->runControl().command1Click();
+    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
+
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text,
+              completionReport(folder.str(), "3") +
+                  "\r成员详情工作簿(Excel)未能写入：同名的文件夹占着它的位置。");
+    EXPECT_EQ(readBytes(store(kEmailFolder) / "测试群群(123456)成员QQ邮箱.txt"),
+              "10001@qq.com\r\n10002@qq.com\r\n10003@qq.com\r\n\r\n");
+    EXPECT_EQ(namesIn(store(kEmailSheetFolder)),
+              std::vector<std::string>{"测试群群(123456)成员群名片(昵称).xls"});
+    EXPECT_TRUE(fs::is_directory(inTheWay));
+
+    // Once the way is clear, the next run's report is the usual one again.
+    fs::remove(inTheWay);
+    dialogs.shown.clear();
+    form->runControl().command1Click();
+    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
+    EXPECT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "3"));
+    EXPECT_TRUE(fs::is_regular_file(inTheWay));
 }

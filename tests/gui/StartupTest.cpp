@@ -89,6 +89,7 @@ TEST_F(WindowTest, MenusCarryTheirNamesCaptionsAndVisibility) {
         {"Mnu_Speed7", "超慢", false},
         {"Mnu_tool_ConverTtoMutiLine", "单行(分号分割)->多行", true},
         {"Mnu_tool_split", "邮箱文件分割", true},
+        {"Mnu_tool_OpenDetails", "打开成员详情(Excel)", true},
         {"About", "关于", true},
     };
     for (const Expected& item : items) {
@@ -106,6 +107,12 @@ TEST_F(WindowTest, MenusCarryTheirNamesCaptionsAndVisibility) {
     }
     EXPECT_EQ(topLevel, (std::vector<std::string>{"文件(F)", "选项(O)", "工具(T)", "帮助(H)"}));
     EXPECT_EQ(form->menu("Mnu_tool_convert")->actions().size(), 2);
+    std::vector<std::string> tools;
+    for (const QAction* action : form->menu("Mnu_tool")->actions()) {
+        tools.push_back(action->objectName().toStdString());
+    }
+    EXPECT_EQ(tools, (std::vector<std::string>{"Mnu_tool_convert", "Mnu_tool_Merger",
+                                               "Mnu_tool_split", "Mnu_tool_OpenDetails"}));
 }
 
 TEST_F(WindowTest, SecondStartLeavesTheStoreAlone) {
@@ -239,6 +246,7 @@ TEST_F(WindowTest, FileAndToolsEntriesRunTheirCommands) {
         {"Mnu_tool_ConverTtoMutiLine", "", "", true},
         {"Mnu_tool_Merger", "", "", true},
         {"Mnu_tool_split", "", "", true},
+        {"Mnu_tool_OpenDetails", "QQ群成员详情(Excel)", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -57,17 +57,26 @@ constexpr auto kTitlesScript = R"(
 
 constexpr auto kBodyScript = R"(document.body ? document.body.innerText : null)";
 
-// Positions 2, 3 and 4 of rows 1 onward of every table, in document order; null stands for a
-// cell the row does not have.
+// Every cell of rows 1 onward of every table, in document order, and the heading row of the
+// first table with members (of the first table with a row, while none has members).
 constexpr auto kMemberRowsScript = R"(
 (function () {
-    var tables = document.getElementsByTagName("table"), rows = [];
-    function cell(row, i) { var c = row.cells[i]; return c ? c.innerText : null; }
+    var tables = document.getElementsByTagName("table"), rows = [], headings = null;
+    var headingsOfMembers = false;
+    function texts(row) {
+        var out = [];
+        for (var c = 0; c < row.cells.length; c++) out.push(row.cells[c].innerText);
+        return out;
+    }
     for (var t = 0; t < tables.length; t++) {
         var r = tables[t].rows;
-        for (var i = 1; i < r.length; i++) rows.push([cell(r[i], 2), cell(r[i], 3), cell(r[i], 4)]);
+        if (r.length > 0 && (headings === null || (!headingsOfMembers && r.length > 1))) {
+            headings = texts(r[0]);
+            headingsOfMembers = r.length > 1;
+        }
+        for (var i = 1; i < r.length; i++) rows.push(texts(r[i]));
     }
-    return rows;
+    return { headings: headings || [], rows: rows };
 })())";
 
 // Member rows whose position-4 cell holds a number.
@@ -157,21 +166,26 @@ void WebEngineBrowser::readBodyText(std::function<void(const std::optional<std::
                          [done](const QVariant& result) { done(optionalText(result)); });
 }
 
-void WebEngineBrowser::readMemberRows(std::function<void(const std::optional<MemberRows>&)> done) {
+void WebEngineBrowser::readMemberRows(std::function<void(const std::optional<MemberTable>&)> done) {
     page_->runJavaScript(kMemberRowsScript, [done](const QVariant& result) {
         if (!result.isValid() || result.isNull()) {
             done(std::nullopt);
             return;
         }
-        MemberRows rows;
-        for (const QVariant& row : result.toList()) {
-            const QVariantList cells = row.toList();
-            auto at = [&cells](int i) {
-                return i < cells.size() ? optionalText(cells[i]) : std::nullopt;
-            };
-            rows.push_back({at(0), at(1), at(2)});
+        const auto texts = [](const QVariant& list) {
+            std::vector<std::string> out;
+            for (const QVariant& cell : list.toList()) {
+                out.push_back(cell.toString().toStdString());
+            }
+            return out;
+        };
+        const QVariantMap answer = result.toMap();
+        MemberTable table;
+        table.headings = texts(answer.value("headings"));
+        for (const QVariant& row : answer.value("rows").toList()) {
+            table.rows.push_back(MemberCells::fromCells(texts(row)));
         }
-        done(rows);
+        done(table);
     });
 }
 

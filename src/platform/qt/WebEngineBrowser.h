@@ -34,7 +34,7 @@ public:
     std::string locationUrl() const override;
     void readGroupTitles(std::function<void(const GroupTitles&)> done) override;
     void readBodyText(std::function<void(const std::optional<std::string>&)> done) override;
-    void readMemberRows(std::function<void(const std::optional<MemberRows>&)> done) override;
+    void readMemberRows(std::function<void(const std::optional<MemberTable>&)> done) override;
     void countMemberRows(std::function<void(const std::optional<int>&)> done) override;
     void scrollToBottom() override;
 

@@ -1,0 +1,221 @@
+#include "extract/DetailsWorkbook.h"
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "platform/AnsiText.h"
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <stdlib.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A new, empty file of this process's own in the temporary folder; made with a name no one else
+// can have taken, as that folder is shared with every user.
+std::optional<fs::path> createPrivateFile(const fs::path& folder) {
+#ifdef _WIN32
+    return folder / ("orvanta-details-" + std::to_string(_getpid()) + ".xlsx");
+#else
+    std::string name = (folder / "orvanta-details-XXXXXX").string();
+    const int handle = ::mkstemp(name.data());
+    if (handle < 0) {
+        return std::nullopt;
+    }
+    ::close(handle);
+    return fs::path(name);
+#endif
+}
+
+std::string quoted(const fs::path& name) {
+    return "“" + utf8FromPath(name) + "”";
+}
+
+// Why a file operation in `folder` failed, from the error number it left.
+std::string reasonFor(int error, const fs::path& folder) {
+    switch (error) {
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            return "磁盘空间不足";
+        case EFBIG:
+            return "文件超出了系统允许的大小";
+        case EACCES:
+        case EPERM:
+            return "没有写入文件夹" + quoted(folder.filename()) + "的权限";
+        case EROFS:
+            return "磁盘只能读取";
+        case EISDIR:
+            return "同名的文件夹占着它的位置";
+        case ENOENT:
+        case ENOTDIR:
+            return "文件夹" + quoted(folder.filename()) + "不存在";
+        case ENAMETOOLONG:
+            return "文件名太长";
+        case EILSEQ:
+            return "文件名含有系统不接受的字符";
+        case EMFILE:
+        case ENFILE:
+            return "同时打开的文件太多";
+        case EBUSY:
+            return "文件正被占用";
+        case EIO:
+            return "磁盘读写出错";
+        default:
+            return std::generic_category().message(error);
+    }
+}
+
+// Writes every cell; the first error the library reports, or success.
+lxw_error fillSheet(lxw_workbook* workbook, const MemberDetails& details) {
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, kDetailsSheetName);
+    if (!sheet) {
+        return LXW_ERROR_MEMORY_MALLOC_FAILED;
+    }
+    lxw_format* heading = workbook_add_format(workbook);
+    format_set_bold(heading);
+    format_set_num_format(heading, "@");
+    lxw_format* text = workbook_add_format(workbook);
+    format_set_num_format(text, "@");
+    lxw_format* day = workbook_add_format(workbook);
+    format_set_num_format(day, "yyyy-mm-dd");
+    lxw_format* minute = workbook_add_format(workbook);
+    format_set_num_format(minute, "yyyy-mm-dd hh:mm");
+    lxw_format* second = workbook_add_format(workbook);
+    format_set_num_format(second, "yyyy-mm-dd hh:mm:ss");
+
+    const std::size_t columns = details.headings.size();
+    if (columns == 0) {
+        return LXW_NO_ERROR;
+    }
+    if (columns > LXW_COL_MAX || details.members.size() >= LXW_ROW_MAX) {
+        return LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
+    }
+    lxw_error error = LXW_NO_ERROR;
+    const auto note = [&error](lxw_error result) {
+        if (error == LXW_NO_ERROR) {
+            error = result;
+        }
+    };
+    for (std::size_t c = 0; c < columns; ++c) {
+        note(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c),
+                                    details.headings[c].c_str(), heading));
+    }
+    for (std::size_t r = 0; r < details.members.size(); ++r) {
+        const auto row = static_cast<lxw_row_t>(r + 1);
+        const std::vector<DetailCell>& member = details.members[r];
+        for (std::size_t c = 0; c < member.size() && c < columns; ++c) {
+            const DetailCell& cell = member[c];
+            const auto column = static_cast<lxw_col_t>(c);
+            if (cell.date) {
+                lxw_datetime when{cell.date->year,   cell.date->month,
+                                  cell.date->day,    cell.date->hour,
+                                  cell.date->minute, static_cast<double>(cell.date->second)};
+                lxw_format* format = cell.date->precision == DetailDate::Precision::Day ? day
+                                     : cell.date->precision == DetailDate::Precision::Minute
+                                         ? minute
+                                         : second;
+                note(worksheet_write_datetime(sheet, row, column, &when, format));
+            } else if (!cell.text.empty()) {
+                note(worksheet_write_string(sheet, row, column, cell.text.c_str(), text));
+            }
+        }
+    }
+    const std::vector<double> widths = detailColumnWidths(details);
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        const auto column = static_cast<lxw_col_t>(c);
+        note(worksheet_set_column(sheet, column, column, widths[c], nullptr));
+    }
+    const auto lastRow = static_cast<lxw_row_t>(details.members.size());
+    const auto lastColumn = static_cast<lxw_col_t>(columns - 1);
+    worksheet_freeze_panes(sheet, 1, 0);
+    note(worksheet_autofilter(sheet, 0, 0, lastRow, lastColumn));
+    // Member numbers are kept as text on purpose; the spreadsheet should not flag them.
+    char range[32];
+    lxw_rowcol_to_range(range, 0, 0, lastRow, lastColumn);
+    note(worksheet_ignore_errors(sheet, LXW_IGNORE_NUMBER_STORED_AS_TEXT, range));
+    return error;
+}
+
+// Puts the workbook together in a private file of the system's temporary folder and hands its
+// bytes to `replace`.
+std::string writeWorkbook(const fs::path& path, const MemberDetails& details,
+                          const std::function<bool(std::string_view)>& replace) {
+    const fs::path folder = path.parent_path();
+    std::error_code ec;
+    const fs::file_status standing = fs::status(path, ec);
+    if (fs::is_directory(standing)) {
+        return reasonFor(EISDIR, folder);
+    }
+    if (fs::exists(standing) && !fs::is_regular_file(standing)) {
+        return "同名的特殊文件占着它的位置";
+    }
+    if (!fs::is_directory(folder, ec)) {
+        return reasonFor(ENOENT, folder);
+    }
+
+    const fs::path temporaryFolder = fs::temp_directory_path(ec);
+    if (ec) {
+        return "找不到系统的临时文件夹";
+    }
+    const std::optional<fs::path> assembled = createPrivateFile(temporaryFolder);
+    if (!assembled) {
+        return "临时文件无法写入（" + reasonFor(errno, temporaryFolder) + "）";
+    }
+    lxw_workbook* workbook = workbook_new(assembled->string().c_str());
+    if (!workbook) {
+        fs::remove(*assembled, ec);
+        return "内存不足";
+    }
+    const lxw_error filled = fillSheet(workbook, details);
+    errno = 0;
+    const lxw_error closed = workbook_close(workbook);
+    const int closeErrno = errno;
+    std::optional<std::string> bytes;
+    if (filled == LXW_NO_ERROR && closed == LXW_NO_ERROR) {
+        bytes = readFileBytes(*assembled);
+    }
+    fs::remove(*assembled, ec);
+    if (filled != LXW_NO_ERROR) {
+        return std::string("生成工作簿时出错（") + lxw_strerror(filled) + "）";
+    }
+    if (closed != LXW_NO_ERROR) {
+        return closeErrno != 0
+                   ? "临时文件无法写入（" + reasonFor(closeErrno, temporaryFolder) + "）"
+                   : std::string("生成工作簿时出错（") + lxw_strerror(closed) + "）";
+    }
+    if (!bytes) {
+        return "临时文件读不回来";
+    }
+
+    errno = 0;
+    if (!replace(*bytes)) {
+        return errno != 0 ? reasonFor(errno, folder) : "写入失败";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string writeDetailsWorkbook(const fs::path& path, const MemberDetails& details) {
+    return writeWorkbook(path, details,
+                         [&path](std::string_view bytes) { return replaceFileBytes(path, bytes); });
+}
+
+std::string writeDetailsWorkbook(const fs::path& path, const MemberDetails& details,
+                                 const FileOpener& opener) {
+    return writeWorkbook(path, details, [&path, &opener](std::string_view bytes) {
+        return replaceFileBytes(path, bytes, opener);
+    });
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "extract/MemberDetails.h"
+#include "platform/AnsiText.h"
+
+// The sheet that holds the members in the details workbook.
+inline constexpr const char* kDetailsSheetName = "成员详情";
+
+// Writes the details as an .xlsx workbook: the headings in a bold, frozen first row with an
+// auto-filter, then one row per member; dates as date cells, everything else as text. The
+// workbook is put together in the system's temporary folder and then replaces `path` the way
+// every result file is replaced, so that a failed write leaves what stood there as it was.
+// Returns why the workbook could not be written, in Chinese, or nothing when it was.
+std::string writeDetailsWorkbook(const std::filesystem::path& path, const MemberDetails& details);
+std::string writeDetailsWorkbook(const std::filesystem::path& path, const MemberDetails& details,
+                                 const FileOpener& opener);
