@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -39,18 +38,23 @@ std::vector<fs::path> txtFilesIn(const fs::path& folder) {
     return files;
 }
 
-void writeResultFile(const fs::path& path, std::string_view text, WriteFailures& failures) {
-    if (!writeAnsiFile(path, std::string(text).append(kCrLf))) {
+// Written beside the old file and renamed over it, so that a disk that runs full keeps the old
+// file whole rather than a shortened one.
+bool writeResultFile(const fs::path& path, std::string_view text, WriteFailures& failures) {
+    if (!replaceAnsiFileAtomically(path, std::string(text).append(kCrLf))) {
         failures.push_back(utf8FromPath(path));
+        return false;
     }
+    return true;
 }
 
 // A staging file read line by line; reading a file that could not be opened, or past its last
-// line, fails.
+// line, fails. A staging file this run could not write reads as one that cannot be opened, so
+// that what an earlier run left in it never joins this run's lines.
 class StagingReader {
 public:
-    explicit StagingReader(const fs::path& path) {
-        if (const auto text = readAnsiFile(path)) {
+    StagingReader(const fs::path& path, bool written) {
+        if (const auto text = written ? readAnsiFile(path) : std::nullopt) {
             lines_ = splitLines(*text);
         }
     }
@@ -67,30 +71,31 @@ private:
     std::size_t next_ = 0;
 };
 
-// An output of the read-back loop: created when constructed, and each write appends a line.
+// An output of the read-back loop. Its lines are kept until it is closed and then replace the
+// file in one write, as every result file does; a file whose folder is missing is one that could
+// not be created, and every write to it fails.
 class LineWriter {
 public:
-    explicit LineWriter(const fs::path& path)
-        : path_(path), out_(path, std::ios::binary | std::ios::trunc) {}
+    explicit LineWriter(const fs::path& path) : path_(path) {
+        std::error_code ec;
+        open_ = fs::is_directory(path.parent_path(), ec);
+    }
     bool write(std::string_view line) {
-        if (!out_.is_open()) {
-            return false;
+        if (open_) {
+            text_.append(line).append(kCrLf);
         }
-        out_ << encodeAnsi(line) << kCrLf;
-        return !out_.fail();
+        return open_;
     }
     void close(WriteFailures& failures) {
-        if (out_.is_open()) {
-            out_.close();
-        }
-        if (out_.fail()) {
+        if (!open_ || !replaceAnsiFileAtomically(path_, text_)) {
             failures.push_back(utf8FromPath(path_));
         }
     }
 
 private:
     fs::path path_;
-    std::ofstream out_;
+    bool open_ = false;
+    std::string text_;
 };
 
 bool renameNoReplace(const fs::path& from, const fs::path& to) {
@@ -124,13 +129,13 @@ WriteFailures writeStagedResults(const ResultTarget& target, const ScanLists& li
     WriteFailures failures;
     writeResultFile(path(FileRole::Address), lists.EmailList, failures);
     writeResultFile(path(FileRole::Number), lists.NumberList, failures);
-    writeResultFile(path(FileRole::Staging1), lists.NicknameList2, failures);
-    writeResultFile(path(FileRole::Staging2), lists.NicknameList3, failures);
-    writeResultFile(path(FileRole::Staging3), lists.NumberList, failures);
+    const bool staged1 = writeResultFile(path(FileRole::Staging1), lists.NicknameList2, failures);
+    const bool staged2 = writeResultFile(path(FileRole::Staging2), lists.NicknameList3, failures);
+    const bool staged3 = writeResultFile(path(FileRole::Staging3), lists.NumberList, failures);
 
-    StagingReader list2(path(FileRole::Staging1));
-    StagingReader list3(path(FileRole::Staging2));
-    StagingReader numbers(path(FileRole::Staging3));
+    StagingReader list2(path(FileRole::Staging1), staged1);
+    StagingReader list3(path(FileRole::Staging2), staged2);
+    StagingReader numbers(path(FileRole::Staging3), staged3);
     LineWriter card(path(FileRole::StagedCard));
     LineWriter emailSheet(path(FileRole::StagedEmailSheet));
     LineWriter numberSheet(path(FileRole::StagedNumberSheet));

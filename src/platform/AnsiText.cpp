@@ -1,6 +1,7 @@
 #include "platform/AnsiText.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <random>
@@ -497,7 +498,21 @@ bool replaceFileBytes(const fs::path& path, std::string_view bytes, const FileOp
 }
 #endif
 
+namespace {
+
+// Read on the file tools' writing thread too.
+std::atomic<const FileOpener*> chosenOpener{nullptr};
+
+}  // namespace
+
+void setFileOpener(const FileOpener* opener) {
+    chosenOpener.store(opener);
+}
+
 bool replaceFileBytes(const fs::path& path, std::string_view bytes) {
+    if (const FileOpener* opener = chosenOpener.load()) {
+        return replaceFileBytes(path, bytes, *opener);
+    }
     return replaceFileBytes(path, bytes, FileOpener());
 }
 

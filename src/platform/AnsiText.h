@@ -46,5 +46,9 @@ bool replaceFileBytes(const std::filesystem::path& path, std::string_view bytes)
 bool replaceFileBytes(const std::filesystem::path& path, std::string_view bytes,
                       const FileOpener& opener);
 
+// Makes the replaces that are given no opener, and so every file the program writes, go through
+// opener from now on, so that a test can make them fail; nullptr brings back the real openings.
+void setFileOpener(const FileOpener* opener);
+
 // The GBK form of utf8 through replaceFileBytes.
 bool replaceAnsiFileAtomically(const std::filesystem::path& path, std::string_view utf8);

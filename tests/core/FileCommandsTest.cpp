@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,7 +12,9 @@
 
 #include "../fakes/FakeDialogs.h"
 #include "../fakes/FakeLauncher.h"
+#include "../fakes/ReadOnlyDisk.h"
 #include "Settings.h"
+#include "SmallDisk.h"
 #include "TempFolder.h"
 #include "extract/ResultStore.h"
 #include "platform/AnsiText.h"
@@ -208,6 +211,40 @@ TEST(MergeCommand, InputThatCannotBeReadIsSkippedAndNamed) {
                   "合并完成，共合并2个邮箱。已自动为你去除了1个重复的邮箱。\r以下文件无法读取，"
                   "已跳过：\r2.txt" +
                   kOpenMerged});
+}
+
+TEST(MergeCommand, InputThatTurnsIntoAFolderOrALinkToNothingIsSkippedAndNamed) {
+    const struct {
+        const char* what;
+        std::function<void(const World&)> spoil;
+    } cases[] = {
+        {"a folder",
+         [](const World& world) {
+             const fs::path input = pathFromUtf8(world.path(kEmailFolder, "2.txt"));
+             fs::remove(input);
+             fs::create_directory(input);
+         }},
+        {"a link whose file is gone",
+         [](const World& world) { fs::remove(world.app.path() / "elsewhere" / "2.txt"); }},
+    };
+    for (const auto& c : cases) {
+        World world;
+        world.put(kEmailFolder, "1.txt", "a\r\n");
+        fs::create_directory(world.app.path() / "elsewhere");
+        writeBytes(world.app.path() / "elsewhere" / "2.txt", "b\r\n");
+        fs::create_symlink(world.app.path() / "elsewhere" / "2.txt",
+                           pathFromUtf8(world.path(kEmailFolder, "2.txt")));
+        world.put(kEmailFolder, "3.txt", "c\r\na\r\n");
+        world.atFirstPump([&] { c.spoil(world); });
+        world.commands.MnuHebing();
+        EXPECT_EQ(world.read(kEmailFolder, "AllEmail.txt"), "a\r\nc\r\n") << c.what;
+        EXPECT_EQ(world.dialogs.texts(),
+                  std::vector<std::string>{
+                      "合并完成，共合并2个邮箱。已自动为你去除了1个重复的邮箱。\r以下文件无法读取，"
+                      "已跳过：\r2.txt" +
+                      kOpenMerged})
+            << c.what;
+    }
 }
 
 TEST(MergeCommand, MergedFileThatCannotBeWrittenIsReported) {
@@ -680,6 +717,75 @@ TEST(ToolSplit, NothingToSplitWritesNothing) {
         world.commands.Mnu_tool_split();
         EXPECT_EQ(world.dialogs.texts(), c.shown) << c.what;
         EXPECT_EQ(world.allFiles(), before) << c.what;
+    }
+}
+
+// A read-only disk: every command that writes says which file it could not write, and every
+// file stays as it was.
+TEST(FileCommandsOnAReadOnlyDisk, SayWhatTheyCouldNotWriteAndChangeNothing) {
+    const std::string checkDisk = "请检查磁盘空间和文件夹的权限。";
+    const struct {
+        void (FileCommands::*command)();
+        std::vector<std::string> picked;
+        std::optional<std::string> saveAs;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {&FileCommands::MnuHebing,
+         {},
+         std::nullopt,
+         {"无法写入文件“AllEmail.txt”。原来的文件没有改动。" + checkDisk}},
+        {&FileCommands::Mnu_Convert,
+         {},
+         std::nullopt,
+         {kConvertQuestion, kConverted + "\r以下文件无法写入，原来的文件没有改动：\r1.txt\r2.txt"
+                                         "\rAllEmail.txt"}},
+        {&FileCommands::Mnu_tool_ConverTtoSingleLine,
+         {"list.txt"},
+         std::nullopt,
+         {"无法写入文件“list(单行).txt”。原来的文件没有改动。" + checkDisk}},
+        {&FileCommands::Mnu_tool_ConverTtoMutiLine,
+         {"list.txt"},
+         std::nullopt,
+         {"无法写入文件“list(多行).txt”。" + checkDisk}},
+        {&FileCommands::Mnu_tool_Merger,
+         {"list.txt", "other.txt"},
+         "list(单行).txt",
+         {"无法写入文件“list(单行).txt”。原来的文件没有改动。" + checkDisk}},
+        {&FileCommands::Mnu_tool_split,
+         {"list.txt"},
+         std::nullopt,
+         {"文件“list.txt”中共有3个邮箱。\r每个文件保存多少个邮箱？",
+          "无法写入文件“list_1.txt”。" + checkDisk}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.back());
+        Picked world;
+        world.put(kEmailFolder, "1.txt", "a\r\n");
+        world.put(kEmailFolder, "2.txt", "b\r\n");
+        world.put(kEmailFolder, "AllEmail.txt", "a\r\n");
+        world.put(kSingleLineFolder, "1.txt", "a;\r\n");
+        world.putMine("list.txt", "a\r\nb\r\nc\r\n");
+        world.putMine("other.txt", "d;e;\r\n");
+        world.putMine("list(单行).txt", "earlier\r\n");
+        std::vector<std::string> picked;
+        for (const std::string& name : c.picked) {
+            picked.push_back(world.mine(name));
+        }
+        world.dialogs.filesToOpen = {picked};
+        world.dialogs.filesToSave = {c.saveAs ? std::optional(world.mine(*c.saveAs))
+                                              : std::nullopt};
+        world.dialogs.numbers = {1};
+        world.dialogs.answers = {true};
+        const auto before = filesUnder(world.app.path());
+
+        const ReadOnlyDisk readOnly;
+        (world.commands.*c.command)();
+
+        EXPECT_EQ(world.dialogs.texts(), c.shown);
+        EXPECT_EQ(world.dialogs.shown.back().caption, kTitle);
+        EXPECT_EQ(filesUnder(world.app.path()), before);
+        EXPECT_TRUE(world.launcher.launches.empty());
+        EXPECT_FALSE(world.commands.running());
     }
 }
 

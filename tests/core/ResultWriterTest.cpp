@@ -1,10 +1,13 @@
 #include "extract/ResultWriter.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "../fakes/ReadOnlyDisk.h"
+#include "SmallDisk.h"
 #include "TempFolder.h"
 #include "platform/AnsiText.h"
 
@@ -259,6 +262,55 @@ TEST_F(ResultWriterTest, SecondRunLeavesNewSheetsAsTxtBesideTheOlderXls) {
               encodeAnsi("新人\t新\t30001\r\n\r\n\r\n"));
 }
 
+TEST_F(ResultWriterTest, ReadOnlyDiskNamesEveryFileAndKeepsTheEarlierOnes) {
+    const MemberRows later = {{"新人", "新", "30001"}};
+    for (const ScanVariant variant : {ScanVariant::Staged, ScanVariant::Record}) {
+        const bool staged = variant == ScanVariant::Staged;
+        SCOPED_TRACE(staged ? "staged" : "record");
+        TempFolder app;
+        createResultFolders(app.str());
+        target_.appFolder = app.str();
+        const std::string card =
+            resultFileName(FileRole::RecordCard, NameForm::GroupNamed, "测试群", "12345");
+        const auto run = [&](const MemberRows& rows) {
+            const ScanLists lists = buildScanLists(rows, variant, kSuffix);
+            if (staged) {
+                return writeStagedResults(target_, lists, kSuffix);
+            }
+            WriteFailures failures = writeRecordResults(target_, lists);
+            const CardConversion conversion =
+                convertCardFolder(app.str(), card, rows, kSuffix, [] { return true; });
+            failures.insert(failures.end(), conversion.failures.begin(), conversion.failures.end());
+            return failures;
+        };
+        ASSERT_TRUE(run(kGroupRows).empty());
+        const auto before = filesUnder(app.path());
+
+        const ReadOnlyDisk readOnly;
+        WriteFailures failures = run(later);
+
+        EXPECT_EQ(filesUnder(app.path()), before);
+        const auto path = [&](FileRole role) {
+            return resultPath(app.str(), role, NameForm::GroupNamed, "测试群", "12345");
+        };
+        WriteFailures expected = {path(FileRole::Address), path(FileRole::Number)};
+        if (staged) {
+            for (const FileRole role :
+                 {FileRole::Staging1, FileRole::Staging2, FileRole::Staging3, FileRole::StagedCard,
+                  FileRole::StagedEmailSheet, FileRole::StagedNumberSheet}) {
+                expected.push_back(path(role));
+            }
+        } else {
+            expected.push_back(path(FileRole::RecordCard));
+            expected.push_back(joinUnder(joinUnder(app.str(), kEmailSheetFolder), card));
+            expected.push_back(joinUnder(joinUnder(app.str(), kNumberSheetFolder), card));
+        }
+        std::sort(failures.begin(), failures.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(failures, expected);
+    }
+}
+
 TEST(RenameSheetsToXls, RenamesTxtInAnyCaseAndNeverReplacesAFile) {
     TempFolder sheets;
     const fs::path& dir = sheets.path();
@@ -319,6 +371,36 @@ TEST_F(CardFolderTest, EveryCardFileOfTheFolderGetsBothSheets) {
               encodeAnsi("名5\t片5\t10005\r\n\r\n\r\n"));
 }
 
+TEST_F(CardFolderTest, CardFileThatCannotBeReadIsNamedAndKeepsItsEarlierSheets) {
+    convert("", {});
+    const auto before = filesUnder(app_.path());
+    const fs::path unreadable = folder(kCardFolder) / "3群成员群名片(昵称).txt";
+    // The conversion lists the folder before it reads: the card becomes a folder meanwhile.
+    bool spoiled = false;
+    const CardConversion conversion = convertCardFolder(app_.str(), "", {}, kSuffix, [&] {
+        if (!spoiled) {
+            spoiled = true;
+            fs::remove(unreadable);
+            fs::create_directory(unreadable);
+        }
+        return true;
+    });
+    EXPECT_TRUE(conversion.finished);
+    EXPECT_EQ(conversion.failures,
+              (WriteFailures{utf8FromPath(unreadable), utf8FromPath(unreadable)}));
+    const auto after = filesUnder(app_.path());
+    for (const std::string_view sheets : {kEmailSheetFolder, kNumberSheetFolder}) {
+        const std::string kept =
+            (fs::path(std::string(sheets)) / "3群成员群名片(昵称).xls").string();
+        EXPECT_EQ(after.at(kept), before.at(kept));
+        // Every other card got a fresh sheet, which stays ".txt" beside its earlier ".xls".
+        EXPECT_FALSE(
+            after.contains((fs::path(std::string(sheets)) / "3群成员群名片(昵称).txt").string()));
+        EXPECT_TRUE(
+            after.contains((fs::path(std::string(sheets)) / "4群成员群名片(昵称).txt").string()));
+    }
+}
+
 TEST_F(CardFolderTest, PumpReturningFalseStopsTheConversionAtOnce) {
     const struct {
         int stopAt;
@@ -347,6 +429,97 @@ TEST_F(CardFolderTest, PumpReturningFalseStopsTheConversionAtOnce) {
             EXPECT_TRUE(name.ends_with(".txt")) << name;
         }
     }
+}
+
+// A disk that runs full during a run: every file holds either what the run meant to write or
+// what it held before, never a shortened mix, and each file that missed its new content is
+// named among the failures.
+
+MemberRows numberedRows(int count, const std::string& name) {
+    MemberRows rows;
+    for (int i = 1; i <= count; ++i) {
+        rows.push_back({name + std::to_string(i), "片" + std::to_string(i),
+                        std::to_string(1'000'000'000 + i)});
+    }
+    return rows;
+}
+
+// One run's files, the record variant's sheets included.
+WriteFailures writeRun(ScanVariant variant, const ResultTarget& target, const MemberRows& rows) {
+    const ScanLists lists = buildScanLists(rows, variant, kSuffix);
+    if (variant == ScanVariant::Staged) {
+        return writeStagedResults(target, lists, kSuffix);
+    }
+    WriteFailures failures = writeRecordResults(target, lists);
+    const CardConversion conversion = convertCardFolder(
+        target.appFolder,
+        resultFileName(FileRole::RecordCard, target.form, target.groupName, target.groupNumber),
+        rows, kSuffix, [] { return true; });
+    failures.insert(failures.end(), conversion.failures.begin(), conversion.failures.end());
+    return failures;
+}
+
+TEST(ResultWriterOnAFullDisk, EachFileHoldsItsNewContentOrItsOldOneAndMissesAreNamed) {
+    const MemberRows earlier = numberedRows(3, "旧");
+    const MemberRows later = numberedRows(300, "新");
+    const FileRole stagingRoles[] = {FileRole::Staging1, FileRole::Staging2, FileRole::Staging3};
+    std::set<std::string> shortfalls, fits;
+    for (const ScanVariant variant : {ScanVariant::Staged, ScanVariant::Record}) {
+        for (int freePages = 0; freePages <= 9; ++freePages) {
+            SCOPED_TRACE((variant == ScanVariant::Staged ? "staged, " : "record, ") +
+                         std::to_string(freePages) + " pages free");
+            SmallDisk disk;
+            if (!disk.mounted()) {
+                GTEST_SKIP() << disk.whyNot();
+            }
+            createResultFolders(disk.str());
+            const ResultTarget onDisk{disk.str(), NameForm::GroupNamed, "测试群", "12345"};
+            ASSERT_TRUE(writeRun(variant, onDisk, earlier).empty());
+            const auto before = filesUnder(disk.path());
+            disk.leaveFree(freePages);
+            std::vector<std::string> failures = writeRun(variant, onDisk, later);
+            const auto after = filesUnder(disk.path());
+
+            // The same two runs with room to spare, where a staging file that failed on the
+            // disk cannot be written either: the card is composed without it.
+            TempFolder roomy;
+            createResultFolders(roomy.str());
+            const ResultTarget inRoom{roomy.str(), NameForm::GroupNamed, "测试群", "12345"};
+            writeRun(variant, inRoom, earlier);
+            for (const FileRole role : stagingRoles) {
+                const std::string staging =
+                    resultPath(disk.str(), role, NameForm::GroupNamed, "测试群", "12345");
+                if (std::find(failures.begin(), failures.end(), staging) != failures.end()) {
+                    fs::remove_all(roomy.path() / std::string(folderOf(role)));
+                }
+            }
+            writeRun(variant, inRoom, later);
+            const auto wanted = filesUnder(roomy.path());
+
+            for (const auto& [name, bytes] : after) {
+                const bool isNew = wanted.contains(name) && wanted.at(name) == bytes;
+                const bool isOld = before.contains(name) && before.at(name) == bytes;
+                EXPECT_TRUE(isNew || isOld) << name << " holds " << bytes.size() << " bytes";
+            }
+            for (const auto& [name, bytes] : wanted) {
+                const bool missed = !after.contains(name) || after.at(name) != bytes;
+                const std::string path = utf8FromPath(disk.path() / name);
+                const bool named =
+                    std::find(failures.begin(), failures.end(), path) != failures.end();
+                EXPECT_EQ(missed, named) << name;
+                (missed ? shortfalls : fits).insert(name);
+            }
+            for (const std::string& failed : failures) {
+                const std::string name = fs::relative(pathFromUtf8(failed), disk.path()).string();
+                EXPECT_TRUE(!wanted.contains(name) || !after.contains(name) ||
+                            after.at(name) != wanted.at(name))
+                    << failed << " is named but holds its new content";
+            }
+        }
+    }
+    // The disk was small enough to matter, and large enough for some files to fit.
+    EXPECT_FALSE(shortfalls.empty());
+    EXPECT_FALSE(fits.empty());
 }
 
 }  // namespace
