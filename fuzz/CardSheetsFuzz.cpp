@@ -9,14 +9,6 @@ namespace {
 
 constexpr std::string_view kRecordEnd = "。";
 
-std::string withoutTabs(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        c = c == '\t' ? ' ' : c;
-    }
-    return out;
-}
-
 // The number of a record line: after its last ",", without the "。" that ends the record.
 std::string_view numberOfRecord(std::string_view line) {
     if (line.ends_with(kRecordEnd)) {
@@ -46,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const std::vector<std::string_view> columns = fuzz::splitAt(numberLines[i], '\t');
         FUZZ_CHECK(columns.size() == 3);
-        FUZZ_CHECK(columns.back() == withoutTabs(numberOfRecord(records[i])));
+        FUZZ_CHECK(columns.back() == fuzz::withoutTabs(numberOfRecord(records[i])));
         FUZZ_CHECK(columns[0].find(',') == std::string_view::npos);
         FUZZ_CHECK(emailLines[i] == std::string(numberLines[i]) + std::string(kMailSuffix));
     }

@@ -105,6 +105,15 @@ inline std::size_t countOf(std::string_view text, char c) {
     return n;
 }
 
+// A sheet's column holds no tab: the sheets write each one as a space.
+inline std::string withoutTabs(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        c = c == '\t' ? ' ' : c;
+    }
+    return out;
+}
+
 inline bool isValidUtf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {

@@ -19,14 +19,6 @@ void checkList(const std::string& list, std::size_t members) {
     FUZZ_CHECK(readBack(list).size() == members);
 }
 
-std::string withoutTabs(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        c = c == '\t' ? ' ' : c;
-    }
-    return out;
-}
-
 bool hasEveryCellWithoutSeparators(const MemberRows& rows) {
     for (const MemberCells& row : rows) {
         for (const auto* cell : {&row.name2, &row.name3, &row.number}) {
@@ -53,7 +45,7 @@ void checkSheets(const MemberRows& rows, const ScanLists& lists, std::size_t mem
         FUZZ_CHECK(emailLines[i] == std::string(numberLines[i]) + std::string(kMailSuffix));
         // The address column is the member's own address.
         FUZZ_CHECK(emailLines[i].substr(emailLines[i].rfind('\t') + 1) ==
-                   withoutTabs(addresses[i]));
+                   fuzz::withoutTabs(addresses[i]));
     }
     FUZZ_CHECK(emailLines[members].empty() && numberLines[members].empty());
 
@@ -78,7 +70,7 @@ void checkStagedReadBack(const ScanLists& lists, std::size_t members) {
         const StagedLines lines = composeStagedLines(names2[i], names3[i], numbers[i], kMailSuffix);
         if (!numbers[i].empty()) {
             FUZZ_CHECK(lines.numberSheet.substr(lines.numberSheet.rfind('\t') + 1) ==
-                       withoutTabs(numbers[i]));
+                       fuzz::withoutTabs(numbers[i]));
         }
     }
 }

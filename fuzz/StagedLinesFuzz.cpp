@@ -4,18 +4,6 @@
 #include "Settings.h"
 #include "extract/MemberLists.h"
 
-namespace {
-
-std::string withoutTabs(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        c = c == '\t' ? ' ' : c;
-    }
-    return out;
-}
-
-}  // namespace
-
 // The lines a (second name), b (third name) and c (number), separated by 0x1F; a line the input
 // lacks is empty. A staging file's line never holds a CR.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string_view> columns = fuzz::splitAt(lines.numberSheet, '\t');
     FUZZ_CHECK(columns.size() == 2);
     if (columns.size() == 2) {
-        FUZZ_CHECK(columns[0] == withoutTabs(names));
-        FUZZ_CHECK(columns[1] == withoutTabs(c));
+        FUZZ_CHECK(columns[0] == fuzz::withoutTabs(names));
+        FUZZ_CHECK(columns[1] == fuzz::withoutTabs(c));
     }
     FUZZ_CHECK(lines.emailSheet == lines.numberSheet + std::string(kMailSuffix));
     return 0;
