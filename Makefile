@@ -31,6 +31,12 @@ sanitize: deps
 	cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
 	cd $(SANITIZE_BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# A .tar.gz of a folder with the program, its help, a menu entry and the icon, for a Debian 12
+# machine with Qt's packages installed: $(BUILD_DIR)/orvanta-<version>-debian12-<machine>.tar.gz.
+.PHONY: package
+package: build
+	cd $(BUILD_DIR) && cpack
+
 bench: build
 	$(BUILD_DIR)/bench/orvanta_bench
 

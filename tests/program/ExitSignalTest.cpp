@@ -1,18 +1,15 @@
 // Ending by SIGTERM, SIGHUP or SIGINT: first the signal-to-event-loop bridge in this process,
 // then the built program itself, started from a folder of its own and told to end by a signal.
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -21,6 +18,7 @@
 
 #include "core/TempFolder.h"
 #include "platform/qt/ExitSignals.h"
+#include "program/ProgramProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -119,33 +117,11 @@ TEST(ExitSignalsLifetime, PutsBackTheHandlersItReplacedAndANewOneWorksAgain) {
 
 // --- The built program ---------------------------------------------------------------------
 
-constexpr int kStartLimitMs = 60'000;
-constexpr int kExitLimitMs = 60'000;
-
 // GBK with CR LF, as the program keeps it: one group without a name, one with a Chinese name
 // ("测试群").
 const std::string kGroupList =
     "|123456|35\r\n"
     "\xB2\xE2\xCA\xD4\xC8\xBA|654321|20\r\n";
-
-// Whether the process has a handler of its own for every one of `wanted`, read from the
-// SigCgt mask in /proc; only then does a signal no longer kill it outright.
-bool catches(qint64 pid, const std::vector<int>& wanted) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) == 0) {
-            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
-            for (int signal : wanted) {
-                if ((caught >> (signal - 1) & 1) == 0) {
-                    return false;
-                }
-            }
-            return true;
-        }
-    }
-    return false;
-}
 
 std::vector<fs::path> stagingFolders(const fs::path& appFolder) {
     return {appFolder / "temp1", appFolder / "temp2", appFolder / "temp3"};
@@ -161,46 +137,15 @@ protected:
         fs::last_write_time(appFolder_.path() / "Wodequn.txt",
                             fs::file_time_type::clock::now() - std::chrono::hours(24 * 365));
         listWrittenBefore_ = fs::last_write_time(appFolder_.path() / "Wodequn.txt");
-
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("HOME", QString::fromStdString(home_.str()));
-        environment.remove("XDG_DATA_HOME");
-        environment.remove("XDG_CONFIG_HOME");
-        environment.remove("XDG_CACHE_HOME");
-        environment.insert("QTWEBENGINE_CHROMIUM_FLAGS",
-                           "--disable-gpu --no-first-run --disable-background-networking");
-        program_.setProcessEnvironment(environment);
-        program_.setProcessChannelMode(QProcess::MergedChannels);
-        // The program must not outlive a test run that dies or is stopped by its time limit.
-        program_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        program_.setWorkingDirectory(QString::fromStdString(home_.str()));
-        program_.start(QString::fromStdString(binary_.string()), {});
-        ASSERT_TRUE(program_.waitForStarted(kStartLimitMs)) << program_.errorString().toStdString();
+        ASSERT_TRUE(program_.start(binary_, home_.path()))
+            << program_.process().errorString().toStdString();
     }
 
     void TearDown() override {
-        if (program_.state() != QProcess::NotRunning) {
-            program_.kill();
-            program_.waitForFinished(kExitLimitMs);
-        }
         if (HasFailure()) {
             std::cerr << "--- program output ---\n"
-                      << program_.readAll().toStdString() << "----------------------\n";
+                      << program_.finalOutput() << "----------------------\n";
         }
-    }
-
-    // Checks the running program between short waits; ends early when it exits.
-    bool waitUntil(const std::function<bool()>& done, int limitMs) {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!done()) {
-            if (elapsed.hasExpired(limitMs) || program_.state() == QProcess::NotRunning) {
-                return false;
-            }
-            program_.waitForFinished(20);
-        }
-        return true;
     }
 
     bool stagingFoldersExist() const {
@@ -216,30 +161,33 @@ protected:
     TempFolder home_;
     fs::path binary_;
     fs::file_time_type listWrittenBefore_;
-    QProcess program_;
+    ProgramProcess program_;
 };
 
 TEST_P(ExitSignalProgram, SavesTheGroupListRemovesTheStagingFoldersAndExitsNormally) {
     const std::vector<int>& sent = GetParam().sent;
     // The staging folders come from the window's start-up; the handlers are in place once the
     // window is up and shown.
-    ASSERT_TRUE(waitUntil([&] { return stagingFoldersExist(); }, kStartLimitMs))
+    ASSERT_TRUE(
+        program_.waitUntil([&] { return stagingFoldersExist(); }, ProgramProcess::kStartLimitMs))
         << "the program never created its staging folders";
-    ASSERT_TRUE(waitUntil([&] { return catches(program_.processId(), sent); }, kStartLimitMs))
+    ASSERT_TRUE(
+        program_.waitUntil([&] { return program_.catches(sent); }, ProgramProcess::kStartLimitMs))
         << "the program never set up its signal handlers";
     // A few files staged as a run would, so removal must take a folder's content with it.
     writeBytes(appFolder_.path() / "temp1" / "staged.txt", "1@qq.com\r\n");
     fs::create_directory(appFolder_.path() / "temp2" / "inner");
     writeBytes(appFolder_.path() / "temp2" / "inner" / "staged.txt", "2\r\n");
 
-    const qint64 pid = program_.processId();
+    QProcess& process = program_.process();
+    const qint64 pid = process.processId();
     for (int signal : sent) {
         ASSERT_EQ(::kill(static_cast<pid_t>(pid), signal), 0);
     }
-    ASSERT_TRUE(program_.waitForFinished(kExitLimitMs)) << "the program did not end";
+    ASSERT_TRUE(process.waitForFinished(ProgramProcess::kExitLimitMs)) << "the program did not end";
 
-    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit) << "killed by the signal";
-    EXPECT_EQ(program_.exitCode(), 0);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "killed by the signal";
+    EXPECT_EQ(process.exitCode(), 0);
     for (const fs::path& folder : stagingFolders(appFolder_.path())) {
         EXPECT_FALSE(fs::exists(folder)) << folder;
     }

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <sys/prctl.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The built program started as a user starts it, from wherever its binary lies: offscreen, with
+// a home folder of its own, and never outliving the test run.
+class ProgramProcess {
+public:
+    static constexpr int kStartLimitMs = 60'000;
+    static constexpr int kExitLimitMs = 60'000;
+
+    ProgramProcess() = default;
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+    ~ProgramProcess() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(kExitLimitMs);
+        }
+    }
+
+    // Starts `binary` with `home` as its home and working folder; false when it did not start.
+    bool start(const std::filesystem::path& binary, const std::filesystem::path& home) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("HOME", QString::fromStdString(home.string()));
+        environment.remove("XDG_DATA_HOME");
+        environment.remove("XDG_CONFIG_HOME");
+        environment.remove("XDG_CACHE_HOME");
+        environment.insert("QTWEBENGINE_CHROMIUM_FLAGS",
+                           "--disable-gpu --no-first-run --disable-background-networking");
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        // The program must not outlive a test run that dies or is stopped by its time limit.
+        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        process_.setWorkingDirectory(QString::fromStdString(home.string()));
+        process_.start(QString::fromStdString(binary.string()), {});
+        return process_.waitForStarted(kStartLimitMs);
+    }
+
+    // Checks the running program between short waits; ends early when it exits.
+    bool waitUntil(const std::function<bool()>& done, int limitMs) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!done()) {
+            if (elapsed.hasExpired(limitMs) || process_.state() == QProcess::NotRunning) {
+                return false;
+            }
+            process_.waitForFinished(20);
+        }
+        return true;
+    }
+
+    // Whether the program has a handler of its own for every one of `wanted`, read from the
+    // SigCgt mask in /proc; only then does a signal no longer kill it outright.
+    bool catches(const std::vector<int>& wanted) const {
+        std::ifstream status("/proc/" + std::to_string(process_.processId()) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigCgt:", 0) == 0) {
+                const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+                for (int signal : wanted) {
+                    if ((caught >> (signal - 1) & 1) == 0) {
+                        return false;
+                    }
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Everything the program wrote; a program still running is killed first.
+    std::string finalOutput() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(kExitLimitMs);
+        }
+        return process_.readAll().toStdString();
+    }
+
+    QProcess& process() { return process_; }
+
+private:
+    QProcess process_;
+};
