@@ -12,7 +12,7 @@ packages=(
     libxlsxwriter-dev libminizip-dev libtinyxml2-dev
     fonts-noto-cjk qt6-translations-l10n
     xvfb xauth
-    clang-format
+    clang-format clang-tidy
     clang libclang-rt-14-dev llvm
 )
 
