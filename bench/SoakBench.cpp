@@ -28,6 +28,7 @@
 #include "browser/RunControl.h"
 #include "core/TempFolder.h"
 #include "e2e/MemberPageServer.h"
+#include "e2e/ServeEvents.h"
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeLauncher.h"
 #include "fakes/FakeSystemFacts.h"
@@ -40,22 +41,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kFirstCountedRun = 5;
-
-// Serves events until done() holds, without sleeping between checks: the browser's own work
-// runs on this thread's event loop.
-bool serveUntil(const std::function<bool()>& done, int limitMs = 60'000) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QTimer recheck;
-    recheck.start(10);
-    while (!done()) {
-        if (elapsed.hasExpired(limitMs)) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 long residentKiB() {
     std::ifstream status("/proc/self/status");

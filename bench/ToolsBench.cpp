@@ -24,9 +24,9 @@
 
 #include "Settings.h"
 #include "extract/ResultStore.h"
-#include "platform/AnsiText.h"
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeLauncher.h"
+#include "platform/AnsiText.h"
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
 #include "tools/AddressText.h"

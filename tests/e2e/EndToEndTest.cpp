@@ -16,6 +16,7 @@
 #include "core/TempFolder.h"
 #include "core/WorkbookReader.h"
 #include "e2e/MemberPageServer.h"
+#include "e2e/ServeEvents.h"
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeLauncher.h"
 #include "fakes/FakeSystemFacts.h"
@@ -28,26 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPatienceMs = 60'000;
-
 std::string text(const QComboBox* combo) {
     return combo->currentText().toStdString();
-}
-
-// Serves events until done() holds. Unlike QTest::qWaitFor it never sleeps between checks:
-// the browser's own work runs on this thread's event loop, and sleeping starves it.
-bool waitFor(const std::function<bool()>& done, int limitMs = kPatienceMs) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QTimer recheck;
-    recheck.start(10);
-    while (!done()) {
-        if (elapsed.hasExpired(limitMs)) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
 }
 
 class EndToEnd : public ::testing::Test {
@@ -61,7 +44,7 @@ protected:
     void pickGroup() {
         ASSERT_NO_FATAL_FAILURE(waitForGroupList());
         click("g123456");
-        ASSERT_TRUE(waitFor([&] { return text(form.Combo3) == "35"; }));
+        ASSERT_TRUE(serveUntil([&] { return text(form.Combo3) == "35"; }));
     }
 
     void click(const QString& id) {
@@ -69,11 +52,11 @@ protected:
     }
 
     void waitForGroupList() {
-        ASSERT_TRUE(waitFor([&] { return browser.locationUrl() == memberPage; }));
+        ASSERT_TRUE(serveUntil([&] { return browser.locationUrl() == memberPage; }));
         // The answers outlive this function's frame, so they write into shared state.
         auto listShown = std::make_shared<bool>(false);
         auto asking = std::make_shared<bool>(false);
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(serveUntil([&] {
             if (!*asking && !*listShown) {
                 *asking = true;
                 browser.view()->page()->runJavaScript("!!document.getElementById('g123456')",
@@ -147,7 +130,7 @@ TEST_F(EndToEnd, PickAGroupStartARunAndGetTheGroupsFiles) {
     EXPECT_EQ(text(form.Combo2), "测试群");
 
     form.runControl().command1Click();
-    ASSERT_TRUE(waitFor([&] { return !dialogs.shown.empty(); }));
+    ASSERT_TRUE(serveUntil([&] { return !dialogs.shown.empty(); }));
     EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].caption, "提示");
     EXPECT_NE(dialogs.shown[0].text.find("提取完毕！35个邮箱"), std::string::npos);
@@ -202,7 +185,7 @@ TEST_F(EndToEnd, PickAGroupStartARunAndGetTheGroupsFiles) {
     EXPECT_EQ(book->at(1, 2).text, "张,三");
 
     // Back at group selection, idle, with only the page reader running.
-    ASSERT_TRUE(waitFor([&] { return browser.locationUrl() == memberPage; }));
+    ASSERT_TRUE(serveUntil([&] { return browser.locationUrl() == memberPage; }));
     EXPECT_EQ(form.statusText(), "准备提取 0 %");
     EXPECT_FALSE(form.Timer1->enabled());
     EXPECT_FALSE(form.Timer2->enabled());
@@ -218,7 +201,7 @@ TEST_F(EndToEnd, PickingAGroupPutsTheNumberFromTheAddressIntoTheBox) {
     // With the page reader off, only the address can bring the number.
     form.Timer3->setEnabled(false);
     click("g777");
-    EXPECT_TRUE(waitFor([&] { return text(form.Combo1) == "777"; }));
+    EXPECT_TRUE(serveUntil([&] { return text(form.Combo1) == "777"; }));
     EXPECT_EQ(text(form.Combo2), "");
     form.close();
 }
@@ -244,12 +227,12 @@ TEST_F(EndToEnd, ClosingWhileThePageLoadsEndsTheRunAtOnce) {
     });
     closer.start(1);
     form.runControl().command1Click();
-    ASSERT_TRUE(waitFor([&] { return !form.isVisible(); }));
+    ASSERT_TRUE(serveUntil([&] { return !form.isVisible(); }));
     // Whatever still runs after the close must not carry the run on.
     const std::string pageAtClose = browser.locationUrl();
     QElapsedTimer settle;
     settle.start();
-    waitFor([&] { return settle.hasExpired(500); });
+    serveUntil([&] { return settle.hasExpired(500); });
 
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(browser.locationUrl(), pageAtClose);
