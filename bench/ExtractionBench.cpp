@@ -2,17 +2,18 @@
 // member page served on 127.0.0.1:
 //
 //  1. the write phase of a 3000-member group whose rows are all on the page: from the end of
-//     the page-loading wait to the last result file, for both variants, the share of it that
-//     the one read of the member rows takes, and what the details workbook (records built and
-//     written, timed again apart on the same rows) takes of it;
+//     the page-loading wait to the last result file, for both variants and, in the record
+//     variant, for rows of nine cells as well as five; the share of it that the one read of the
+//     member rows takes; and how long the details workbook, which the run writes on a thread of
+//     its own, takes when built and written again apart on the same rows;
 //  2. a whole run of a 205-member group, from the start command to the completion report, on a
 //     page whose rows arrive as it is scrolled and on one that holds them all at once, beside
 //     the fixed wait of one scroller tick per ten members that the page-loading wait once was.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/orvanta_extraction_bench [--quick] [--runs N]
 //
-// --quick runs the window's timers ten times faster in part 2; --runs sets the runs per
-// variant in part 1 (5).
+// --quick runs the window's timers ten times faster in part 2; --runs sets the runs of each
+// case in part 1 (5).
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -54,9 +55,11 @@ double msBetween(Instant from, Instant to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// A member-management page with three groups. The rows of a group go into tables of a
+// A member-management page with four groups. The rows of a group go into tables of a
 // hundred, each after a heading row; a group either shows every row at once or shows ten more
-// each time the page is scrolled to its bottom, as the real page does.
+// each time the page is scrolled to its bottom, as the real page does. The rows have five
+// cells, or nine where the group is wide: gender, years, and the dates of joining and of the
+// last message, as the real page shows them.
 constexpr auto kMemberPage = R"html(<!DOCTYPE html>
 <html>
 <head>
@@ -73,6 +76,7 @@ constexpr auto kMemberPage = R"html(<!DOCTYPE html>
   <a id="g900001" href="#gid=900001">写入群</a>
   <a id="g900002" href="#gid=900002">滚动群</a>
   <a id="g900003" href="#gid=900003">整页群</a>
+  <a id="g900004" href="#gid=900004">详情群</a>
 </div>
 <div id="members" style="display: none">
   <div id="groupTit"></div>
@@ -83,7 +87,8 @@ constexpr auto kMemberPage = R"html(<!DOCTYPE html>
   var groups = {
     "900001": { name: "写入群", count: 3000, perScroll: 0 },
     "900002": { name: "滚动群", count: 205, perScroll: 10 },
-    "900003": { name: "整页群", count: 205, perScroll: 0 }
+    "900003": { name: "整页群", count: 205, perScroll: 0 },
+    "900004": { name: "详情群", count: 3000, perScroll: 0, wide: true }
   };
   var rowsPerTable = 100, group = null, shown = 0, table = null;
 
@@ -92,8 +97,9 @@ constexpr auto kMemberPage = R"html(<!DOCTYPE html>
       if (shown % rowsPerTable == 0) {
         table = document.createElement("table");
         var heading = table.insertRow(-1);
-        ["", "序号", "昵称", "群名片", "QQ号", "性别", "Q龄", "入群时间",
-         "最后发言"].forEach(function (t) {
+        var headings = ["", "序号", "昵称", "群名片", "QQ号"];
+        if (group.wide) headings = headings.concat(["性别", "Q龄", "入群时间", "最后发言"]);
+        headings.forEach(function (t) {
           heading.appendChild(document.createElement("th")).innerText = t;
         });
         document.getElementById("tables").appendChild(table);
@@ -101,9 +107,11 @@ constexpr auto kMemberPage = R"html(<!DOCTYPE html>
       var row = table.insertRow(-1);
       row.className = "member-row";
       var n1 = shown + 1;
-      var cells = ["", String(n1), "昵称" + n1, "名片" + n1, String(100000 + n1),
-                   n1 % 2 ? "男" : "女", (n1 % 15) + "年", "2021-03-04",
-                   "2022-05-06 10:20:30"];
+      var cells = ["", String(n1), "昵称" + n1, "名片" + n1, String(100000 + n1)];
+      if (group.wide) {
+        cells = cells.concat([n1 % 2 ? "男" : "女", (n1 % 15) + "年", "2021-03-04",
+                              "2022-05-06 10:20:30"]);
+      }
       for (var c = 0; c < cells.length; c++) row.insertCell(-1).innerText = cells[c];
     }
   }
@@ -140,6 +148,7 @@ struct PageGroup {
 constexpr PageGroup kWriteGroup{"g900001", 3000};
 constexpr PageGroup kScrolledGroup{"g900002", 205};
 constexpr PageGroup kWholeGroup{"g900003", 205};
+constexpr PageGroup kWideGroup{"g900004", 3000};
 
 constexpr int kScrollerMs = 2001;
 
@@ -310,28 +319,35 @@ Spread spread(std::vector<double> values) {
 }
 
 bool writePhase(const std::string& memberPage, int runs) {
-    std::printf("1. Write phase: %d members in %d tables, all on the page, %d runs per variant\n",
+    std::printf("1. Write phase: %d members in %d tables, all on the page, %d runs each\n",
                 kWriteGroup.memberCount, kWriteGroup.memberCount / 100, runs);
-    std::printf("   (from the end of the page-loading wait to the end of the scanner's tick)\n\n");
+    std::printf(
+        "   (from the end of the page-loading wait to the end of the scanner's tick; the\n"
+        "   run writes the details workbook on a thread of its own, timed here apart)\n\n");
     const struct {
         const char* label;
         std::string versionName;
-    } variants[] = {{"staged (\"Windows XP\")", "Windows XP"}, {"record (\"\")", ""}};
+        PageGroup group;
+    } cases[] = {
+        {"staged (\"Windows XP\")", "Windows XP", kWriteGroup},
+        {"record (\"\")", "", kWriteGroup},
+        {"record, 9 cells a row", "", kWideGroup},
+    };
     TempFolder workbookFolder;
-    for (const auto& variant : variants) {
+    for (const auto& c : cases) {
         std::vector<double> totals, reads, shares, workbooks;
         for (int i = 0; i < runs; ++i) {
-            Session session(memberPage, variant.versionName, 1.0);
-            if (!session.pickGroup(kWriteGroup) || !session.run(120'000) || !session.scanEnded ||
+            Session session(memberPage, c.versionName, 1.0);
+            if (!session.pickGroup(c.group) || !session.run(120'000) || !session.scanEnded ||
                 !session.browser().rowsAnswered) {
-                std::fprintf(stderr, "run %d of %s did not finish\n", i + 1, variant.label);
+                std::fprintf(stderr, "run %d of %s did not finish\n", i + 1, c.label);
                 return false;
             }
             const TimedBrowser& timed = session.browser();
             const double total = msBetween(*timed.rowsAsked, *session.scanEnded);
             const double read = msBetween(*timed.rowsAsked, *timed.rowsAnswered);
-            if (timed.rowsRead != static_cast<std::size_t>(kWriteGroup.memberCount)) {
-                std::fprintf(stderr, "run %d of %s read %zu rows\n", i + 1, variant.label,
+            if (timed.rowsRead != static_cast<std::size_t>(c.group.memberCount)) {
+                std::fprintf(stderr, "run %d of %s read %zu rows\n", i + 1, c.label,
                              timed.rowsRead);
                 return false;
             }
@@ -344,7 +360,7 @@ bool writePhase(const std::string& memberPage, int runs) {
                 return false;
             }
             std::printf("   %-22s run %d: %7.1f ms, page read %6.1f ms, workbook %5.1f ms\n",
-                        variant.label, i + 1, total, read, workbook);
+                        c.label, i + 1, total, read, workbook);
             totals.push_back(total);
             reads.push_back(read);
             shares.push_back(100.0 * read / total);
@@ -356,8 +372,8 @@ bool writePhase(const std::string& memberPage, int runs) {
             "   %-22s write phase min %.1f / median %.1f / max %.1f ms; page read min %.1f / "
             "median %.1f / max %.1f ms, %.0f %% of the phase (median; %.0f-%.0f %%); details "
             "workbook min %.1f / median %.1f / max %.1f ms\n\n",
-            variant.label, t.min, t.median, t.max, r.min, r.median, r.max, s.median, s.min, s.max,
-            w.min, w.median, w.max);
+            c.label, t.min, t.median, t.max, r.min, r.median, r.max, s.median, s.min, s.max, w.min,
+            w.median, w.max);
     }
     return true;
 }

@@ -186,6 +186,8 @@ void Form1::Unload() {
     for (Timer* timer : {Timer1.get(), Timer2.get(), Timer3.get(), Timer4.get(), Timer5.get()}) {
         timer->setEnabled(false);
     }
+    // The run's workbook is done before the window goes, so that no file is written after it.
+    scanner_->finishWorkbook();
     removeStagingFolders(env_.appFolder);
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != this && window->isVisible()) {

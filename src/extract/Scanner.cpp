@@ -82,14 +82,28 @@ void Scanner::Timer4Tick() {
     } else {
         writeRecordResults(target, lists);
     }
-    workbookProblem_ =
-        writeDetailsWorkbook(pathFromUtf8(resultPath(appFolder_, FileRole::DetailsWorkbook, form,
-                                                     target.groupName, target.groupNumber)),
-                             buildMemberDetails(table));
+    // Either policy, so that the workbook is still written, on the first wait for it, where no
+    // thread can be started.
+    workbook_ = std::async(
+        std::launch::async | std::launch::deferred,
+        [path = pathFromUtf8(resultPath(appFolder_, FileRole::DetailsWorkbook, form,
+                                        target.groupName, target.groupNumber)),
+         details = buildMemberDetails(table)] { return writeDetailsWorkbook(path, details); });
     endRun();
     finishingStep(variant,
                   resultFileName(FileRole::RecordCard, form, target.groupName, target.groupNumber),
                   rows);
+}
+
+void Scanner::finishWorkbook() {
+    if (workbook_.valid()) {
+        workbookProblem_ = workbook_.get();
+    }
+}
+
+std::string Scanner::workbookProblem() {
+    finishWorkbook();
+    return workbookProblem_;
 }
 
 void Scanner::endRun() {

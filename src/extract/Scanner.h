@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <string>
 
 #include "extract/ResultStore.h"
@@ -34,8 +35,11 @@ public:
 
     void Timer4Tick();
 
-    // Why the last run's details workbook could not be written; empty when it was.
-    const std::string& workbookProblem() const { return workbookProblem_; }
+    // Returns once the last run's details workbook is written, or could not be.
+    void finishWorkbook();
+    // Why the last run's details workbook could not be written; empty when it was. Waits for the
+    // workbook while it is still being written.
+    std::string workbookProblem();
 
 private:
     void endRun();
@@ -53,5 +57,7 @@ private:
     // While the page is not there yet, the finishing step's file work runs at most once a
     // second instead of on every tick.
     std::int64_t lastIdleFinish_ = -1;
+    // The details workbook is written on a thread of its own while the run goes on.
+    std::future<std::string> workbook_;
     std::string workbookProblem_;
 };

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/Timer.h"
 
@@ -20,5 +21,6 @@ std::optional<T> awaitAnswer(Clock& clock, int limitMs, Ask ask, Stop stop) {
         answer->value = value;
     });
     clock.waitFor([&] { return answer->arrived || stop(); }, limitMs);
-    return answer->value;
+    // Moved out, as a page of member rows is large; a late answer only lands in the shared state.
+    return std::move(answer->value);
 }

@@ -1,6 +1,9 @@
 #include "platform/qt/WebEngineBrowser.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QVariant>
 #include <QWebEngineCertificateError>
 #include <QWebEnginePage>
@@ -58,7 +61,8 @@ constexpr auto kTitlesScript = R"(
 constexpr auto kBodyScript = R"(document.body ? document.body.innerText : null)";
 
 // Every cell of rows 1 onward of every table, in document order, and the heading row of the
-// first table with members (of the first table with a row, while none has members).
+// first table with members (of the first table with a row, while none has members). The answer
+// is one JSON text: handing over thousands of separate strings costs more than parsing it.
 constexpr auto kMemberRowsScript = R"(
 (function () {
     var tables = document.getElementsByTagName("table"), rows = [], headings = null;
@@ -76,7 +80,7 @@ constexpr auto kMemberRowsScript = R"(
         }
         for (var i = 1; i < r.length; i++) rows.push(texts(r[i]));
     }
-    return { headings: headings || [], rows: rows };
+    return JSON.stringify({ headings: headings || [], rows: rows });
 })())";
 
 // Member rows whose position-4 cell holds a number.
@@ -168,21 +172,25 @@ void WebEngineBrowser::readBodyText(std::function<void(const std::optional<std::
 
 void WebEngineBrowser::readMemberRows(std::function<void(const std::optional<MemberTable>&)> done) {
     page_->runJavaScript(kMemberRowsScript, [done](const QVariant& result) {
-        if (!result.isValid() || result.isNull()) {
+        const QJsonDocument answer = QJsonDocument::fromJson(result.toString().toUtf8());
+        if (!answer.isObject()) {
             done(std::nullopt);
             return;
         }
-        const auto texts = [](const QVariant& list) {
+        const auto texts = [](const QJsonValue& list) {
+            const QJsonArray cells = list.toArray();
             std::vector<std::string> out;
-            for (const QVariant& cell : list.toList()) {
+            out.reserve(static_cast<std::size_t>(cells.size()));
+            for (const QJsonValue& cell : cells) {
                 out.push_back(cell.toString().toStdString());
             }
             return out;
         };
-        const QVariantMap answer = result.toMap();
         MemberTable table;
-        table.headings = texts(answer.value("headings"));
-        for (const QVariant& row : answer.value("rows").toList()) {
+        table.headings = texts(answer["headings"]);
+        const QJsonArray rows = answer["rows"].toArray();
+        table.rows.reserve(static_cast<std::size_t>(rows.size()));
+        for (const QJsonValue& row : rows) {
             table.rows.push_back(MemberCells::fromCells(texts(row)));
         }
         done(table);
