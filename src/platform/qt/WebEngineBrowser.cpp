@@ -181,7 +181,7 @@ void WebEngineBrowser::readMemberRows(std::function<void(const std::optional<Mem
             const QJsonArray cells = list.toArray();
             std::vector<std::string> out;
             out.reserve(static_cast<std::size_t>(cells.size()));
-            for (const QJsonValue& cell : cells) {
+            for (const auto& cell : cells) {
                 out.push_back(cell.toString().toStdString());
             }
             return out;
@@ -190,7 +190,7 @@ void WebEngineBrowser::readMemberRows(std::function<void(const std::optional<Mem
         table.headings = texts(answer["headings"]);
         const QJsonArray rows = answer["rows"].toArray();
         table.rows.reserve(static_cast<std::size_t>(rows.size()));
-        for (const QJsonValue& row : rows) {
+        for (const auto& row : rows) {
             table.rows.push_back(MemberCells::fromCells(texts(row)));
         }
         done(table);
