@@ -34,6 +34,7 @@
 #include "browser/RunControl.h"
 #include "core/TempFolder.h"
 #include "e2e/MemberPageServer.h"
+#include "e2e/ServeEvents.h"
 #include "extract/DetailsWorkbook.h"
 #include "extract/MemberDetails.h"
 #include "fakes/FakeDialogs.h"
@@ -197,22 +198,6 @@ public:
 private:
     WebEngineBrowser& inner_;
 };
-
-// Serves events until done() holds, without sleeping between checks: the browser's own work
-// runs on this thread's event loop.
-bool serveUntil(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QTimer recheck;
-    recheck.start(10);
-    while (!done()) {
-        if (elapsed.hasExpired(limitMs)) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 // One window with its own browser and a fresh application folder, as the program starts.
 class Session {
