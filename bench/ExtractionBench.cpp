@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "app/Form1.h"
-#include "browser/RunControl.h"
+#include "browser/ExtractionRun.h"
 #include "core/TempFolder.h"
 #include "e2e/MemberPageServer.h"
 #include "e2e/ServeEvents.h"
@@ -190,8 +190,8 @@ public:
             done(table);
         });
     }
-    void countMemberRows(std::function<void(const std::optional<int>&)> done) override {
-        inner_.countMemberRows(std::move(done));
+    void readLoadState(std::function<void(const std::optional<LoadState>&)> done) override {
+        inner_.readLoadState(std::move(done));
     }
     void scrollToBottom() override { inner_.scrollToBottom(); }
 
@@ -264,7 +264,7 @@ public:
     // the scanner's tick on the way.
     bool run(int limitMs) {
         started = now();
-        form_->runControl().command1Click();
+        form_->run().command1Click();
         return serveUntil(
             [&] {
                 if (timed_.rowsAsked && !scanEnded && !form_->Timer4->running()) {
@@ -276,7 +276,7 @@ public:
     }
 
     const TimedBrowser& browser() const { return timed_; }
-    int scrollTicks() { return form_->runControl().ScrollCount; }
+    int scrollTicks() { return form_->run().ScrollCount; }
 
     std::optional<Instant> started, scanEnded, reported;
 

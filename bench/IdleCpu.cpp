@@ -19,7 +19,7 @@
 #include <sstream>
 
 #include "app/Form1.h"
-#include "browser/RunControl.h"
+#include "browser/ExtractionRun.h"
 #include "e2e/MemberPageServer.h"
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeLauncher.h"
@@ -140,7 +140,7 @@ int main(int argc, char* argv[]) {
     serveEventsFor(3000);  // the page loads and the browser settles
 
     measure("idle at the group list", seconds);
-    form.runControl().command1Click();  // not on a group page: the scanner polls for one
+    form.run().command1Click();  // not on a group page: the scanner polls for one
     measure("scanner waiting for the group page", seconds);
     form.close();
     return 0;

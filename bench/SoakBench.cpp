@@ -25,7 +25,7 @@
 #include <string>
 
 #include "app/Form1.h"
-#include "browser/RunControl.h"
+#include "browser/ExtractionRun.h"
 #include "core/TempFolder.h"
 #include "e2e/MemberPageServer.h"
 #include "e2e/ServeEvents.h"
@@ -88,7 +88,7 @@ public:
             return false;
         }
         const std::size_t reports = dialogs_.shown.size();
-        form_.runControl().command1Click();
+        form_.run().command1Click();
         return serveUntil([&] {
                    return dialogs_.shown.size() > reports && !form_.Timer5->enabled() &&
                           web_.locationUrl() == memberPage_;

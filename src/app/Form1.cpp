@@ -12,12 +12,11 @@
 
 #include "about/HelpCommands.h"
 #include "app/GroupListFile.h"
+#include "browser/ExtractionRun.h"
 #include "browser/GroupIdentification.h"
 #include "browser/ProgressDisplay.h"
-#include "browser/RunControl.h"
 #include "browser/RunRules.h"
 #include "extract/ResultStore.h"
-#include "extract/Scanner.h"
 #include "platform/qt/FieldText.h"
 #include "tools/FileCommands.h"
 
@@ -65,17 +64,13 @@ Form1::~Form1() {
 
 void Form1::createSubsystems() {
     progress_ = std::make_unique<ProgressDisplay>(ProgressBar1, statusPanel1);
-    runControl_ = std::make_unique<RunControl>(
-        RunControl::Fields{Combo1, Combo2, Combo3},
-        RunControl::Timers{*Timer1, *Timer2, *Timer3, *Timer4, *Timer5}, *progress_, env_.browser,
-        env_.dialogs, env_.clock, life_, env_.appFolder, env_.memberPageUrl,
-        [this] { return scanner_->workbookProblem(); });
+    run_ = std::make_unique<ExtractionRun>(
+        ExtractionRun::Fields{Combo1, Combo2, Combo3, Text3},
+        ExtractionRun::Timers{*Timer1, *Timer2, *Timer3, *Timer4, *Timer5}, *progress_,
+        env_.browser, env_.dialogs, env_.clock, life_, env_.appFolder, env_.memberPageUrl);
     groupIdentification_ = std::make_unique<GroupIdentification>(
         GroupIdentification::Fields{Combo1, Combo2, Combo3}, *Timer3, *progress_, env_.browser,
-        env_.dialogs, life_, env_.memberPageUrl, [this] { runControl_->command1Click(); });
-    scanner_ = std::make_unique<Scanner>(
-        Scanner::Fields{Text3, Combo1, Combo2}, Scanner::Timers{*Timer1, *Timer2, *Timer4, *Timer5},
-        env_.browser, env_.clock, life_, env_.appFolder, [this] { runControl_->ScrollWait(); });
+        env_.dialogs, life_, env_.memberPageUrl, [this] { run_->command1Click(); });
 
     fileCommands_ = std::make_unique<FileCommands>(
         env_.appFolder, env_.dialogs, env_.filePicker, env_.launcher, env_.clock, life_,
@@ -87,6 +82,11 @@ void Form1::createSubsystems() {
     env_.browser.onDocumentComplete = [this, closing = life_.token()](const std::string& url) {
         if (!*closing) {
             groupIdentification_->DocumentComplete(url);
+        }
+    };
+    env_.browser.onPageGone = [this, closing = life_.token()] {
+        if (!*closing) {
+            run_->pageGone();
         }
     };
     connect(Combo2, &QComboBox::editTextChanged, this,
@@ -101,11 +101,11 @@ void Form1::createTimers() {
     auto timer = [this](int interval, bool enabled, std::function<void()> tick) {
         return env_.clock.createTimer(interval, enabled, std::move(tick));
     };
-    Timer1 = timer(2001, false, [this] { runControl_->Timer1Tick(); });
-    Timer2 = timer(1, false, [this] { runControl_->Timer2Tick(); });
+    Timer1 = timer(2001, false, [this] { run_->Timer1Tick(); });
+    Timer2 = timer(1, false, [this] { run_->Timer2Tick(); });
     Timer3 = timer(100, true, [this] { groupIdentification_->Timer3Tick(); });
-    Timer4 = timer(1, false, [this] { scanner_->Timer4Tick(); });
-    Timer5 = timer(1, false, [this] { runControl_->Timer5Tick(); });
+    Timer4 = timer(1, false, [this] { run_->Timer4Tick(); });
+    Timer5 = timer(1, false, [this] { run_->Timer5Tick(); });
 }
 
 void Form1::startUp() {
@@ -187,7 +187,7 @@ void Form1::Unload() {
         timer->setEnabled(false);
     }
     // The run's workbook is done before the window goes, so that no file is written after it.
-    scanner_->finishWorkbook();
+    run_->finishWorkbook();
     removeStagingFolders(env_.appFolder);
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != this && window->isVisible()) {
@@ -238,7 +238,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             if (release->button() == Qt::LeftButton && widget &&
                 widget->rect().contains(release->position().toPoint())) {
                 if (watched == command1) {
-                    runControl_->command1Click();
+                    run_->command1Click();
                     return true;
                 }
                 if (watched == Image5) {

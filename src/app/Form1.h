@@ -23,8 +23,7 @@ class QProgressBar;
 class QStatusBar;
 class GroupIdentification;
 class ProgressDisplay;
-class RunControl;
-class Scanner;
+class ExtractionRun;
 class FileCommands;
 class HelpCommands;
 
@@ -57,8 +56,7 @@ public:
     void Unload();
 
     GroupIdentification& groupIdentification() { return *groupIdentification_; }
-    RunControl& runControl() { return *runControl_; }
-    Scanner& scanner() { return *scanner_; }
+    ExtractionRun& run() { return *run_; }
     FileCommands& fileCommands() { return *fileCommands_; }
     HelpCommands& helpCommands() { return *helpCommands_; }
     std::string statusText() const;
@@ -115,8 +113,7 @@ private:
     WindowLife life_;
     std::unique_ptr<ProgressDisplay> progress_;
     std::unique_ptr<GroupIdentification> groupIdentification_;
-    std::unique_ptr<RunControl> runControl_;
-    std::unique_ptr<Scanner> scanner_;
+    std::unique_ptr<ExtractionRun> run_;
     std::unique_ptr<FileCommands> fileCommands_;
     std::unique_ptr<HelpCommands> helpCommands_;
 };

@@ -155,3 +155,30 @@ std::string withWorkbookProblem(std::string report, std::string_view workbookPro
     }
     return report;
 }
+
+std::string cutShortReport(std::string_view appFolder, int rowsRead, int membersShown,
+                           bool earlierKept, char separator) {
+    std::string report = "提取未完成！页面显示本群有" + std::to_string(membersShown) +
+                         "个成员，只读到了" + std::to_string(rowsRead) + "个。";
+    report += kCarriageReturn;
+    if (earlierKept) {
+        report += "本群原有的提取结果没有改动。请检查登录和网络后重新提取。";
+    } else {
+        report += "读到的成员已保存到了：“" + joinUnder(appFolder, kEmailFolder, separator) +
+                  "”及“QQ群成员”、“QQ群成员群名片（昵称）”目录下，名单不完整。请检查登录和网络后"
+                  "重新提取。";
+    }
+    return report;
+}
+
+std::string withWriteFailures(std::string report, const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        report.append(1, kCarriageReturn).append("未能写入文件：").append(file).append("。");
+    }
+    return report;
+}
+
+std::string groupSwitchedMessage() {
+    return "提取已停止：页面已换成另一个QQ群。本次没有写入任何文件，请在页面上选好要提取的群后"
+           "重新开始。";
+}

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "extract/ResultStore.h"
 
@@ -41,3 +42,15 @@ std::string completionReport(std::string_view appFolder, std::string_view member
 
 // The report with one more line when the details workbook could not be written, saying why.
 std::string withWorkbookProblem(std::string report, std::string_view workbookProblem);
+
+// The report of a run whose read gave fewer members than the page showed. `earlierKept` says
+// that the group's earlier result files were left as they were; otherwise what was read was
+// written to the usual folders.
+std::string cutShortReport(std::string_view appFolder, int rowsRead, int membersShown,
+                           bool earlierKept, char separator = kNativeSeparator);
+
+// The report with one more line per result file that could not be written.
+std::string withWriteFailures(std::string report, const std::vector<std::string>& files);
+
+// Shown when the page moves to another group, or away from the member list, while a run loads.
+std::string groupSwitchedMessage();

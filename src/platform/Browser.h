@@ -24,11 +24,14 @@ struct MemberCells {
     std::vector<std::string> cells = {};
     bool operator==(const MemberCells&) const = default;
 
-    static MemberCells fromCells(std::vector<std::string> cells) {
+    // The two names and the number from the cells at the given positions; by default those of
+    // a page without a tag column.
+    static MemberCells fromCells(std::vector<std::string> cells, std::size_t nickname = 2,
+                                 std::size_t card = 3, std::size_t number = 4) {
         const auto at = [&cells](std::size_t i) {
             return i < cells.size() ? std::optional<std::string>(cells[i]) : std::nullopt;
         };
-        MemberCells row{at(2), at(3), at(4)};
+        MemberCells row{at(nickname), at(card), at(number)};
         row.cells = std::move(cells);
         return row;
     }
@@ -38,10 +41,20 @@ struct MemberCells {
 using MemberRows = std::vector<MemberCells>;
 
 // The page's member tables as one read gives them: the texts of the heading row (row 0 of the
-// first table that holds members) and every member row.
+// first table that holds members), every member row, and the text of the member-count element
+// ("groupMemberTit") at the same moment, when the page has one.
 struct MemberTable {
     std::vector<std::string> headings;
     MemberRows rows;
+    std::optional<std::string> memberCountText = std::nullopt;
+};
+
+// How far the member page has loaded: the member rows that hold a number in the number column,
+// and the text of the member-count element, which the page rewrites when another group's
+// members arrive.
+struct LoadState {
+    int rows = 0;
+    std::optional<std::string> memberCountText;
 };
 
 // The embedded browser as the program uses it. A real engine answers page reads
@@ -61,12 +74,16 @@ public:
     // One read of the heading row and every member row, so that everything read comes from one
     // state of the page.
     virtual void readMemberRows(std::function<void(const std::optional<MemberTable>&)> done) = 0;
-    // How many member rows hold a number in their position-4 cell.
-    virtual void countMemberRows(std::function<void(const std::optional<int>&)> done) = 0;
+    // How many member rows hold a number in the number column (found by the heading row's
+    // "QQ号", else position 4), with the member count as the page shows it now.
+    virtual void readLoadState(std::function<void(const std::optional<LoadState>&)> done) = 0;
     // Scrolls the page's window so that the bottom of its content comes into view.
     virtual void scrollToBottom() = 0;
 
     // Called with the address when the top-level page has finished loading, and whenever the
     // top-level address changes within the page (picking a group changes only its fragment).
     std::function<void(const std::string& url)> onDocumentComplete;
+    // Called when the page's renderer process has ended (a crash, or out of memory): the page is
+    // gone, and no read will be answered until it is loaded again.
+    std::function<void()> onPageGone;
 };

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "app/Form1.h"
-#include "browser/RunControl.h"
+#include "browser/ExtractionRun.h"
 #include "core/TempFolder.h"
 #include "core/WorkbookReader.h"
 #include "e2e/MemberPageServer.h"
@@ -129,7 +129,7 @@ TEST_F(EndToEnd, PickAGroupStartARunAndGetTheGroupsFiles) {
     EXPECT_EQ(text(form.Combo1), "123456");
     EXPECT_EQ(text(form.Combo2), "测试群");
 
-    form.runControl().command1Click();
+    form.run().command1Click();
     ASSERT_TRUE(serveUntil([&] { return !dialogs.shown.empty(); }));
     EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].caption, "提示");
@@ -221,12 +221,12 @@ TEST_F(EndToEnd, ClosingWhileThePageLoadsEndsTheRunAtOnce) {
     // Closes the window from inside the page wait, at the scroller's second tick.
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (form.runControl().ScrollCount >= 2 && form.isVisible()) {
+        if (form.run().ScrollCount >= 2 && form.isVisible()) {
             form.close();
         }
     });
     closer.start(1);
-    form.runControl().command1Click();
+    form.run().command1Click();
     ASSERT_TRUE(serveUntil([&] { return !form.isVisible(); }));
     // Whatever still runs after the close must not carry the run on.
     const std::string pageAtClose = browser.locationUrl();

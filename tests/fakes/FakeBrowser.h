@@ -76,13 +76,24 @@ public:
         ++rowReads;
         std::optional<MemberTable> table;
         if (memberRows) {
-            table = MemberTable{headings, *memberRows};
+            table = MemberTable{headings, *memberRows, titles.groupMemberTit};
         }
         answer([done, table] { done(table); });
     }
-    void countMemberRows(std::function<void(const std::optional<int>&)> done) override {
+    void readLoadState(std::function<void(const std::optional<LoadState>&)> done) override {
         ++countReads;
-        answer([done, count = currentCount()] { done(count); });
+        std::optional<LoadState> state;
+        if (const auto rows = currentCount()) {
+            state = LoadState{*rows, titles.groupMemberTit};
+        }
+        answer([done, state] { done(state); });
+    }
+    // Ends the page's renderer, as a crash does: reads go unanswered from then on.
+    void endRenderer() {
+        answering = Answering::Never;
+        if (onPageGone) {
+            onPageGone();
+        }
     }
     void scrollToBottom() override {
         ++scrolls;

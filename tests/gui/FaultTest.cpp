@@ -83,7 +83,7 @@ protected:
         browser.memberRows = rows;
         clock.advance(100);
         const std::size_t shownBefore = dialogs.shown.size();
-        form->runControl().command1Click();
+        form->run().command1Click();
         ASSERT_TRUE(clock.advanceUntil(
             [&] { return dialogs.shown.size() > shownBefore && !form->Timer5->enabled(); },
             120'000));
@@ -330,7 +330,7 @@ TEST_F(FaultTest, ClosingTheWindowWhileARunConvertsItsSheets) {
     showGroup("333333", "3");
     browser.memberRows = numberedRows(3, "丙");
     clock.advance(100);
-    form->runControl().command1Click();
+    form->run().command1Click();
     clock.advance(60'000);
     clock.whilePending = nullptr;
 

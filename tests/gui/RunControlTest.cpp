@@ -43,7 +43,7 @@ TEST_F(WindowTest, StartCommandChecksLoginNumberAndGroup) {
         browser.url = c.url;
         form->Combo1->setEditText(QString::fromStdString(c.numberInBox));
 
-        form->runControl().command1Click();
+        form->run().command1Click();
 
         EXPECT_EQ(form->statusText(), "开始提取 0 %");
         EXPECT_TRUE(form->Timer4->enabled());  // armed whatever the checks found
@@ -67,7 +67,7 @@ TEST_F(WindowTest, StartMovesTheNumberToTheHeadOfTheHistory) {
     open();
     showGroup("123456");
     clock.advance(100);
-    form->runControl().command1Click();
+    form->run().command1Click();
     EXPECT_EQ(this->list(form->Combo1), (std::vector<std::string>{"123456", "1", "2", "3", "5"}));
     EXPECT_EQ(form->Combo1->currentIndex(), 0);
     EXPECT_EQ(text(form->Combo1), "123456");
@@ -83,7 +83,7 @@ TEST_F(WindowTest, EachStartTrimsOnlyTheTwentyFirstEntry) {
     open();
     showGroup("123456");
     clock.advance(100);
-    form->runControl().command1Click();
+    form->run().command1Click();
     // The new number makes 26 entries; the one now at index 20 goes.
     EXPECT_EQ(form->Combo1->count(), 25);
     EXPECT_EQ(form->Combo1->itemText(20).toStdString(), "20");
@@ -95,14 +95,18 @@ TEST_F(WindowTest, EachStartTrimsOnlyTheTwentyFirstEntry) {
 TEST_F(WindowTest, ARunScrollsOncePerTenMembersThenReportsAndGoesIdle) {
     open();
     showGroup("123456", "35");
+    browser.memberRows = MemberRows(35, MemberCells{"名", "片", "10001"});
+    browser.loadedRows = 10;  // the page never looks complete while it loads
     clock.advance(100);
-    form->runControl().command1Click();
+    form->run().command1Click();
 
-    // The page wait lasts 35 / 10 + 1 = 4 scroller ticks; the bar climbs to 2 meanwhile.
+    // The page wait lasts 35 / 10 + 1 = 4 scroller ticks, after a first scroll at once, as the
+    // page holds rows; the bar climbs to 2 meanwhile.
     int barAfterLoading = -1;
     browser.onScroll = [&](int) { barAfterLoading = bar(); };
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
-    EXPECT_EQ(browser.scrolls, 4);
+    EXPECT_EQ(form->run().ScrollCount, 4);
+    EXPECT_EQ(browser.scrolls, 5);
     EXPECT_EQ(barAfterLoading, 2);
     EXPECT_EQ(browser.bodyTextReads, 1);  // the scanner did not tick again while it waited
 
@@ -121,7 +125,7 @@ TEST_F(WindowTest, ARunScrollsOncePerTenMembersThenReportsAndGoesIdle) {
 TEST_F(WindowTest, ScannerWaitsForTheGroupPageBeforeItStarts) {
     open();
     browser.url = kTestMemberPage;
-    form->runControl().command1Click();  // not logged in yet
+    form->run().command1Click();  // not logged in yet
     dialogs.shown.clear();
     clock.advance(5'000);
     EXPECT_EQ(browser.bodyTextReads, 0);
@@ -189,7 +193,7 @@ TEST_F(WindowTest, PageWithoutAMemberCountIsReadAtOnce) {
     showGroup("123456", "35");
     browser.bodyText = "没有人数";
     clock.advance(100);
-    form->runControl().command1Click();
+    form->run().command1Click();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
     EXPECT_EQ(browser.scrolls, 0);
 }
@@ -200,7 +204,7 @@ TEST_F(WindowTest, PageThatNeverAnswersDoesNotHoldTheRunForever) {
     clock.advance(100);
     browser.answering = FakeBrowser::Answering::Never;
     const auto started = clock.now();
-    form->runControl().command1Click();
+    form->run().command1Click();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
     // Each of the two page reads (the member count, then the rows) waits its ten seconds.
     EXPECT_GE(clock.now() - started, 20'000);
@@ -215,7 +219,7 @@ TEST_F(WindowTest, AnswersThatComeAfterTheirTimeLimitAreDropped) {
     showGroup("123456", "35");
     clock.advance(100);
     browser.answering = FakeBrowser::Answering::Held;
-    form->runControl().command1Click();
+    form->run().command1Click();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
     // The late member count and member rows arrive after the run has ended without them.
     browser.answering = FakeBrowser::Answering::AtOnce;
@@ -258,7 +262,7 @@ TEST_F(WindowTest, HistoryWalkComparesWithTheBoxAsItIsAtEachEntry) {
     form->Timer3->setEnabled(false);
     // While the walk lets events run, the page reader puts another number into the box.
     clock.whilePending = [&] { setText(form->Combo1, "777"); };
-    form->runControl().command1Click();
+    form->run().command1Click();
     clock.whilePending = nullptr;
     EXPECT_EQ(list(form->Combo1), (std::vector<std::string>{"777", "1", "2"}));
     EXPECT_EQ(text(form->Combo1), "777");
@@ -272,7 +276,7 @@ TEST_F(WindowTest, PageWhoseNumberIsNoNumberStartsNoRunAndWritesNothing) {
     browser.memberRows = MemberRows{{"a", "b", "1"}, {"c", "d", "2"}, {"e", "f", "3"}};
     clock.advance(100);
     ASSERT_EQ(text(form->Combo1), crafted);
-    form->runControl().command1Click();
+    form->run().command1Click();
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, missingNumberMessage());
 
@@ -289,7 +293,7 @@ TEST_F(WindowTest, ClosingDuringThePageWaitEndsTheRunWithTheWindow) {
     open();
     showGroup("123456", "35");
     clock.advance(100);
-    form->runControl().command1Click();
+    form->run().command1Click();
     browser.onScroll = [&](int scroll) {
         if (scroll == 2) {
             form->close();
@@ -310,7 +314,7 @@ TEST_F(WindowTest, ClosingDuringThePageWaitEndsTheRunWithTheWindow) {
 TEST_F(WindowTest, SecondStartWhileTheFirstShowsItsMessageIsIgnored) {
     open();
     browser.url = kTestMemberPage;
-    dialogs.whileOpen = [&] { form->runControl().command1Click(); };
-    form->runControl().command1Click();
+    dialogs.whileOpen = [&] { form->run().command1Click(); };
+    form->run().command1Click();
     EXPECT_EQ(dialogs.shown.size(), 1u);
 }

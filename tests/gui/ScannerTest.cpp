@@ -66,7 +66,7 @@ TEST_F(ScannerTest, VersionNamePicksTheFilesOfARun) {
         browser = FakeBrowser();
         dialogs = FakeDialogs();
         openOnGroupPage(c.version);
-        form->runControl().command1Click();
+        form->run().command1Click();
         ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
 
         EXPECT_EQ(namesIn(store(kEmailFolder)), c.emailFiles);
@@ -96,7 +96,7 @@ TEST_F(ScannerTest, TheTickThatScansSwitchesTheTimersThatEndTheRun) {
         SCOPED_TRACE(version);
         browser = FakeBrowser();
         openOnGroupPage(version);
-        form->runControl().command1Click();
+        form->run().command1Click();
         ASSERT_TRUE(clock.advanceUntil([&] { return form->Timer5->enabled(); }, 60'000));
         EXPECT_EQ(enabledTimers(), "01101");
         EXPECT_EQ(form->Timer2->interval(), 1);
@@ -111,7 +111,7 @@ TEST_F(ScannerTest, WhileThePageIsNotThereTheFinishingStepRunsAboutOnceASecond) 
     ASSERT_TRUE(
         writeAnsiFile(store(kCardFolder) / "旧群群(1)成员群名片(昵称).txt", "甲,乙,1。\r\n\r\n"));
     browser.url = kTestMemberPage;
-    form->runControl().command1Click();  // not logged in: the scanner waits for the page
+    form->run().command1Click();  // not logged in: the scanner waits for the page
     int pumps = 0;
     clock.whilePending = [&] { ++pumps; };
     clock.advance(5'000);
@@ -129,7 +129,7 @@ TEST_F(ScannerTest, WhileThePageIsNotThereTheFinishingStepRunsAboutOnceASecond) 
 TEST_F(ScannerTest, StagedVariantKeepsTheProgressTimerOnWhileItWaits) {
     open("", "Windows XP");
     browser.url = kTestMemberPage;
-    form->runControl().command1Click();
+    form->run().command1Click();
     form->Timer2->setEnabled(false);
     clock.advance(20);
     EXPECT_TRUE(form->Timer2->enabled());
@@ -138,17 +138,18 @@ TEST_F(ScannerTest, StagedVariantKeepsTheProgressTimerOnWhileItWaits) {
 
 TEST_F(ScannerTest, ClosingWhileTheRowsAreReadWritesNothing) {
     openOnGroupPage("");
-    browser.loadedRows = 0;  // the page never looks complete: the wait runs its one tick
-    // The rows are asked for after the wait; their answer is held, and the window closes at
-    // the scroller's next tick.
+    browser.loadedRows = 2;  // the page never looks complete: the wait runs its one tick
+    // The first scroll comes at once, as the page holds rows; the scroller's first tick ends
+    // the wait, and the rows are asked for then. Their answer is held, and the window closes
+    // at the scroller's next tick.
     browser.onScroll = [&](int scroll) {
-        if (scroll == 1) {
+        if (scroll == 2) {
             browser.answering = FakeBrowser::Answering::Held;
-        } else if (scroll == 2) {
+        } else if (scroll == 3) {
             form->close();
         }
     };
-    form->runControl().command1Click();
+    form->run().command1Click();
     clock.advance(60'000);
 
     EXPECT_EQ(browser.rowReads, 1);
@@ -171,17 +172,19 @@ TEST_F(ScannerTest, PageWaitEndsOnceThePageHoldsEveryMember) {
         rows.push_back({"名" + std::to_string(i), "", std::to_string(20000 + i)});
     }
     browser.memberRows = rows;
-    form->runControl().command1Click();
+    form->run().command1Click();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
-    EXPECT_EQ(browser.scrolls, 1);  // not the four of 35 / 10 + 1
-    EXPECT_EQ(browser.countReads, 1);
+    // The first scroll at once, then the scroller's first tick finds the page complete: not the
+    // four ticks of 35 / 10 + 1.
+    EXPECT_EQ(browser.scrolls, 2);
+    EXPECT_EQ(form->run().ScrollCount, 1);
 }
 
 TEST_F(ScannerTest, AWorkbookThatCannotBeWrittenAddsALineToTheReportAndNothingElse) {
     openOnGroupPage("");
     const fs::path inTheWay = store(kDetailsFolder) / "测试群群(123456)成员详情.xlsx";
     fs::create_directory(inTheWay);
-    form->runControl().command1Click();
+    form->run().command1Click();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
 
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -197,7 +200,7 @@ TEST_F(ScannerTest, AWorkbookThatCannotBeWrittenAddsALineToTheReportAndNothingEl
     // Once the way is clear, the next run's report is the usual one again.
     fs::remove(inTheWay);
     dialogs.shown.clear();
-    form->runControl().command1Click();
+    form->run().command1Click();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
     EXPECT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "3"));
     EXPECT_TRUE(fs::is_regular_file(inTheWay));

@@ -191,7 +191,7 @@ TEST_F(WindowTest, ARunAddsItsNumberToTheSavedList) {
     open();
     showGroup("123456");
     clock.advance(100);
-    form->runControl().command1Click();
+    form->run().command1Click();
     form->close();
     EXPECT_EQ(readBytes(folder.path() / "Wodequn.txt"), "|123456|\r\n");
 }

@@ -8,7 +8,7 @@
 
 #include "app/Form1.h"
 #include "browser/GroupIdentification.h"
-#include "browser/RunControl.h"
+#include "browser/ExtractionRun.h"
 #include "core/TempFolder.h"
 #include "fakes/FakeBrowser.h"
 #include "fakes/FakeClock.h"

@@ -60,9 +60,10 @@ constexpr auto kTitlesScript = R"(
 
 constexpr auto kBodyScript = R"(document.body ? document.body.innerText : null)";
 
-// Every cell of rows 1 onward of every table, in document order, and the heading row of the
-// first table with members (of the first table with a row, while none has members). The answer
-// is one JSON text: handing over thousands of separate strings costs more than parsing it.
+// Every cell of rows 1 onward of every table, in document order, the heading row of the first
+// table with members (of the first table with a row, while none has members), and the text of the
+// member-count element at the same moment. The answer is one JSON text: handing over thousands
+// of separate strings costs more than parsing it.
 constexpr auto kMemberRowsScript = R"(
 (function () {
     var tables = document.getElementsByTagName("table"), rows = [], headings = null;
@@ -80,21 +81,35 @@ constexpr auto kMemberRowsScript = R"(
         }
         for (var i = 1; i < r.length; i++) rows.push(texts(r[i]));
     }
-    return JSON.stringify({ headings: headings || [], rows: rows });
+    var count = document.getElementById("groupMemberTit");
+    return JSON.stringify({ headings: headings || [], rows: rows,
+                            memberCount: count ? count.innerText : null });
 })())";
 
-// Member rows whose position-4 cell holds a number.
-constexpr auto kCountRowsScript = R"(
+// Member rows whose cell in the number column holds a number, and the member-count element's
+// text. The number column is the heading row's "QQ号" (the same rule as the program's
+// MemberColumns), else position 4.
+constexpr auto kLoadStateScript = R"(
 (function () {
-    var tables = document.getElementsByTagName("table"), count = 0;
+    var tables = document.getElementsByTagName("table"), count = 0, column = -1;
+    function numberColumn(heading) {
+        var cells = heading.cells, i;
+        for (i = 0; i < cells.length; i++)
+            if (cells[i].textContent.replace(/^[\s\u00a0]+|[\s\u00a0]+$/g, "") === "QQ号") return i;
+        for (i = 0; i < cells.length; i++)
+            if (cells[i].textContent.indexOf("QQ号") >= 0) return i;
+        return 4;
+    }
     for (var t = 0; t < tables.length; t++) {
         var r = tables[t].rows;
+        if (r.length > 1 && column < 0) column = numberColumn(r[0]);
         for (var i = 1; i < r.length; i++) {
-            var c = r[i].cells[4];
+            var c = r[i].cells[column < 0 ? 4 : column];
             if (c && /^\s*\d+\s*$/.test(c.textContent)) count++;
         }
     }
-    return count;
+    var shown = document.getElementById("groupMemberTit");
+    return [count, shown ? shown.innerText : null];
 })())";
 
 constexpr auto kScrollScript =
@@ -123,6 +138,12 @@ WebEngineBrowser::WebEngineBrowser(const QString& storageName) {
     // Picking a group changes only the address's fragment: no page loads, but the address is
     // new all the same.
     connect(page_, &QWebEnginePage::urlChanged, this, [this] { documentComplete(); });
+    // A page whose renderer has gone answers no read until it is loaded again.
+    connect(page_, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        if (onPageGone) {
+            onPageGone();
+        }
+    });
 }
 
 WebEngineBrowser::~WebEngineBrowser() {
@@ -188,6 +209,9 @@ void WebEngineBrowser::readMemberRows(std::function<void(const std::optional<Mem
         };
         MemberTable table;
         table.headings = texts(answer["headings"]);
+        if (answer["memberCount"].isString()) {
+            table.memberCountText = answer["memberCount"].toString().toStdString();
+        }
         const QJsonArray rows = answer["rows"].toArray();
         table.rows.reserve(static_cast<std::size_t>(rows.size()));
         for (const auto& row : rows) {
@@ -197,11 +221,16 @@ void WebEngineBrowser::readMemberRows(std::function<void(const std::optional<Mem
     });
 }
 
-void WebEngineBrowser::countMemberRows(std::function<void(const std::optional<int>&)> done) {
-    page_->runJavaScript(kCountRowsScript, [done](const QVariant& result) {
+void WebEngineBrowser::readLoadState(std::function<void(const std::optional<LoadState>&)> done) {
+    page_->runJavaScript(kLoadStateScript, [done](const QVariant& result) {
+        const QVariantList answer = result.toList();
         bool ok = false;
-        const int count = result.toInt(&ok);
-        done(ok ? std::optional<int>(count) : std::nullopt);
+        const int rows = answer.size() == 2 ? answer[0].toInt(&ok) : 0;
+        if (!ok) {
+            done(std::nullopt);
+            return;
+        }
+        done(LoadState{rows, optionalText(answer[1])});
     });
 }
 

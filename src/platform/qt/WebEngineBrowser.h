@@ -35,7 +35,7 @@ public:
     void readGroupTitles(std::function<void(const GroupTitles&)> done) override;
     void readBodyText(std::function<void(const std::optional<std::string>&)> done) override;
     void readMemberRows(std::function<void(const std::optional<MemberTable>&)> done) override;
-    void countMemberRows(std::function<void(const std::optional<int>&)> done) override;
+    void readLoadState(std::function<void(const std::optional<LoadState>&)> done) override;
     void scrollToBottom() override;
 
 private:

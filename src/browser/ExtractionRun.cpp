@@ -1,0 +1,412 @@
+#include "browser/ExtractionRun.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <algorithm>
+#include <limits>
+
+#include "Settings.h"
+#include "browser/ProgressDisplay.h"
+#include "browser/RunRules.h"
+#include "extract/DetailsWorkbook.h"
+#include "extract/MemberColumns.h"
+#include "extract/MemberDetails.h"
+#include "extract/ResultWriter.h"
+#include "platform/AnsiText.h"
+#include "platform/AwaitAnswer.h"
+#include "platform/qt/FieldText.h"
+
+namespace {
+
+// The history of group numbers and the lists beside it keep this many entries.
+constexpr int kHistoryLength = 20;
+// How long a page read may take before the run goes on without it.
+constexpr int kPageReadLimitMs = 10000;
+// How often the page wait looks for rows that have arrived since the last scroll.
+constexpr int kLoadPollMs = 40;
+// A count of the page that has not been answered by then no longer holds back the next one.
+constexpr std::int64_t kCountAnswerLimitMs = 2000;
+constexpr std::int64_t kIdleFinishPeriodMs = 1000;
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+ExtractionRun::ExtractionRun(Fields fields, Timers timers, ProgressDisplay& progress,
+                             Browser& browser, Dialogs& dialogs, Clock& clock,
+                             const WindowLife& life, std::string appFolder,
+                             std::string memberPageUrl)
+    : fields_(fields),
+      timers_(timers),
+      progress_(progress),
+      browser_(browser),
+      dialogs_(dialogs),
+      clock_(clock),
+      life_(life),
+      appFolder_(std::move(appFolder)),
+      memberPageUrl_(std::move(memberPageUrl)),
+      loadPoll_(clock.createTimer(kLoadPollMs, false, [this] { pollLoadState(); })) {}
+
+ExtractionRun::~ExtractionRun() {
+    finishWorkbook();
+}
+
+// ---- The start command ----
+
+void ExtractionRun::command1Click() {
+    // A second start while the first one waits in a message box or in the history walk would
+    // run the same steps over each other.
+    if (startCommandRunning_ || life_.closing()) {
+        return;
+    }
+    startCommandRunning_ = true;
+    startCommand();
+    startCommandRunning_ = false;
+}
+
+void ExtractionRun::startCommand() {
+    const std::string title(kApplicationTitle);
+    progress_.show(kStartingPrefix, 0);
+    // The scan is armed whatever the checks below find: the run begins by itself as soon as
+    // the browser shows the group's member page.
+    timers_.Timer4.setEnabled(true);
+    if (stage_ == Stage::Idle) {
+        stage_ = Stage::WaitingForGroupPage;
+    }
+
+    const std::string url = browser_.locationUrl();
+    if (!contains(url, "member.html#gid")) {
+        dialogs_.message(notLoggedInMessage(), title);
+        return;
+    }
+    const std::string number = text(fields_.Combo1);
+    if (!isGroupNumber(number)) {
+        dialogs_.message(missingNumberMessage(), title);
+        return;
+    }
+    if (!(contains(url, number) && contains(url, "member"))) {
+        browser_.navigate(memberPageUrl_);
+        browser_.refresh();
+        timers_.Timer1.setEnabled(true);
+        return;
+    }
+    putNumberAtHeadOfHistory();
+    if (life_.closing()) {
+        return;
+    }
+    for (QComboBox* combo : {fields_.Combo1, fields_.Combo2, fields_.Combo3}) {
+        if (combo->count() > kHistoryLength) {
+            removeEntry(combo, kHistoryLength);
+        }
+    }
+}
+
+void ExtractionRun::putNumberAtHeadOfHistory() {
+    QComboBox* const history = fields_.Combo1;
+    // Events run during the walk, and the page reader may change the box meanwhile: each entry
+    // is compared with the box's text as it is then.
+    for (int i = 0; i < history->count(); ++i) {
+        if (history->itemText(i) == history->currentText()) {
+            removeEntry(history, i);
+            break;
+        }
+        clock_.processPending();
+        if (life_.closing()) {
+            return;
+        }
+    }
+    const QSignalBlocker blocker(history);
+    history->insertItem(0, history->currentText());
+    history->setCurrentIndex(0);
+}
+
+// ---- Waiting for the group's page, and the scan ----
+
+bool ExtractionRun::groupPageShown(const std::string& number) const {
+    const std::string url = browser_.locationUrl();
+    return contains(url, "member.html") && isGroupNumber(number) && contains(url, number);
+}
+
+void ExtractionRun::Timer4Tick() {
+    const std::string versionName = text(fields_.Text3);
+    const ScanVariant variant = scanVariantFor(versionName);
+    const NameForm form =
+        variant == ScanVariant::Staged ? NameForm::GroupNamed : nameFormFor(versionName);
+    if (stage_ == Stage::Idle) {
+        stage_ = Stage::WaitingForGroupPage;
+    }
+    const std::string number = text(fields_.Combo1);
+    if (!groupPageShown(number)) {
+        waitingTick(variant);
+        return;
+    }
+    // The run begins: from here on it keeps to the group it was started for.
+    scan(RunRequest{ResultTarget{appFolder_, form, text(fields_.Combo2), number}, variant});
+}
+
+void ExtractionRun::waitingTick(ScanVariant variant) {
+    if (variant == ScanVariant::Staged) {
+        timers_.Timer2.setEnabled(true);
+        timers_.Timer2.setInterval(1);
+    }
+    const std::int64_t now = clock_.nowMs();
+    if (lastIdleFinish_ < 0 || now - lastIdleFinish_ >= kIdleFinishPeriodMs) {
+        lastIdleFinish_ = now;
+        finishingStep(variant, {}, {});
+    }
+}
+
+void ExtractionRun::scan(RunRequest request) {
+    request_ = std::move(request);
+    outcome_.reset();
+    finishWorkbook();
+    workbookProblem_.clear();
+    pageGone_ = false;
+    groupSwitched_ = false;
+    const RunRequest& run = *request_;
+
+    stage_ = Stage::Loading;
+    ScrollWait();
+    if (life_.closing()) {
+        return;
+    }
+    if (groupSwitched_) {
+        endWithoutResults();
+        dialogs_.message(groupSwitchedMessage(), std::string(kApplicationTitle));
+        return;
+    }
+    if (run.variant == ScanVariant::Record) {
+        timers_.Timer2.setEnabled(true);
+        timers_.Timer2.setInterval(1);
+    }
+
+    stage_ = Stage::Reading;
+    std::optional<MemberTable> read;
+    if (!pageGone_) {
+        read = awaitAnswer<MemberTable>(
+            clock_, kPageReadLimitMs, [this](auto answer) { browser_.readMemberRows(answer); },
+            [this] { return life_.closing() || pageGone_; });
+    }
+    if (life_.closing()) {
+        return;
+    }
+    MemberTable table = pageGone_ ? MemberTable{} : read.value_or(MemberTable{});
+    placeByColumns(table);
+    // The count the page showed with the rows read; the wait's latest where the read has none.
+    std::optional<int> membersShown =
+        table.memberCountText ? memberCountShown(*table.memberCountText) : std::nullopt;
+    if (!membersShown && pacing_) {
+        membersShown = pacing_->memberCount();
+    }
+
+    stage_ = Stage::Writing;
+    outcome_ = writeRunResults(run, table, membersShown, kMailSuffix);
+    const bool written = !outcome_->earlierKept;
+    if (written) {
+        // Either policy, so that the workbook is still written, on the first wait for it, where
+        // no thread can be started.
+        workbook_ = std::async(
+            std::launch::async | std::launch::deferred,
+            [path = pathFromUtf8(resultPath(appFolder_, FileRole::DetailsWorkbook, run.target.form,
+                                            run.target.groupName, run.target.groupNumber)),
+             details = buildMemberDetails(table)] { return writeDetailsWorkbook(path, details); });
+    }
+    timers_.Timer1.setEnabled(false);
+    timers_.Timer5.setEnabled(true);
+    timers_.Timer5.setInterval(1);
+    timers_.Timer4.setEnabled(false);
+
+    stage_ = Stage::Finishing;
+    // Kept files stay as they are: the sheets then come from the card file on disk.
+    const WriteFailures sheetFailures =
+        finishingStep(run.variant,
+                      written ? resultFileName(FileRole::RecordCard, run.target.form,
+                                               run.target.groupName, run.target.groupNumber)
+                              : std::string(),
+                      written ? table.rows : MemberRows{});
+    if (life_.closing()) {
+        return;
+    }
+    outcome_->failures.insert(outcome_->failures.end(), sheetFailures.begin(), sheetFailures.end());
+    stage_ = Stage::Reporting;
+}
+
+void ExtractionRun::endWithoutResults() {
+    timers_.Timer1.setEnabled(false);
+    timers_.Timer2.setEnabled(false);
+    timers_.Timer4.setEnabled(false);
+    timers_.Timer5.setEnabled(false);
+    timers_.Timer3.setEnabled(true);
+    progress_.show(kReadyPrefix, 0);
+    stage_ = Stage::Idle;
+}
+
+WriteFailures ExtractionRun::finishingStep(ScanVariant variant, const std::string& currentCard,
+                                           const MemberRows& rows) {
+    if (variant == ScanVariant::Staged) {
+        for (const std::string_view folder : {kEmailSheetFolder, kNumberSheetFolder}) {
+            renameSheetsToXls(pathFromUtf8(joinUnder(appFolder_, folder)));
+        }
+        timers_.Timer2.setEnabled(true);
+        timers_.Timer2.setInterval(1);
+        return {};
+    }
+    return convertCardFolder(appFolder_, currentCard, rows, kMailSuffix,
+                             [this] {
+                                 clock_.processPending();
+                                 return !life_.closing();
+                             })
+        .failures;
+}
+
+void ExtractionRun::pageGone() {
+    pageGone_ = true;
+    if (!life_.closing()) {
+        browser_.navigate(memberPageUrl_);
+    }
+}
+
+// ---- The page wait ----
+
+void ExtractionRun::ScrollWait() {
+    ScrollCount = 0;
+    pacing_.reset();
+    const auto body = awaitAnswer<std::string>(
+        clock_, kPageReadLimitMs, [this](auto answer) { browser_.readBodyText(answer); },
+        [this] { return life_.closing() || pageGone_; });
+    if (!body || life_.closing() || pageGone_) {
+        return;
+    }
+    const auto memberCount = memberCountShown(*body);
+    if (!memberCount) {
+        return;
+    }
+    pacing_.emplace(*memberCount);
+    waitOver_ = false;
+    countInFlightSince_.reset();
+    timers_.Timer1.setEnabled(true);
+    loadPoll_->setEnabled(true);
+    pollLoadState();
+    // The wait also ends when the scroller is switched off or the window closes, since the
+    // page could then never be seen complete.
+    clock_.waitUntil([&] {
+        return waitOver_ || life_.closing() || !timers_.Timer1.enabled() || pageGone_ ||
+               groupSwitched_;
+    });
+    loadPoll_->setEnabled(false);
+}
+
+void ExtractionRun::Timer1Tick() {
+    if (ScrollCount < std::numeric_limits<std::int16_t>::max()) {
+        ++ScrollCount;
+    }
+    scrollPage();
+    if (stage_ == Stage::Loading && pacing_ && pacing_->tick(clock_.nowMs())) {
+        waitOver_ = true;
+    }
+}
+
+void ExtractionRun::scrollPage() {
+    browser_.scrollToBottom();
+    // While the page loads, the bar climbs towards the page's own latest member count.
+    const bool loading = stage_ == Stage::Loading && pacing_;
+    const std::string memberCount =
+        loading ? std::to_string(pacing_->memberCount()) : text(fields_.Combo3);
+    const std::string number =
+        request_ && loading ? request_->target.groupNumber : text(fields_.Combo1);
+    if (progressBoundPassed(memberCount, number, progress_.value())) {
+        progress_.show(kLoadingPrefix, std::min(progress_.value() + 1, progress_.maximum()));
+    }
+}
+
+void ExtractionRun::pollLoadState() {
+    if (stage_ != Stage::Loading || !pacing_ || waitOver_) {
+        return;
+    }
+    if (!groupPageShown(request_->target.groupNumber)) {
+        groupSwitched_ = true;
+        return;
+    }
+    const std::int64_t now = clock_.nowMs();
+    if (countInFlightSince_ && now - *countInFlightSince_ < kCountAnswerLimitMs) {
+        return;
+    }
+    countInFlightSince_ = now;
+    // An answer older than one already taken is dropped, so a slow page cannot move the count
+    // backwards.
+    const unsigned asked = ++countsAsked_;
+    browser_.readLoadState(
+        [this, closing = life_.token(), asked, now](const std::optional<LoadState>& state) {
+            if (*closing || asked != countsAsked_) {
+                return;
+            }
+            countInFlightSince_.reset();
+            if (state && stage_ == Stage::Loading && pacing_) {
+                loadStateRead(*state, now);
+            }
+        });
+}
+
+void ExtractionRun::loadStateRead(const LoadState& state, std::int64_t askedAt) {
+    pacing_->counted(
+        state.rows, state.memberCountText ? memberCountShown(*state.memberCountText) : std::nullopt,
+        askedAt);
+    if (pacing_->mayScroll()) {
+        scrollPage();
+        pacing_->scrolled(clock_.nowMs());
+    }
+}
+
+// ---- The end of a run ----
+
+void ExtractionRun::Timer2Tick() {
+    if (progress_.value() == progress_.maximum()) {
+        timers_.Timer2.setEnabled(false);
+        return;
+    }
+    // A run that has begun keeps to its own group; before that, the fields say what it will be.
+    const bool begun = request_ && stage_ != Stage::WaitingForGroupPage;
+    const std::string number = begun ? request_->target.groupNumber : text(fields_.Combo1);
+    const std::string name = begun ? request_->target.groupName : text(fields_.Combo2);
+    if (!number.empty() && !name.empty()) {
+        progress_.show(kFinishingPrefix, progress_.value() + 1);
+    }
+}
+
+void ExtractionRun::Timer5Tick() {
+    if (progress_.value() != 100) {
+        return;
+    }
+    dialogs_.message(report(), "提示");
+    if (life_.closing()) {
+        return;
+    }
+    browser_.navigate(memberPageUrl_);
+    progress_.show(kReadyPrefix, 0);
+    timers_.Timer1.setEnabled(false);
+    timers_.Timer2.setEnabled(false);
+    timers_.Timer3.setEnabled(true);
+    timers_.Timer5.setEnabled(false);
+    stage_ = Stage::Idle;
+}
+
+std::string ExtractionRun::report() {
+    finishWorkbook();
+    if (!outcome_) {
+        return completionReport(appFolder_, text(fields_.Combo3));
+    }
+    std::string report = outcome_->cutShort ? cutShortReport(appFolder_, outcome_->rowsRead,
+                                                             outcome_->membersShown.value_or(0),
+                                                             outcome_->earlierKept)
+                                            : completionReport(appFolder_, text(fields_.Combo3));
+    return withWorkbookProblem(withWriteFailures(std::move(report), outcome_->failures),
+                               workbookProblem_);
+}
+
+void ExtractionRun::finishWorkbook() {
+    if (workbook_.valid()) {
+        workbookProblem_ = workbook_.get();
+    }
+}

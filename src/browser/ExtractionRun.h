@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "browser/LoadPacing.h"
+#include "extract/RunResults.h"
+#include "platform/Browser.h"
+#include "platform/Dialogs.h"
+#include "platform/Timer.h"
+#include "platform/WindowLife.h"
+
+class QComboBox;
+class QLineEdit;
+class ProgressDisplay;
+
+// One extraction run, from the start command to the completion report: it waits for the picked
+// group's member page, lets the page load every member, reads the member rows once, writes the
+// group's files and reports. The run's stage is held here; the five timers are its clocks and
+// its visible progress, switched as the run goes.
+class ExtractionRun {
+public:
+    enum class Stage {
+        Idle,
+        WaitingForGroupPage,  // armed by the start command; Timer4 polls for the group's page
+        Loading,              // the page wait: the member page is scrolled until it holds everyone
+        Reading,              // the one read of every member row
+        Writing,              // the group's files
+        Finishing,            // sheets and the rename step
+        Reporting,            // the bar runs up to 100; then the report, and back to Idle
+    };
+
+    struct Fields {
+        QComboBox* Combo1;       // group number, with the history of numbers as its list
+        QComboBox* Combo2;       // group name
+        QComboBox* Combo3;       // member count (never shown)
+        const QLineEdit* Text3;  // the system's version name, which picks the variant
+    };
+    struct Timers {
+        Timer& Timer1;  // the scroller
+        Timer& Timer2;  // runs the bar up to 100 once the results are written
+        Timer& Timer3;  // group identification
+        Timer& Timer4;  // polls for the group's page, then runs the scan
+        Timer& Timer5;  // the completion report
+    };
+
+    ExtractionRun(Fields fields, Timers timers, ProgressDisplay& progress, Browser& browser,
+                  Dialogs& dialogs, Clock& clock, const WindowLife& life, std::string appFolder,
+                  std::string memberPageUrl);
+    ~ExtractionRun();
+
+    // The start command.
+    void command1Click();
+    // Returns when the member page holds every member, or the wait has run out.
+    void ScrollWait();
+    void Timer1Tick();
+    void Timer2Tick();
+    void Timer4Tick();
+    void Timer5Tick();
+    // The page's renderer has ended: a run that loads or reads ends at once as cut short, and
+    // the member page is loaded again.
+    void pageGone();
+
+    Stage stage() const { return stage_; }
+    // The last run's outcome, once its files are written.
+    const std::optional<RunOutcome>& outcome() const { return outcome_; }
+    // Returns once the last run's details workbook is written, or could not be.
+    void finishWorkbook();
+
+    // Scroller ticks since the page wait began.
+    std::int16_t ScrollCount = 0;
+
+private:
+    void startCommand();
+    void putNumberAtHeadOfHistory();
+    bool groupPageShown(const std::string& number) const;
+    void waitingTick(ScanVariant variant);
+    void scan(RunRequest request);
+    void endWithoutResults();
+    void pollLoadState();
+    void loadStateRead(const LoadState& state, std::int64_t askedAt);
+    void scrollPage();
+    std::string report();
+    // What every scanning tick ends with; `currentCard` names the card file this tick wrote.
+    // Returns the sheets that could not be written.
+    WriteFailures finishingStep(ScanVariant variant, const std::string& currentCard,
+                                const MemberRows& rows);
+
+    Fields fields_;
+    Timers timers_;
+    ProgressDisplay& progress_;
+    Browser& browser_;
+    Dialogs& dialogs_;
+    Clock& clock_;
+    const WindowLife& life_;
+    std::string appFolder_;
+    std::string memberPageUrl_;
+
+    Stage stage_ = Stage::Idle;
+    bool startCommandRunning_ = false;
+    std::optional<RunRequest> request_;
+    std::optional<RunOutcome> outcome_;
+    // Set when the page's renderer ends; cleared when a run begins.
+    bool pageGone_ = false;
+    // Set when the page shows another group while the run loads.
+    bool groupSwitched_ = false;
+
+    // The page wait: its decisions, the timer that looks for arrived rows between the
+    // scroller's ticks, and the one count of the page that may be in flight.
+    std::optional<LoadPacing> pacing_;
+    bool waitOver_ = false;
+    std::unique_ptr<Timer> loadPoll_;
+    unsigned countsAsked_ = 0;
+    std::optional<std::int64_t> countInFlightSince_;
+
+    // While the page is not there yet, the finishing step's file work runs at most once a
+    // second instead of on every tick.
+    std::int64_t lastIdleFinish_ = -1;
+    // The details workbook is written on a thread of its own while the run goes on.
+    std::future<std::string> workbook_;
+    std::string workbookProblem_;
+};

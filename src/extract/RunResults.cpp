@@ -1,0 +1,48 @@
+#include "extract/RunResults.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "extract/MemberLists.h"
+#include "platform/AnsiText.h"
+
+namespace {
+
+int memberRowsIn(const MemberRows& rows) {
+    return static_cast<int>(
+        std::count_if(rows.begin(), rows.end(), [](const MemberCells& row) { return row.number; }));
+}
+
+}  // namespace
+
+bool groupHasResults(const RunRequest& request) {
+    const ResultTarget& t = request.target;
+    const FileRole roles[] = {FileRole::Address, FileRole::Number, FileRole::RecordCard,
+                              FileRole::StagedCard, FileRole::DetailsWorkbook};
+    for (const FileRole role : roles) {
+        std::error_code error;
+        if (std::filesystem::exists(
+                pathFromUtf8(resultPath(t.appFolder, role, t.form, t.groupName, t.groupNumber)),
+                error)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+RunOutcome writeRunResults(const RunRequest& request, const MemberTable& table,
+                           std::optional<int> membersShown, std::string_view mailSuffix) {
+    RunOutcome outcome;
+    outcome.rowsRead = memberRowsIn(table.rows);
+    outcome.membersShown = membersShown;
+    outcome.cutShort = membersShown && outcome.rowsRead < *membersShown;
+    if (outcome.cutShort && groupHasResults(request)) {
+        outcome.earlierKept = true;
+        return outcome;
+    }
+    const ScanLists lists = buildScanLists(table.rows, request.variant, mailSuffix);
+    outcome.failures = request.variant == ScanVariant::Staged
+                           ? writeStagedResults(request.target, lists, mailSuffix)
+                           : writeRecordResults(request.target, lists);
+    return outcome;
+}
