@@ -192,17 +192,24 @@ void ExtractionRun::scan(RunRequest request) {
     if (life_.closing()) {
         return;
     }
-    MemberTable table = pageGone_ ? MemberTable{} : read.value_or(MemberTable{});
+    const bool readFailed = pageGone_ || !read;
+    MemberTable table = readFailed ? MemberTable{} : std::move(*read);
     placeByColumns(table);
-    // The count the page showed with the rows read; the wait's latest where the read has none.
+    // The count the page showed with the rows read; the wait's latest, or the group's field,
+    // where the read has none.
     std::optional<int> membersShown =
         table.memberCountText ? memberCountShown(*table.memberCountText) : std::nullopt;
     if (!membersShown && pacing_) {
         membersShown = pacing_->memberCount();
     }
+    if (!membersShown) {
+        if (const auto count = parseNumber(text(fields_.Combo3))) {
+            membersShown = static_cast<int>(*count);
+        }
+    }
 
     stage_ = Stage::Writing;
-    outcome_ = writeRunResults(run, table, membersShown, kMailSuffix);
+    outcome_ = writeRunResults(run, table, membersShown, readFailed, kMailSuffix);
     const bool written = !outcome_->earlierKept;
     if (written) {
         // Either policy, so that the workbook is still written, on the first wait for it, where

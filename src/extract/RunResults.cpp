@@ -31,11 +31,12 @@ bool groupHasResults(const RunRequest& request) {
 }
 
 RunOutcome writeRunResults(const RunRequest& request, const MemberTable& table,
-                           std::optional<int> membersShown, std::string_view mailSuffix) {
+                           std::optional<int> membersShown, bool readFailed,
+                           std::string_view mailSuffix) {
     RunOutcome outcome;
     outcome.rowsRead = memberRowsIn(table.rows);
     outcome.membersShown = membersShown;
-    outcome.cutShort = membersShown && outcome.rowsRead < *membersShown;
+    outcome.cutShort = readFailed || (membersShown && outcome.rowsRead < *membersShown);
     if (outcome.cutShort && groupHasResults(request)) {
         outcome.earlierKept = true;
         return outcome;

@@ -34,8 +34,8 @@ protected:
 };
 
 TEST_F(RunResultsTest, ACompleteReadReplacesTheGroupsFiles) {
-    ASSERT_FALSE(writeRunResults(request_, membersNumbered(5), 5, "@qq.com").cutShort);
-    const RunOutcome outcome = writeRunResults(request_, membersNumbered(3), 3, "@qq.com");
+    ASSERT_FALSE(writeRunResults(request_, membersNumbered(5), 5, false, "@qq.com").cutShort);
+    const RunOutcome outcome = writeRunResults(request_, membersNumbered(3), 3, false, "@qq.com");
     // A group that now has fewer members than its earlier files is no cut-short read.
     EXPECT_FALSE(outcome.cutShort);
     EXPECT_EQ(outcome.rowsRead, 3);
@@ -43,10 +43,10 @@ TEST_F(RunResultsTest, ACompleteReadReplacesTheGroupsFiles) {
 }
 
 TEST_F(RunResultsTest, ACutShortReadNeverReplacesEarlierFiles) {
-    writeRunResults(request_, membersNumbered(5), 5, "@qq.com");
+    writeRunResults(request_, membersNumbered(5), 5, false, "@qq.com");
     const std::string earlier = readBytes(address());
 
-    const RunOutcome outcome = writeRunResults(request_, membersNumbered(2), 5, "@qq.com");
+    const RunOutcome outcome = writeRunResults(request_, membersNumbered(2), 5, false, "@qq.com");
     EXPECT_TRUE(outcome.cutShort);
     EXPECT_TRUE(outcome.earlierKept);
     EXPECT_EQ(outcome.rowsRead, 2);
@@ -55,15 +55,25 @@ TEST_F(RunResultsTest, ACutShortReadNeverReplacesEarlierFiles) {
 }
 
 TEST_F(RunResultsTest, ACutShortReadOfAGroupWithoutFilesWritesWhatWasRead) {
-    const RunOutcome outcome = writeRunResults(request_, membersNumbered(2), 5, "@qq.com");
+    const RunOutcome outcome = writeRunResults(request_, membersNumbered(2), 5, false, "@qq.com");
     EXPECT_TRUE(outcome.cutShort);
     EXPECT_FALSE(outcome.earlierKept);
     EXPECT_EQ(readBytes(address()), "10001@qq.com\r\n10002@qq.com\r\n\r\n");
 }
 
+TEST_F(RunResultsTest, AFailedReadIsCutShortWhateverItsCount) {
+    writeRunResults(request_, membersNumbered(5), 5, false, "@qq.com");
+    const std::string earlier = readBytes(address());
+    const RunOutcome outcome =
+        writeRunResults(request_, MemberTable{}, std::nullopt, true, "@qq.com");
+    EXPECT_TRUE(outcome.cutShort);
+    EXPECT_TRUE(outcome.earlierKept);
+    EXPECT_EQ(readBytes(address()), earlier);
+}
+
 TEST_F(RunResultsTest, AReadWithoutACountIsTakenAsWhole) {
     const RunOutcome outcome =
-        writeRunResults(request_, membersNumbered(2), std::nullopt, "@qq.com");
+        writeRunResults(request_, membersNumbered(2), std::nullopt, false, "@qq.com");
     EXPECT_FALSE(outcome.cutShort);
     EXPECT_TRUE(fs::exists(address()));
 }

@@ -1,0 +1,270 @@
+// A run as one owner sees it: its stages, the page wait that follows the page's own loading, and
+// the runs that end short of the group: a page that stopped loading, a renderer that ended, a
+// switch of group, and files that could not be written.
+#include <filesystem>
+#include <memory>
+
+#include "browser/ExtractionRun.h"
+#include "browser/RunRules.h"
+#include "extract/ResultStore.h"
+#include "gui/WindowFixture.h"
+#include "platform/AnsiText.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Stage = ExtractionRun::Stage;
+
+MemberRows numberedRows(int count) {
+    MemberRows rows;
+    for (int i = 1; i <= count; ++i) {
+        rows.push_back({"名" + std::to_string(i), "", std::to_string(10000 + i)});
+    }
+    return rows;
+}
+
+}  // namespace
+
+class ExtractionRunTest : public WindowTest {
+protected:
+    // Group 123456 with `members` members, of which the page holds `perLoad` at first and
+    // `perLoad` more each time a scroll reaches its bottom, `delayMs` after the scroll and one
+    // load at a time, as the member page does.
+    void openGroup(int members, int perLoad, int delayMs) {
+        open();
+        showGroup("123456", std::to_string(members));
+        browser.memberRows = numberedRows(members);
+        members_ = members;
+        perLoad_ = perLoad;
+        browser.loadedRows = std::min(perLoad, members);
+        loader_ = clock.createTimer(delayMs, false, [this] {
+            loader_->setEnabled(false);
+            browser.loadedRows =
+                std::min({*browser.loadedRows + perLoad_, rowsWhenStopped_, members_});
+        });
+        browser.onScroll = [this](int) {
+            rowsAtScrolls.push_back(*browser.loadedRows);
+            scrollTimes.push_back(clock.now());
+            if (!loader_->enabled() && *browser.loadedRows < members_) {
+                loader_->setEnabled(true);
+            }
+        };
+        clock.advance(100);
+    }
+    void stopLoadingAt(int rows) { rowsWhenStopped_ = rows; }
+    // Runs `look` every millisecond of the run, as a timer of the window would.
+    void watch(std::function<void()> look) {
+        watcher_ = clock.createTimer(1, true, std::move(look));
+    }
+
+    void startAndWaitForTheReport() {
+        form->run().command1Click();
+        ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 300'000));
+    }
+
+    fs::path addressFile(const std::string& group = "测试群群(123456)") const {
+        return folder.path() / std::string(kEmailFolder) / (group + "成员QQ邮箱.txt");
+    }
+
+    std::vector<int> rowsAtScrolls;
+    std::vector<std::int64_t> scrollTimes;
+
+private:
+    int members_ = 0;
+    int perLoad_ = 0;
+    int rowsWhenStopped_ = 1'000'000;
+    std::unique_ptr<Timer> loader_;
+    std::unique_ptr<Timer> watcher_;
+};
+
+TEST_F(ExtractionRunTest, ScrollsAgainAsSoonAsTheRowsOfTheLastScrollHaveArrived) {
+    openGroup(100, 21, 150);
+    startAndWaitForTheReport();
+    EXPECT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "100"));
+
+    // Every scroll before the scroller's first tick came once a load had brought its rows.
+    std::vector<int> beforeTheTick;
+    for (std::size_t i = 0; i < scrollTimes.size(); ++i) {
+        if (scrollTimes[i] < scrollTimes.front() + 2001) {
+            beforeTheTick.push_back(rowsAtScrolls[i]);
+        }
+    }
+    EXPECT_EQ(beforeTheTick, (std::vector<int>{21, 42, 63, 84, 100}));
+    // Done on the first tick after the page was complete, not after 100 / 10 + 1 ticks.
+    EXPECT_EQ(form->run().ScrollCount, 1);
+}
+
+TEST_F(ExtractionRunTest, ALoadThatBringsNothingLeavesTheNextScrollToTheTick) {
+    openGroup(100, 21, 150);
+    stopLoadingAt(42);  // the service stops answering, as when a login expires
+    startAndWaitForTheReport();
+
+    // Two loads at the page's pace, then one scroll per scroller tick until the step target.
+    ASSERT_GE(scrollTimes.size(), 3u);
+    EXPECT_EQ(rowsAtScrolls[0], 21);
+    EXPECT_EQ(rowsAtScrolls[1], 42);
+    for (std::size_t i = 3; i < scrollTimes.size(); ++i) {
+        EXPECT_EQ(scrollTimes[i] - scrollTimes[i - 1], 2001) << i;
+    }
+    EXPECT_EQ(form->run().ScrollCount, 100 / 10 + 1);
+}
+
+TEST_F(ExtractionRunTest, APageSlowerThanTheTickIsPacedByThePage) {
+    openGroup(60, 21, 3000);
+    startAndWaitForTheReport();
+    EXPECT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "60"));
+    EXPECT_EQ(readBytes(addressFile()).size(), 60 * std::string("10001@qq.com\r\n").size() + 2);
+}
+
+TEST_F(ExtractionRunTest, StagesFollowOneAnotherInOrder) {
+    openGroup(30, 21, 150);
+    std::vector<Stage> stages{form->run().stage()};
+    const auto note = [&] {
+        if (stages.back() != form->run().stage()) {
+            stages.push_back(form->run().stage());
+        }
+    };
+    watch(note);
+    form->run().command1Click();
+    note();
+    ASSERT_TRUE(clock.advanceUntil(
+        [&] {
+            note();
+            return !dialogs.shown.empty();
+        },
+        60'000));
+    note();
+    // Reading and writing let no event run when the page answers at once, so they are never
+    // seen from outside.
+    EXPECT_EQ(stages, (std::vector<Stage>{Stage::Idle, Stage::WaitingForGroupPage, Stage::Loading,
+                                          Stage::Finishing, Stage::Reporting, Stage::Idle}));
+}
+
+TEST_F(ExtractionRunTest, ClosingTheWindowInAnyStageEndsTheRunWithIt) {
+    for (const Stage stage : {Stage::WaitingForGroupPage, Stage::Loading, Stage::Reading,
+                              Stage::Finishing, Stage::Reporting}) {
+        SCOPED_TRACE(static_cast<int>(stage));
+        for (std::string_view name : startupFolders()) {
+            fs::remove_all(folder.path() / std::string(name));
+        }
+        browser = FakeBrowser();
+        dialogs = FakeDialogs();
+        openGroup(30, 21, 150);
+        if (stage == Stage::WaitingForGroupPage) {
+            browser.url = kTestMemberPage;  // the group's page is not there yet
+        }
+        if (stage == Stage::Reading) {
+            browser.answering = FakeBrowser::Answering::Held;
+            browser.loadedRows = 30;
+        }
+        const auto closeInStage = [&] {
+            if (form->isVisible() && form->run().stage() == stage) {
+                form->close();
+            }
+        };
+        watch(closeInStage);
+        clock.whilePending = closeInStage;
+        dialogs.whileOpen = closeInStage;
+        form->show();
+        form->run().command1Click();
+        clock.advance(60'000);
+        browser.answerAllHeld();
+        clock.whilePending = nullptr;
+
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(enabledTimers(), "00000");
+        EXPECT_EQ(clock.deadWaits, 0);
+        EXPECT_FALSE(fs::exists(folder.path() / "temp1"));
+        // Only a run that was writing when the window closed has files.
+        EXPECT_EQ(fs::exists(addressFile()),
+                  stage == Stage::Finishing || stage == Stage::Reporting);
+        form.reset();
+    }
+}
+
+TEST_F(ExtractionRunTest, AReadShortOfTheCountIsReportedAndKeepsTheEarlierFiles) {
+    openGroup(50, 50, 150);
+    startAndWaitForTheReport();
+    const std::string earlier = readBytes(addressFile());
+    ASSERT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "50"));
+
+    // The next run's page stops after 42 of its 100 members.
+    dialogs.shown.clear();
+    form.reset();
+    openGroup(100, 21, 150);
+    stopLoadingAt(42);
+    browser.memberRows->resize(42);
+    startAndWaitForTheReport();
+    EXPECT_EQ(dialogs.shown[0].text, cutShortReport(folder.str(), 42, 100, true));
+    EXPECT_EQ(readBytes(addressFile()), earlier);
+}
+
+TEST_F(ExtractionRunTest, AnEndedRendererEndsTheRunAtOnceAndReloadsThePage) {
+    for (const Stage stage : {Stage::Loading, Stage::Reading}) {
+        SCOPED_TRACE(static_cast<int>(stage));
+        browser = FakeBrowser();
+        dialogs = FakeDialogs();
+        fs::remove(addressFile());
+        openGroup(100, 21, 150);
+        if (stage == Stage::Reading) {
+            browser.loadedRows = 100;
+        }
+        writeBytes(addressFile(), "earlier\r\n");
+        bool ended = false;
+        watch([&] {
+            if (!ended && form->run().stage() == stage) {
+                ended = true;
+                browser.endRenderer();
+            }
+        });
+        if (stage == Stage::Reading) {
+            // The scroller's first tick finds the page complete; the read then stays in flight.
+            browser.onScroll = [&](int scroll) {
+                if (scroll == 2) {
+                    browser.answering = FakeBrowser::Answering::Held;
+                }
+            };
+        }
+        const auto started = clock.now();
+        startAndWaitForTheReport();
+
+        ASSERT_TRUE(ended);
+        EXPECT_LT(clock.now() - started, 5'000);  // no ten-second limit waited out
+        EXPECT_TRUE(dialogs.shown[0].text.starts_with("提取未完成！")) << dialogs.shown[0].text;
+        EXPECT_EQ(readBytes(addressFile()), "earlier\r\n");
+        EXPECT_NE(
+            std::find(browser.navigations.begin(), browser.navigations.end(), kTestMemberPage),
+            browser.navigations.end());
+        form->close();
+        form.reset();
+    }
+}
+
+TEST_F(ExtractionRunTest, AnotherGroupPickedDuringTheWaitEndsTheRunWithoutFiles) {
+    openGroup(100, 21, 150);
+    browser.onScroll = [&](int scroll) {
+        if (scroll == 2) {
+            showGroup("777777", "9");
+        }
+    };
+    form->run().command1Click();
+    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
+    EXPECT_EQ(dialogs.shown[0].text, groupSwitchedMessage());
+    EXPECT_EQ(browser.rowReads, 0);
+    EXPECT_EQ(enabledTimers(), "00100");
+    EXPECT_EQ(form->statusText(), "准备提取 0 %");
+    EXPECT_EQ(form->run().stage(), Stage::Idle);
+    EXPECT_FALSE(fs::exists(addressFile()));
+}
+
+TEST_F(ExtractionRunTest, AFileThatCannotBeWrittenIsNamedInTheReport) {
+    openGroup(21, 21, 150);
+    // A folder where the number file belongs keeps it from being written.
+    const fs::path numberFile =
+        folder.path() / std::string(kNumberFolder) / "测试群群(123456)成员QQ号.txt";
+    fs::create_directories(numberFile);
+    startAndWaitForTheReport();
+    EXPECT_EQ(dialogs.shown[0].text,
+              withWriteFailures(completionReport(folder.str(), "21"), {utf8FromPath(numberFile)}));
+}
