@@ -25,7 +25,9 @@ class GroupIdentification;
 class ProgressDisplay;
 class RunControl;
 class Scanner;
-class FileCommands;
+class CommandGate;
+class FileMenuCommands;
+class ToolsMenuCommands;
 class HelpCommands;
 
 // What the main window needs of the world outside it.
@@ -59,7 +61,7 @@ public:
     GroupIdentification& groupIdentification() { return *groupIdentification_; }
     RunControl& runControl() { return *runControl_; }
     Scanner& scanner() { return *scanner_; }
-    FileCommands& fileCommands() { return *fileCommands_; }
+    CommandGate& commandGate() { return *commandGate_; }
     HelpCommands& helpCommands() { return *helpCommands_; }
     std::string statusText() const;
 
@@ -108,7 +110,6 @@ private:
     void startUp();
     void placeProgressBar();
     void alignCaptions();
-    void attachSkin();
     bool filterNumberKey(const QKeyEvent* key);
 
     Form1Environment env_;
@@ -117,6 +118,8 @@ private:
     std::unique_ptr<GroupIdentification> groupIdentification_;
     std::unique_ptr<RunControl> runControl_;
     std::unique_ptr<Scanner> scanner_;
-    std::unique_ptr<FileCommands> fileCommands_;
+    std::unique_ptr<CommandGate> commandGate_;
+    std::unique_ptr<FileMenuCommands> fileMenu_;
+    std::unique_ptr<ToolsMenuCommands> toolsMenu_;
     std::unique_ptr<HelpCommands> helpCommands_;
 };
