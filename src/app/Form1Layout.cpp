@@ -256,8 +256,9 @@ void Form1::connectMenus() {
     connect(action("end"), &QAction::triggered, this, &QWidget::close);
 
     const auto connectEntries = [this](auto* commands, const auto& entries) {
-        for (const auto& [name, handler] : entries) {
-            connect(action(name), &QAction::triggered, this,
+        for (const auto& entry : entries) {
+            const auto handler = entry.second;
+            connect(action(entry.first), &QAction::triggered, this,
                     [commands, handler] { (commands->*handler)(); });
         }
     };
