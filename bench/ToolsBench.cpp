@@ -30,8 +30,9 @@
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
 #include "tools/AddressText.h"
+#include "tools/CommandRun.h"
 #include "tools/EmailMerge.h"
-#include "tools/FileCommands.h"
+#include "tools/FileMenuCommands.h"
 #include "tools/FolderFiles.h"
 
 extern char** environ;
@@ -211,7 +212,8 @@ int main(int argc, char** argv) {
         GapClock clock;
         WindowLife life;
         dialogs.whileOpen = [&] { clock.mark(); };
-        FileCommands commands(root.string(), dialogs, dialogs, launcher, clock, life, nullptr);
+        CommandGate gate(dialogs, clock, life, nullptr);
+        FileMenuCommands commands(root.string(), dialogs, launcher, gate);
         clock.last = Steady::now();
         const auto start = Steady::now();
         commands.MnuHebing();

@@ -1,6 +1,7 @@
 #include "about/HelpCommands.h"
 
 #include "Settings.h"
+#include "extract/ResultStore.h"
 
 HelpCommands::HelpCommands(std::string appFolder, Launcher& launcher, SystemFacts& facts,
                            Dialogs& dialogs, QWidget* parent)
@@ -15,9 +16,7 @@ HelpCommands::~HelpCommands() {
 }
 
 void HelpCommands::content() {
-    const bool endsInSeparator =
-        !appFolder_.empty() && (appFolder_.back() == '/' || appFolder_.back() == '\\');
-    launcher_.openFile(appFolder_ + (endsInSeparator ? "" : "/") + "help.html");
+    launcher_.openFile(joinUnder(appFolder_, "help.html", '/'));
 }
 
 void HelpCommands::MenuContact() {

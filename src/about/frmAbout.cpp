@@ -13,12 +13,9 @@
 
 #include "Settings.h"
 #include "about/SystemInformation.h"
+#include "platform/qt/FieldText.h"
 
 namespace {
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QFrame* separatorLine(const QColor& colour) {
     auto* line = new QFrame;

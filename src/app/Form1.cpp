@@ -18,7 +18,9 @@
 #include "browser/RunRules.h"
 #include "extract/ResultStore.h"
 #include "platform/qt/FieldText.h"
-#include "tools/FileCommands.h"
+#include "tools/CommandRun.h"
+#include "tools/FileMenuCommands.h"
+#include "tools/ToolsMenuCommands.h"
 
 namespace {
 
@@ -72,9 +74,13 @@ void Form1::createSubsystems() {
         GroupIdentification::Fields{Combo1, Combo2, Combo3}, *Timer3, *progress_, env_.browser,
         env_.dialogs, life_, env_.memberPageUrl, [this] { run_->command1Click(); });
 
-    fileCommands_ = std::make_unique<FileCommands>(
-        env_.appFolder, env_.dialogs, env_.filePicker, env_.launcher, env_.clock, life_,
+    commandGate_ = std::make_unique<CommandGate>(
+        env_.dialogs, env_.clock, life_,
         [this](bool busy) { command1->setCursor(busy ? Qt::WaitCursor : Qt::PointingHandCursor); });
+    fileMenu_ = std::make_unique<FileMenuCommands>(env_.appFolder, env_.dialogs, env_.launcher,
+                                                   *commandGate_);
+    toolsMenu_ = std::make_unique<ToolsMenuCommands>(env_.appFolder, env_.dialogs, env_.filePicker,
+                                                     env_.launcher, *commandGate_);
 
     helpCommands_ = std::make_unique<HelpCommands>(env_.appFolder, env_.launcher, env_.systemFacts,
                                                    env_.dialogs, this);
@@ -114,18 +120,15 @@ void Form1::startUp() {
     // The red marks sit a little lower than the captions they stand before.
     setTopTwips(*this, Label6, topTwips(*this, Label6) + kCaptionDrop);
     setTopTwips(*this, Label4, topTwips(*this, Label1) + kCaptionDrop);
-    attachSkin();
+    // The window skin belongs at this point of start-up. Its library is a closed Windows one with
+    // no counterpart here, and nothing else depends on it: the windows keep the desktop's own
+    // look, which the user chose, rather than an imitation of a skin file nothing here can read.
     env_.browser.navigate(env_.memberPageUrl);
     createResultFolders(env_.appFolder);
     placeProgressBar();
     LoadGroupList();
     Timer1->setEnabled(false);
     alignCaptions();
-}
-
-void Form1::attachSkin() {
-    // There is no skin library on this platform: the window keeps the desktop's own look, and
-    // nothing else depends on a skin.
 }
 
 void Form1::alignCaptions() {

@@ -24,7 +24,9 @@ class QStatusBar;
 class GroupIdentification;
 class ProgressDisplay;
 class ExtractionRun;
-class FileCommands;
+class CommandGate;
+class FileMenuCommands;
+class ToolsMenuCommands;
 class HelpCommands;
 
 // What the main window needs of the world outside it.
@@ -57,7 +59,7 @@ public:
 
     GroupIdentification& groupIdentification() { return *groupIdentification_; }
     ExtractionRun& run() { return *run_; }
-    FileCommands& fileCommands() { return *fileCommands_; }
+    CommandGate& commandGate() { return *commandGate_; }
     HelpCommands& helpCommands() { return *helpCommands_; }
     std::string statusText() const;
 
@@ -106,7 +108,6 @@ private:
     void startUp();
     void placeProgressBar();
     void alignCaptions();
-    void attachSkin();
     bool filterNumberKey(const QKeyEvent* key);
 
     Form1Environment env_;
@@ -114,6 +115,8 @@ private:
     std::unique_ptr<ProgressDisplay> progress_;
     std::unique_ptr<GroupIdentification> groupIdentification_;
     std::unique_ptr<ExtractionRun> run_;
-    std::unique_ptr<FileCommands> fileCommands_;
+    std::unique_ptr<CommandGate> commandGate_;
+    std::unique_ptr<FileMenuCommands> fileMenu_;
+    std::unique_ptr<ToolsMenuCommands> toolsMenu_;
     std::unique_ptr<HelpCommands> helpCommands_;
 };

@@ -17,7 +17,8 @@
 #include "browser/ProgressDisplay.h"
 #include "browser/RunRules.h"
 #include "platform/qt/FieldText.h"
-#include "tools/FileCommands.h"
+#include "tools/FileMenuCommands.h"
+#include "tools/ToolsMenuCommands.h"
 
 namespace {
 
@@ -254,28 +255,36 @@ void Form1::createMenus() {
 void Form1::connectMenus() {
     connect(action("end"), &QAction::triggered, this, &QWidget::close);
 
-    FileCommands* files = fileCommands_.get();
-    const std::pair<const char*, void (FileCommands::*)()> fileEntries[] = {
-        {"openemail", &FileCommands::openemail},
-        {"openQQ", &FileCommands::openQQ},
-        {"openQQnickname", &FileCommands::openQQnickname},
-        {"openQQnicknameExcel", &FileCommands::openQQnicknameExcel},
-        {"openQQhaoExcel_Click", &FileCommands::openQQhaoExcel_Click},
-        {"MnuHebing", &FileCommands::MnuHebing},
-        {"Mnu_HebingEmail", &FileCommands::Mnu_HebingEmail},
-        {"Mnu_Convert", &FileCommands::Mnu_Convert},
-        {"Mnu_OpenBuhuanhang", &FileCommands::Mnu_OpenBuhuanhang},
-        {"Mnu_tool_ConverTtoSingleLine", &FileCommands::Mnu_tool_ConverTtoSingleLine},
-        {"Mnu_tool_ConverTtoMutiLine", &FileCommands::Mnu_tool_ConverTtoMutiLine},
-        {"Mnu_tool_Merger", &FileCommands::Mnu_tool_Merger},
-        {"Mnu_tool_split", &FileCommands::Mnu_tool_split},
-        {"Mnu_tool_OpenDetails", &FileCommands::Mnu_tool_OpenDetails},
+    const auto connectEntries = [this](auto* commands, const auto& entries) {
+        for (const auto& entry : entries) {
+            const auto handler = entry.second;
+            connect(action(entry.first), &QAction::triggered, this,
+                    [commands, handler] { (commands->*handler)(); });
+        }
     };
-    for (const auto& [name, handler] : fileEntries) {
-        connect(action(name), &QAction::triggered, this, [files, handler] { (files->*handler)(); });
-    }
 
-    HelpCommands* help = helpCommands_.get();
+    const std::pair<const char*, void (FileMenuCommands::*)()> fileEntries[] = {
+        {"openemail", &FileMenuCommands::openemail},
+        {"openQQ", &FileMenuCommands::openQQ},
+        {"openQQnickname", &FileMenuCommands::openQQnickname},
+        {"openQQnicknameExcel", &FileMenuCommands::openQQnicknameExcel},
+        {"openQQhaoExcel_Click", &FileMenuCommands::openQQhaoExcel_Click},
+        {"MnuHebing", &FileMenuCommands::MnuHebing},
+        {"Mnu_HebingEmail", &FileMenuCommands::Mnu_HebingEmail},
+        {"Mnu_Convert", &FileMenuCommands::Mnu_Convert},
+        {"Mnu_OpenBuhuanhang", &FileMenuCommands::Mnu_OpenBuhuanhang},
+    };
+    connectEntries(fileMenu_.get(), fileEntries);
+
+    const std::pair<const char*, void (ToolsMenuCommands::*)()> toolsEntries[] = {
+        {"Mnu_tool_ConverTtoSingleLine", &ToolsMenuCommands::Mnu_tool_ConverTtoSingleLine},
+        {"Mnu_tool_ConverTtoMutiLine", &ToolsMenuCommands::Mnu_tool_ConverTtoMutiLine},
+        {"Mnu_tool_Merger", &ToolsMenuCommands::Mnu_tool_Merger},
+        {"Mnu_tool_split", &ToolsMenuCommands::Mnu_tool_split},
+        {"Mnu_tool_OpenDetails", &ToolsMenuCommands::Mnu_tool_OpenDetails},
+    };
+    connectEntries(toolsMenu_.get(), toolsEntries);
+
     const std::pair<const char*, void (HelpCommands::*)()> helpEntries[] = {
         {"content", &HelpCommands::content},
         {"MenuContact", &HelpCommands::MenuContact},
@@ -284,9 +293,7 @@ void Form1::connectMenus() {
         {"mnuwebsite", &HelpCommands::mnuwebsite},
         {"About", &HelpCommands::About},
     };
-    for (const auto& [name, handler] : helpEntries) {
-        connect(action(name), &QAction::triggered, this, [help, handler] { (help->*handler)(); });
-    }
+    connectEntries(helpCommands_.get(), helpEntries);
 }
 
 QAction* Form1::action(const char* name) const {

@@ -40,9 +40,7 @@ std::string formatGroupList(const GroupLists& lists) {
 }
 
 GroupListLocation groupListLoadPath(std::string_view appFolder, char separator) {
-    const bool atDriveRoot =
-        !appFolder.empty() && (appFolder.back() == '/' || appFolder.back() == '\\');
-    return {joinUnder(appFolder, kFileName, separator), atDriveRoot};
+    return {joinUnder(appFolder, kFileName, separator), endsInSeparator(appFolder)};
 }
 
 std::string groupListSavePath(std::string_view appFolder, char separator) {

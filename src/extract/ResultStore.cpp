@@ -46,10 +46,6 @@ Suffixes suffixesOf(FileRole role) {
     return {};
 }
 
-bool endsInSeparator(std::string_view folder) {
-    return !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
-}
-
 // Symbolic links are passed over so that nothing outside the folder changes its permissions.
 void makeContentWritable(const fs::path& folder) {
     std::error_code ec;
@@ -123,6 +119,10 @@ std::string resultFileName(FileRole role, NameForm form, std::string_view groupN
         name.append(groupName).append("群(").append(groupNumber).append(suffixes.groupNamed);
     }
     return name;
+}
+
+bool endsInSeparator(std::string_view path) {
+    return !path.empty() && (path.back() == '/' || path.back() == '\\');
 }
 
 std::string joinUnder(std::string_view folder, std::string_view name, char separator) {

@@ -54,6 +54,9 @@ std::string_view folderOf(FileRole role);
 std::string resultFileName(FileRole role, NameForm form, std::string_view groupName,
                            std::string_view groupNumber);
 
+// '/' and '\\' both count: either may end a folder handed in, whatever this platform's own is.
+bool endsInSeparator(std::string_view path);
+
 // A folder that already ends in a separator (a drive or file-system root) gets none added.
 std::string joinUnder(std::string_view folder, std::string_view name,
                       char separator = kNativeSeparator);

@@ -13,7 +13,7 @@
 #include "fakes/ReadOnlyDisk.h"
 #include "gui/WindowFixture.h"
 #include "platform/AnsiText.h"
-#include "tools/FileCommands.h"
+#include "tools/CommandRun.h"
 
 namespace fs = std::filesystem;
 
@@ -141,7 +141,7 @@ TEST_F(FaultTest, ReadOnlyApplicationFolderKeepsEveryFileAndTheToolsSayWhatTheyC
             kConverted + "\r以下文件无法写入，原来的文件没有改动：\rAllEmail.txt\r测试群群(123456)"
                          "成员QQ邮箱.txt\r测试群群(654321)成员QQ邮箱.txt"}));
     EXPECT_EQ(differences(resultsUnder(folder.path()), before), std::vector<std::string>{});
-    EXPECT_FALSE(form->fileCommands().running());
+    EXPECT_FALSE(form->commandGate().running());
 
     // Shutdown cannot save the group list either, and says nothing.
     form->close();
@@ -258,7 +258,7 @@ TEST_F(FaultTest, FullDiskKeepsEarlierFilesWholeAndWritesWhatFits) {
     EXPECT_EQ(std::vector<std::string>(newBoxes()).back(), kCannotWriteMerged);
     EXPECT_EQ(resultsUnder(disk.path()).at(kMerged), before.at(kMerged));
     EXPECT_TRUE(launcher.launches.empty());
-    EXPECT_FALSE(form->fileCommands().running());
+    EXPECT_FALSE(form->commandGate().running());
 
     form->close();
     EXPECT_TRUE(newBoxes().empty());
