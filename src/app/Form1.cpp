@@ -72,7 +72,7 @@ void Form1::createSubsystems() {
         [this] { return scanner_->workbookProblem(); });
     groupIdentification_ = std::make_unique<GroupIdentification>(
         GroupIdentification::Fields{Combo1, Combo2, Combo3}, *Timer3, *progress_, env_.browser,
-        env_.dialogs, life_, env_.memberPageUrl, [this] { runControl_->command1Click(); });
+        env_.dialogs, life_, env_.memberPageUrl, [this] { startRun(); });
     scanner_ = std::make_unique<Scanner>(
         Scanner::Fields{Text3, Combo1, Combo2}, Scanner::Timers{*Timer1, *Timer2, *Timer4, *Timer5},
         env_.browser, env_.clock, life_, env_.appFolder, [this] { runControl_->ScrollWait(); });
@@ -119,6 +119,7 @@ void Form1::startUp() {
     createResultFolders(env_.appFolder);
     placeProgressBar();
     LoadGroupList();
+    savedGroupList_ = groupListText();
     Timer1->setEnabled(false);
     alignCaptions();
 }
@@ -167,8 +168,30 @@ void Form1::LoadGroupList() {
 }
 
 void Form1::SaveGroupList() {
-    saveGroupList(groupListSavePath(env_.appFolder),
-                  GroupLists{entries(Combo2), entries(Combo1), entries(Combo3)});
+    const GroupLists lists{entries(Combo2), entries(Combo1), entries(Combo3)};
+    if (saveGroupList(groupListSavePath(env_.appFolder), lists)) {
+        savedGroupList_ = formatGroupList(lists);
+    }
+}
+
+std::string Form1::groupListText() const {
+    return formatGroupList(GroupLists{entries(Combo2), entries(Combo1), entries(Combo3)});
+}
+
+void Form1::startRun() {
+    // A start pressed again while the first one lets events run would see its history half
+    // updated.
+    if (startRunning_) {
+        return;
+    }
+    startRunning_ = true;
+    runControl_->command1Click();
+    startRunning_ = false;
+    // The number history changes only here; saving it at once keeps the groups it shows when
+    // the program is killed or the power goes.
+    if (!life_.closing() && groupListText() != savedGroupList_) {
+        SaveGroupList();
+    }
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -238,7 +261,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             if (release->button() == Qt::LeftButton && widget &&
                 widget->rect().contains(release->position().toPoint())) {
                 if (watched == command1) {
-                    runControl_->command1Click();
+                    startRun();
                     return true;
                 }
                 if (watched == Image5) {

@@ -110,6 +110,8 @@ private:
     void alignCaptions();
     void attachSkin();
     bool filterNumberKey(const QKeyEvent* key);
+    void startRun();
+    std::string groupListText() const;
 
     Form1Environment env_;
     WindowLife life_;
@@ -119,4 +121,7 @@ private:
     std::unique_ptr<Scanner> scanner_;
     std::unique_ptr<FileCommands> fileCommands_;
     std::unique_ptr<HelpCommands> helpCommands_;
+    // Wodequn.txt as the lists were when it was last read or written.
+    std::string savedGroupList_;
+    bool startRunning_ = false;
 };

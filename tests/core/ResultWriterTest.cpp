@@ -406,7 +406,7 @@ TEST_F(CardFolderTest, ARepeatedConversionWritesOnlyTheSheetsThatChange) {
     for (int second = 0; second < 3; ++second) {
         EXPECT_TRUE(convert("", {}).failures.empty());
     }
-    EXPECT_EQ(disk.openings(), 0);
+    EXPECT_EQ(disk.openings(), 0) << disk.opened();
     EXPECT_EQ(filesUnder(app_.path()), before);
 }
 
