@@ -27,10 +27,6 @@ SingleInstance::SingleInstance(const QString& dataFolder)
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::serverName(const QString& dataFolder) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) {
-        folder = QDir::tempPath();
-    }
     // A hash keeps the socket's path short, as a local socket's path must be, whatever the
     // data folder's length.
     const QByteArray hash =
@@ -38,7 +34,17 @@ QString SingleInstance::serverName(const QString& dataFolder) {
                                  QCryptographicHash::Sha256)
             .toHex()
             .left(16);
-    return QDir(folder).filePath(QStringLiteral("orvanta-") + QString::fromLatin1(hash));
+    const QString name = QStringLiteral("orvanta-") + QString::fromLatin1(hash);
+#ifdef Q_OS_WIN
+    // A named pipe, which the system keeps apart per user session already.
+    return name;
+#else
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) {
+        folder = QDir::tempPath();
+    }
+    return QDir(folder).filePath(name);
+#endif
 }
 
 bool SingleInstance::claim() {
