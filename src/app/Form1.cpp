@@ -72,7 +72,7 @@ void Form1::createSubsystems() {
         env_.browser, env_.dialogs, env_.clock, life_, env_.appFolder, env_.memberPageUrl);
     groupIdentification_ = std::make_unique<GroupIdentification>(
         GroupIdentification::Fields{Combo1, Combo2, Combo3}, *Timer3, *progress_, env_.browser,
-        env_.dialogs, life_, env_.memberPageUrl, [this] { run_->command1Click(); });
+        env_.dialogs, life_, env_.memberPageUrl, [this] { startRun(); });
 
     commandGate_ = std::make_unique<CommandGate>(
         env_.dialogs, env_.clock, life_,
@@ -127,6 +127,7 @@ void Form1::startUp() {
     createResultFolders(env_.appFolder);
     placeProgressBar();
     LoadGroupList();
+    savedGroupList_ = groupListText();
     Timer1->setEnabled(false);
     alignCaptions();
 }
@@ -170,8 +171,30 @@ void Form1::LoadGroupList() {
 }
 
 void Form1::SaveGroupList() {
-    saveGroupList(groupListSavePath(env_.appFolder),
-                  GroupLists{entries(Combo2), entries(Combo1), entries(Combo3)});
+    const GroupLists lists{entries(Combo2), entries(Combo1), entries(Combo3)};
+    if (saveGroupList(groupListSavePath(env_.appFolder), lists)) {
+        savedGroupList_ = formatGroupList(lists);
+    }
+}
+
+std::string Form1::groupListText() const {
+    return formatGroupList(GroupLists{entries(Combo2), entries(Combo1), entries(Combo3)});
+}
+
+void Form1::startRun() {
+    // A start pressed again while the first one lets events run would see its history half
+    // updated.
+    if (startRunning_) {
+        return;
+    }
+    startRunning_ = true;
+    run_->command1Click();
+    startRunning_ = false;
+    // The number history changes only here; saving it at once keeps the groups it shows when
+    // the program is killed or the power goes.
+    if (!life_.closing() && groupListText() != savedGroupList_) {
+        SaveGroupList();
+    }
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -241,7 +264,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             if (release->button() == Qt::LeftButton && widget &&
                 widget->rect().contains(release->position().toPoint())) {
                 if (watched == command1) {
-                    run_->command1Click();
+                    startRun();
                     return true;
                 }
                 if (watched == Image5) {

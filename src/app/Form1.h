@@ -60,6 +60,8 @@ public:
     GroupIdentification& groupIdentification() { return *groupIdentification_; }
     ExtractionRun& run() { return *run_; }
     CommandGate& commandGate() { return *commandGate_; }
+    FileMenuCommands& fileMenu() { return *fileMenu_; }
+    ToolsMenuCommands& toolsMenu() { return *toolsMenu_; }
     HelpCommands& helpCommands() { return *helpCommands_; }
     std::string statusText() const;
 
@@ -109,6 +111,8 @@ private:
     void placeProgressBar();
     void alignCaptions();
     bool filterNumberKey(const QKeyEvent* key);
+    void startRun();
+    std::string groupListText() const;
 
     Form1Environment env_;
     WindowLife life_;
@@ -119,4 +123,7 @@ private:
     std::unique_ptr<FileMenuCommands> fileMenu_;
     std::unique_ptr<ToolsMenuCommands> toolsMenu_;
     std::unique_ptr<HelpCommands> helpCommands_;
+    // Wodequn.txt as the lists were when it was last read or written.
+    std::string savedGroupList_;
+    bool startRunning_ = false;
 };

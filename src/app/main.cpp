@@ -3,6 +3,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <QWebEngineView>
 
@@ -14,6 +15,7 @@
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtLauncher.h"
 #include "platform/qt/QtSystemFacts.h"
+#include "platform/qt/SingleInstance.h"
 #include "platform/qt/WebEngineBrowser.h"
 
 int main(int argc, char* argv[]) {
@@ -26,6 +28,11 @@ int main(int argc, char* argv[]) {
     if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), "qt", "_",
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(&qtTexts);
+    }
+    // Before the browser opens the profile, which two programs must not share.
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (!instance.claim()) {
+        return 0;
     }
 
     WebEngineBrowser browser(QStringLiteral("Orvanta"));
@@ -50,6 +57,7 @@ int main(int argc, char* argv[]) {
         form.move(screen->availableGeometry().center() - form.rect().center());
     }
     form.show();
+    instance.setWindow(&form);
     // A logout or a `kill` shuts down the way the close box does: list saved, folders removed.
     ExitSignals exitSignals([&form] { form.close(); });
     return QApplication::exec();

@@ -115,11 +115,12 @@ MemberDetails buildMemberDetails(const MemberTable& table) {
 }
 
 std::optional<DetailDate> parseDetailDate(std::string_view text) {
-    // "YYYY-MM-DD", "YYYY-MM-DD hh:mm" or "YYYY-MM-DD hh:mm:ss".
+    // "YYYY-MM-DD", "YYYY-MM-DD hh:mm" or "YYYY-MM-DD hh:mm:ss"; the member page writes its
+    // dates with "/" in place of "-", the one separator used in both places.
     if (text.size() != 10 && text.size() != 16 && text.size() != 19) {
         return std::nullopt;
     }
-    if (text[4] != '-' || text[7] != '-') {
+    if ((text[4] != '-' && text[4] != '/') || text[7] != text[4]) {
         return std::nullopt;
     }
     DetailDate date;

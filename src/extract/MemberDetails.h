@@ -8,8 +8,8 @@
 
 #include "platform/Browser.h"
 
-// A date as the page writes it: "YYYY-MM-DD", alone or followed by a space and "hh:mm" or
-// "hh:mm:ss".
+// A date as the page writes it: "YYYY-MM-DD" or "YYYY/MM/DD", alone or followed by a space and
+// "hh:mm" or "hh:mm:ss".
 struct DetailDate {
     enum class Precision { Day, Minute, Second };
     int year = 0;

@@ -31,9 +31,11 @@ Suffixes suffixesOf(FileRole role) {
         case FileRole::RecordCard:
             return {")成员群名片(昵称).txt", "群成员群名片(昵称).txt"};
         case FileRole::StagedCard:
+            return {")成员群名片.txt", {}};
+        // Written straight under the name they end with, so that a later run replaces them.
         case FileRole::StagedEmailSheet:
         case FileRole::StagedNumberSheet:
-            return {")成员群名片.txt", {}};
+            return {")成员群名片.xls", {}};
         case FileRole::Staging1:
             return {")成员QQ邮箱.txt", {}};
         case FileRole::Staging2:

@@ -48,6 +48,15 @@ bool writeResultFile(const fs::path& path, std::string_view text, WriteFailures&
     return true;
 }
 
+// The conversion runs once a second while the program waits for the group's page; comparing
+// first keeps a program left waiting from writing anything. `bytes` is the GBK form of text.
+void writeSheetIfChanged(const fs::path& path, const std::string& text, const std::string& bytes,
+                         WriteFailures& failures) {
+    if (readFileBytes(path) != bytes && !replaceAnsiFileAtomically(path, text)) {
+        failures.push_back(utf8FromPath(path));
+    }
+}
+
 // A staging file read line by line; reading a file that could not be opened, or past its last
 // line, fails. A staging file this run could not write reads as one that cannot be opened, so
 // that what an earlier run left in it never joins this run's lines.
@@ -194,16 +203,25 @@ CardConversion convertCardFolder(const std::string& appFolder,
     for (const auto& sheet : sheets) {
         const fs::path sheetFolder = pathFromUtf8(joinUnder(appFolder, sheet.folder));
         for (const fs::path& card : cards) {
+            const bool current = utf8FromPath(card.filename()) == currentCardFileName;
             std::optional<std::string> text;
-            if (utf8FromPath(card.filename()) == currentCardFileName) {
+            if (current) {
                 text = sheet.fromRows(currentRows, mailSuffix);
             } else if (const auto cardText = readAnsiFile(card)) {
                 text = sheet.fromCard(*cardText, mailSuffix);
             }
-            if (text) {
-                writeResultFile(sheetFolder / card.filename(), *text, conversion.failures);
-            } else {
+            if (!text) {
                 conversion.failures.push_back(utf8FromPath(card));
+            } else {
+                text->append(kCrLf);
+                const fs::path xls = sheetFolder / withXlsEnding(card.filename());
+                // The group just scanned replaces its sheet; any other group's fresh sheet goes
+                // beside its ".xls" for the rename step, unless that sheet already says the same.
+                const std::string bytes = encodeAnsi(*text);
+                if (current || readFileBytes(xls) != bytes) {
+                    writeSheetIfChanged(current ? xls : sheetFolder / card.filename(), *text, bytes,
+                                        conversion.failures);
+                }
             }
             if (!pump()) {
                 conversion.finished = false;

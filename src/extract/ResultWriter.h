@@ -22,8 +22,9 @@ struct ResultTarget {
 // that fails never keeps the others from being written.
 using WriteFailures = std::vector<std::string>;
 
-// Address, number and the three staging files, then the card file and both sheets (under their
-// ".txt" names) composed line by line from the staging files read back. Always group-named.
+// Address, number and the three staging files, then the card file and both sheets composed line
+// by line from the staging files read back. Always group-named. The sheets are written under
+// their ".xls" names, replacing the group's earlier sheets.
 WriteFailures writeStagedResults(const ResultTarget& target, const ScanLists& lists,
                                  std::string_view mailSuffix);
 
@@ -37,10 +38,12 @@ struct CardConversion {
     WriteFailures failures;
 };
 
-// Writes both sheets (".txt") of every card file of the card folder, then renames each sheet
-// folder's ".txt" files to ".xls". The card file named currentCardFileName is the one just
-// written from currentRows, and its sheets come from those rows. pump runs after each file,
-// letting window events run; when it returns false the conversion stops at once.
+// Gives every card file of the card folder both its sheets. The card file named
+// currentCardFileName is the one just written from currentRows: its sheets come from those rows
+// and replace its ".xls" sheets. Any other card file's sheets are written as ".txt" files, which
+// the rename step then turns into ".xls" where that name is free; a sheet whose ".xls" or ".txt"
+// already holds the same bytes is not written again. pump runs after each file, letting window
+// events run; when it returns false the conversion stops at once.
 CardConversion convertCardFolder(const std::string& appFolder,
                                  const std::string& currentCardFileName,
                                  const MemberRows& currentRows, std::string_view mailSuffix,

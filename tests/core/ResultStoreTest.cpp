@@ -68,10 +68,10 @@ TEST(ResultStoreNaming, EveryRoleInBothForms) {
          "12345群成员群名片(昵称).txt"},
         {FileRole::StagedCard, "QQ群成员群名片(昵称)", "测试群群(12345)成员群名片.txt",
          "测试群群(12345)成员群名片.txt"},
-        {FileRole::StagedEmailSheet, "QQ群成员群名片(昵称)Excel", "测试群群(12345)成员群名片.txt",
-         "测试群群(12345)成员群名片.txt"},
-        {FileRole::StagedNumberSheet, "QQ群成员号码Excel", "测试群群(12345)成员群名片.txt",
-         "测试群群(12345)成员群名片.txt"},
+        {FileRole::StagedEmailSheet, "QQ群成员群名片(昵称)Excel", "测试群群(12345)成员群名片.xls",
+         "测试群群(12345)成员群名片.xls"},
+        {FileRole::StagedNumberSheet, "QQ群成员号码Excel", "测试群群(12345)成员群名片.xls",
+         "测试群群(12345)成员群名片.xls"},
         {FileRole::Staging1, "temp1", "测试群群(12345)成员QQ邮箱.txt",
          "测试群群(12345)成员QQ邮箱.txt"},
         {FileRole::Staging2, "temp2", "测试群群(12345)成员QQ号.txt", "测试群群(12345)成员QQ号.txt"},
@@ -120,7 +120,7 @@ TEST(ResultStorePaths, ResultPathJoinsFolderAndFileName) {
               "D:\\Tools\\temp3\\名群(42)成员群名片(昵称).txt");
     EXPECT_EQ(
         resultPath("/opt/x", FileRole::StagedNumberSheet, NameForm::GroupNamed, "名", "42", '/'),
-        "/opt/x/QQ群成员号码Excel/名群(42)成员群名片.txt");
+        "/opt/x/QQ群成员号码Excel/名群(42)成员群名片.xls");
 }
 
 TEST(ResultStoreFolders, FirstStartCreatesEveryFolder) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../fakes/CountingDisk.h"
 #include "../fakes/ReadOnlyDisk.h"
 #include "SmallDisk.h"
 #include "TempFolder.h"
@@ -66,7 +67,7 @@ TEST_F(ResultWriterTest, StagedVariantWritesTheFilesTheFixturesShow) {
     EXPECT_EQ(readBytes(file(FileRole::Staging2)), encodeAnsi("小张😀\r\n阿四\r\n\r\n六哥\r\n\r\n"));
     EXPECT_EQ(readBytes(file(FileRole::Staging3)), fixture("number.txt"));
     EXPECT_EQ(namesIn(folder(kEmailSheetFolder)),
-              std::vector<std::string>{"测试群群(12345)成员群名片.txt"});
+              std::vector<std::string>{"测试群群(12345)成员群名片.xls"});
 }
 
 TEST_F(ResultWriterTest, RecordVariantWritesTheFilesTheFixturesShow) {
@@ -242,26 +243,6 @@ TEST_F(ResultWriterTest, GroupNameThatGbkCannotHoldStillNamesItsFiles) {
               fixture("address.txt"));
 }
 
-TEST_F(ResultWriterTest, SecondRunLeavesNewSheetsAsTxtBesideTheOlderXls) {
-    const std::string card = file(FileRole::RecordCard).filename().string();
-    writeRecordResults(target_, buildScanLists(kGroupRows, ScanVariant::Record, kSuffix));
-    convert(card, kGroupRows);
-
-    const MemberRows secondRun = {{"新人", "新", "30001"}};
-    writeRecordResults(target_, buildScanLists(secondRun, ScanVariant::Record, kSuffix));
-    EXPECT_EQ(readBytes(file(FileRole::RecordCard)), encodeAnsi("新人,新,30001。\r\n\r\n"));
-    convert(card, secondRun);
-
-    const std::string xls = card.substr(0, card.size() - 4) + ".xls";
-    EXPECT_EQ(namesIn(folder(kEmailSheetFolder)), (std::vector<std::string>{card, xls}));
-    EXPECT_EQ(readBytes(folder(kEmailSheetFolder) / xls), fixture("record/email-sheet.txt"));
-    EXPECT_EQ(readBytes(folder(kEmailSheetFolder) / card),
-              encodeAnsi("新人\t新\t30001@qq.com\r\n\r\n\r\n"));
-    EXPECT_EQ(readBytes(folder(kNumberSheetFolder) / xls), fixture("record/number-sheet.txt"));
-    EXPECT_EQ(readBytes(folder(kNumberSheetFolder) / card),
-              encodeAnsi("新人\t新\t30001\r\n\r\n\r\n"));
-}
-
 TEST_F(ResultWriterTest, ReadOnlyDiskNamesEveryFileAndKeepsTheEarlierOnes) {
     const MemberRows later = {{"新人", "新", "30001"}};
     for (const ScanVariant variant : {ScanVariant::Staged, ScanVariant::Record}) {
@@ -302,8 +283,9 @@ TEST_F(ResultWriterTest, ReadOnlyDiskNamesEveryFileAndKeepsTheEarlierOnes) {
             }
         } else {
             expected.push_back(path(FileRole::RecordCard));
-            expected.push_back(joinUnder(joinUnder(app.str(), kEmailSheetFolder), card));
-            expected.push_back(joinUnder(joinUnder(app.str(), kNumberSheetFolder), card));
+            const std::string xls = card.substr(0, card.size() - 4) + ".xls";
+            expected.push_back(joinUnder(joinUnder(app.str(), kEmailSheetFolder), xls));
+            expected.push_back(joinUnder(joinUnder(app.str(), kNumberSheetFolder), xls));
         }
         std::sort(failures.begin(), failures.end());
         std::sort(expected.begin(), expected.end());
@@ -393,12 +375,39 @@ TEST_F(CardFolderTest, CardFileThatCannotBeReadIsNamedAndKeepsItsEarlierSheets) 
         const std::string kept =
             (fs::path(std::string(sheets)) / "3群成员群名片(昵称).xls").string();
         EXPECT_EQ(after.at(kept), before.at(kept));
-        // Every other card got a fresh sheet, which stays ".txt" beside its earlier ".xls".
+        // The other cards' ".xls" sheets already hold what they would be given.
         EXPECT_FALSE(
             after.contains((fs::path(std::string(sheets)) / "3群成员群名片(昵称).txt").string()));
-        EXPECT_TRUE(
+        EXPECT_FALSE(
             after.contains((fs::path(std::string(sheets)) / "4群成员群名片(昵称).txt").string()));
     }
+}
+
+// While the program waits for the group's page the conversion runs once a second: the sheets that
+// already hold their bytes, as ".xls" or as a ".txt" left beside an older ".xls", are not written.
+TEST_F(CardFolderTest, ARepeatedConversionWritesOnlyTheSheetsThatChange) {
+    convert("", {});
+    const fs::path changed = folder(kCardFolder) / "2群成员群名片(昵称).txt";
+    writeBytes(changed, encodeAnsi("改,片,20002。\r\n\r\n"));
+    {
+        CountingDisk disk;
+        convert("", {});
+        EXPECT_EQ(disk.openings(), 2) << "only the changed card's two sheets";
+    }
+    for (const std::string_view sheets : {kEmailSheetFolder, kNumberSheetFolder}) {
+        EXPECT_TRUE(fs::exists(folder(sheets) / "2群成员群名片(昵称).txt")) << sheets;
+        EXPECT_EQ(readBytes(folder(sheets) / "2群成员群名片(昵称).xls"),
+                  encodeAnsi(sheets == kEmailSheetFolder ? "名2\t片2\t10002@qq.com\r\n\r\n\r\n"
+                                                         : "名2\t片2\t10002\r\n\r\n\r\n"));
+    }
+    const auto before = filesUnder(app_.path());
+
+    CountingDisk disk;
+    for (int second = 0; second < 3; ++second) {
+        EXPECT_TRUE(convert("", {}).failures.empty());
+    }
+    EXPECT_EQ(disk.openings(), 0) << disk.opened();
+    EXPECT_EQ(filesUnder(app_.path()), before);
 }
 
 TEST_F(CardFolderTest, PumpReturningFalseStopsTheConversionAtOnce) {
@@ -523,3 +532,52 @@ TEST(ResultWriterOnAFullDisk, EachFileHoldsItsNewContentOrItsOldOneAndMissesAreN
 }
 
 }  // namespace
+
+// The group just scanned replaces its own sheets in both variants; another group's fresh sheet
+// and a text file of the user's still never replace an ".xls".
+TEST_F(ResultWriterTest, ASecondRunReplacesTheGroupsSheetsAndNoOtherXls) {
+    const MemberRows secondRun = {{"新人", "新", "30001"}};
+    const std::string older = "旧群群(999)成员群名片(昵称)";
+    for (const ScanVariant variant : {ScanVariant::Staged, ScanVariant::Record}) {
+        const bool staged = variant == ScanVariant::Staged;
+        SCOPED_TRACE(staged ? "staged" : "record");
+        // A run and its finishing step, which renames what the run left as ".txt".
+        const auto runAndFinish = [&](const ResultTarget& target, const MemberRows& rows) {
+            EXPECT_TRUE(writeRun(variant, target, rows).empty());
+            for (const std::string_view sheets : {kEmailSheetFolder, kNumberSheetFolder}) {
+                renameSheetsToXls(pathFromUtf8(joinUnder(target.appFolder, sheets)));
+            }
+        };
+        TempFolder fresh;
+        createResultFolders(fresh.str());
+        runAndFinish({fresh.str(), NameForm::GroupNamed, "测试群", "12345"}, secondRun);
+
+        TempFolder app;
+        createResultFolders(app.str());
+        const fs::path emailSheets = app.path() / std::string(kEmailSheetFolder);
+        writeBytes(app.path() / std::string(kCardFolder) / (older + ".txt"),
+                   encodeAnsi("旧,片,999。\r\n\r\n"));
+        writeBytes(emailSheets / (older + ".xls"), "older sheet");
+        writeBytes(emailSheets / "笔记.txt", "mine");
+        writeBytes(emailSheets / "笔记.xls", "theirs");
+        const ResultTarget target{app.str(), NameForm::GroupNamed, "测试群", "12345"};
+        runAndFinish(target, kGroupRows);
+        runAndFinish(target, secondRun);
+
+        const std::string card =
+            resultFileName(staged ? FileRole::StagedCard : FileRole::RecordCard,
+                           NameForm::GroupNamed, "测试群", "12345");
+        const std::string xls = card.substr(0, card.size() - 4) + ".xls";
+        for (const std::string_view sheets : {kEmailSheetFolder, kNumberSheetFolder}) {
+            const fs::path folder = app.path() / std::string(sheets);
+            EXPECT_FALSE(fs::exists(folder / card)) << sheets;
+            EXPECT_EQ(readBytes(folder / xls), readBytes(fresh.path() / std::string(sheets) / xls))
+                << sheets;
+        }
+        EXPECT_EQ(readBytes(emailSheets / (older + ".xls")), "older sheet");
+        EXPECT_EQ(fs::exists(emailSheets / (older + ".txt")), !staged)
+            << "the record variant converts the older card too, beside its older sheet";
+        EXPECT_EQ(readBytes(emailSheets / "笔记.txt"), "mine");
+        EXPECT_EQ(readBytes(emailSheets / "笔记.xls"), "theirs");
+    }
+}

@@ -39,17 +39,6 @@ TEST_F(WindowTest, NameBoxDropsFileNameCharactersButKeepsQuestionMarksUntilTheNe
     EXPECT_EQ(text(form->Combo2), "页面上的群");
 }
 
-// Keys go where a keyboard sends them: to the focus widget of the active window.
-QWidget* focusOnNumberBox(Form1& form) {
-    form.show();
-    form.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.Combo1->setFocus();
-    QWidget* focus = QApplication::focusWidget();
-    EXPECT_TRUE(focus == form.Combo1 || focus == form.Combo1->lineEdit());
-    return focus;
-}
-
 TEST_F(WindowTest, NumberBoxTakesDigitsAndBackspaceOnly) {
     open();
     browser.titles = {};  // no group on the page: nothing overwrites the box during the test

@@ -3,8 +3,10 @@
 #include "browser/RunRules.h"
 #include "core/WorkbookReader.h"
 #include "extract/ResultStore.h"
+#include "fakes/CountingDisk.h"
 #include "gui/WindowFixture.h"
 #include "platform/AnsiText.h"
+#include "tools/FileMenuCommands.h"
 
 namespace fs = std::filesystem;
 
@@ -119,11 +121,15 @@ TEST_F(ScannerTest, WhileThePageIsNotThereTheFinishingStepRunsAboutOnceASecond) 
     // Each conversion lets events run once per sheet: twice for the one card file.
     EXPECT_GE(pumps, 2 * 4);
     EXPECT_LE(pumps, 2 * 6);
-    // The first conversion's sheet became ".xls"; the later ones stay ".txt" beside it.
+    // The first conversion's sheet became ".xls"; the later ones found it holding their bytes.
     EXPECT_EQ(namesIn(store(kEmailSheetFolder)),
-              (std::vector<std::string>{"旧群群(1)成员群名片(昵称).txt",
-                                        "旧群群(1)成员群名片(昵称).xls"}));
+              std::vector<std::string>{"旧群群(1)成员群名片(昵称).xls"});
     EXPECT_TRUE(form->Timer4->enabled());
+
+    // A program left waiting writes nothing at all.
+    CountingDisk disk;
+    clock.advance(5'000);
+    EXPECT_EQ(disk.openings(), 0) << disk.opened();
 }
 
 TEST_F(ScannerTest, StagedVariantKeepsTheProgressTimerOnWhileItWaits) {
@@ -204,4 +210,46 @@ TEST_F(ScannerTest, AWorkbookThatCannotBeWrittenAddsALineToTheReportAndNothingEl
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
     EXPECT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "3"));
     EXPECT_TRUE(fs::is_regular_file(inTheWay));
+}
+
+// A group's second run replaces its sheets, in both variants, so the File menu's clean-up of
+// text sheets has nothing of the newest run to delete.
+TEST_F(ScannerTest, ASecondRunOfTheGroupReplacesItsSheets) {
+    const struct {
+        const char* version;
+        const char* sheet;
+        const char* secondEmailSheet;
+    } cases[] = {
+        {"Windows XP", "测试群群(123456)成员群名片.xls", "新人\t30001@qq.com\r\n\r\n"},
+        {"", "测试群群(123456)成员群名片(昵称).xls", "新人\t\t30001@qq.com\r\n\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        for (std::string_view name : startupFolders()) {
+            fs::remove_all(store(name));
+        }
+        browser = FakeBrowser();
+        dialogs = FakeDialogs();
+        openOnGroupPage(c.version);
+        form->run().command1Click();
+        ASSERT_TRUE(clock.advanceUntil([&] { return dialogs.shown.size() == 1; }, 60'000));
+        const std::string firstSheet = readBytes(store(kEmailSheetFolder) / c.sheet);
+
+        browser.memberRows = {MemberCells::fromCells({"", "1", "新人", "", "30001"})};
+        showGroup("123456", "1");
+        clock.advance(100);
+        form->run().command1Click();
+        ASSERT_TRUE(clock.advanceUntil([&] { return dialogs.shown.size() == 2; }, 60'000));
+
+        for (std::string_view sheets : {kEmailSheetFolder, kNumberSheetFolder}) {
+            EXPECT_EQ(namesIn(store(sheets)), std::vector<std::string>{c.sheet}) << sheets;
+        }
+        EXPECT_NE(readBytes(store(kEmailSheetFolder) / c.sheet), firstSheet);
+        EXPECT_EQ(readBytes(store(kEmailSheetFolder) / c.sheet), encodeAnsi(c.secondEmailSheet));
+
+        // Opening the sheet folder deletes text sheets: the newest one is not among them.
+        form->fileMenu().openQQnicknameExcel();
+        EXPECT_EQ(namesIn(store(kEmailSheetFolder)), std::vector<std::string>{c.sheet});
+        form->close();
+    }
 }

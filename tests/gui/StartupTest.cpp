@@ -12,6 +12,7 @@
 #include "about/HelpCommands.h"
 #include "app/GroupListFile.h"
 #include "extract/ResultStore.h"
+#include "fakes/CountingDisk.h"
 #include "gui/WindowFixture.h"
 #include "platform/AnsiText.h"
 
@@ -194,6 +195,40 @@ TEST_F(WindowTest, ARunAddsItsNumberToTheSavedList) {
     form->run().command1Click();
     form->close();
     EXPECT_EQ(readBytes(folder.path() / "Wodequn.txt"), "|123456|\r\n");
+}
+
+// The list is on disk as soon as a start changes the number history, with the window still open,
+// as after a kill -9; a start that leaves the history as it was does not write it. (The run
+// a start begins may write its own files meanwhile.)
+TEST_F(WindowTest, AStartThatChangesTheNumberHistorySavesTheListAtOnce) {
+    ASSERT_TRUE(writeAnsiFile(folder.path() / "Wodequn.txt", "群甲|111|35\r\n"));
+    const fs::path list = folder.path() / "Wodequn.txt";
+    {
+        CountingDisk disk;
+        open();
+        // Not logged in: the start is refused and the history stays.
+        browser.url = kTestMemberPage;
+        QTest::mouseClick(form->command1, Qt::LeftButton);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(disk.openingsIn(folder.path()), 0) << disk.opened();
+    }
+
+    showGroup("123456");
+    clock.advance(100);
+    QTest::mouseClick(form->command1, Qt::LeftButton);
+    EXPECT_EQ(readBytes(list), encodeAnsi("群甲|123456|35\r\n|111|\r\n"));
+    form->Timer4->setEnabled(false);  // no run is needed here
+
+    // The same number again, by the Enter key: the history is as it was.
+    {
+        CountingDisk disk;
+        QTest::keyClick(focusOnNumberBox(*form), Qt::Key_Return);
+        EXPECT_EQ(disk.openingsIn(folder.path()), 0) << disk.opened();
+    }
+    showGroup("111");
+    clock.advance(100);
+    QTest::keyClick(focusOnNumberBox(*form), Qt::Key_Return);
+    EXPECT_EQ(readBytes(list), encodeAnsi("群甲|111|35\r\n|123456|\r\n"));
 }
 
 TEST_F(WindowTest, EmptyNumberListSavesAnEmptyFile) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QProgressBar>
+#include <QTest>
 #include <memory>
 
 #include "app/Form1.h"
@@ -18,6 +20,17 @@
 #include "platform/qt/FieldText.h"
 
 inline constexpr const char* kTestMemberPage = "https://qun.example/member.html";
+
+// Keys go where a keyboard sends them: to the focus widget of the active window.
+inline QWidget* focusOnNumberBox(Form1& form) {
+    form.show();
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Combo1->setFocus();
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == form.Combo1 || focus == form.Combo1->lineEdit());
+    return focus;
+}
 
 // The main window in an empty application folder, with a scripted page, recorded boxes and a
 // virtual clock.
