@@ -2,9 +2,9 @@
 
 #include "Settings.h"
 
-HelpCommands::HelpCommands(std::string appFolder, Launcher& launcher, SystemFacts& facts,
+HelpCommands::HelpCommands(std::string programFolder, Launcher& launcher, SystemFacts& facts,
                            Dialogs& dialogs, QWidget* parent)
-    : appFolder_(std::move(appFolder)),
+    : programFolder_(std::move(programFolder)),
       launcher_(launcher),
       facts_(facts),
       dialogs_(dialogs),
@@ -16,8 +16,8 @@ HelpCommands::~HelpCommands() {
 
 void HelpCommands::content() {
     const bool endsInSeparator =
-        !appFolder_.empty() && (appFolder_.back() == '/' || appFolder_.back() == '\\');
-    launcher_.openFile(appFolder_ + (endsInSeparator ? "" : "/") + "help.html");
+        !programFolder_.empty() && (programFolder_.back() == '/' || programFolder_.back() == '\\');
+    launcher_.openFile(programFolder_ + (endsInSeparator ? "" : "/") + "help.html");
 }
 
 void HelpCommands::MenuContact() {

@@ -3,9 +3,13 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <QWebEngineView>
+#include <cstdio>
+#include <string>
 
+#include "app/ApplicationFolder.h"
 #include "app/Form1.h"
 #include "app/SystemVer.h"
 #include "platform/qt/BrowserEnvironment.h"
@@ -28,6 +32,14 @@ int main(int argc, char* argv[]) {
         QApplication::installTranslator(&qtTexts);
     }
 
+    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
+    const OpenedFolder appFolder = openApplicationFolder(
+        programFolder,
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
+    if (!appFolder.problem.empty()) {
+        std::fprintf(stderr, "orvanta: %s\n", appFolder.problem.c_str());
+    }
+
     WebEngineBrowser browser(QStringLiteral("Orvanta"));
     QtDialogs dialogs;
     QtLauncher launcher;
@@ -41,7 +53,8 @@ int main(int argc, char* argv[]) {
         .launcher = launcher,
         .systemFacts = systemFacts,
         .clock = clock,
-        .appFolder = QCoreApplication::applicationDirPath().toStdString(),
+        .appFolder = appFolder.path,
+        .programFolder = programFolder,
         .systemVersion = SystemVer,
     });
     dialogs.setOwner(&form);

@@ -19,8 +19,8 @@
 
 inline constexpr const char* kTestMemberPage = "https://qun.example/member.html";
 
-// The main window in an empty application folder, with a scripted page, recorded boxes and a
-// virtual clock.
+// The main window in an empty application folder, started from a program folder of its own, with
+// a scripted page, recorded boxes and a virtual clock.
 class WindowTest : public ::testing::Test {
 protected:
     void open(const std::string& appFolder = "", const std::string& versionName = "") {
@@ -34,6 +34,7 @@ protected:
             .systemFacts = facts,
             .clock = clock,
             .appFolder = appFolder.empty() ? folder.str() : appFolder,
+            .programFolder = programFolder.str(),
             .systemVersion = [versionName] { return versionName; },
             .memberPageUrl = kTestMemberPage,
         });
@@ -70,7 +71,8 @@ protected:
         return bits;
     }
 
-    TempFolder folder;
+    TempFolder folder;         // the application folder: results, group list, staging
+    TempFolder programFolder;  // where the program and its help document lie
     FakeBrowser browser;
     FakeDialogs dialogs;
     FakeLauncher launcher;
