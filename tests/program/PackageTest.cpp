@@ -392,16 +392,15 @@ TEST_F(DebPackage, InstallsTheProgramItsHelpMenuEntryIconAndMetadataOwnedByRoot)
     }
 }
 
-// Warnings that lintian gives this package and that it keeps, each with its reason.
-const std::set<std::string> kKeptLintianWarnings = {};
-
 TEST_F(DebPackage, PassesLintianAppstreamAndTheDesktopEntryValidator) {
     const fs::path root = work_.path() / "root";
     unpackInto(root);
-    EXPECT_EQ(failureOf("desktop-file-validate",
-                        {qs(root / "usr/share/applications/com.example.orvanta.desktop")}),
-              "");
-    // Offline: the screenshot and the home page are not fetched.
+    // It fails only on errors; its warnings must not be there either.
+    const ToolRun desktopEntry = run(
+        "desktop-file-validate", {qs(root / "usr/share/applications/com.example.orvanta.desktop")});
+    EXPECT_TRUE(desktopEntry.finished && desktopEntry.exitCode == 0) << desktopEntry.output;
+    EXPECT_EQ(desktopEntry.output.find("warning:"), std::string::npos) << desktopEntry.output;
+    // Offline: the screenshot and the home page are not fetched. Warnings fail it too.
     EXPECT_EQ(failureOf("appstreamcli",
                         {"validate", "--no-net", "--explain",
                          qs(root / "usr/share/metainfo/com.example.orvanta.metainfo.xml")}),
@@ -409,19 +408,14 @@ TEST_F(DebPackage, PassesLintianAppstreamAndTheDesktopEntryValidator) {
 
     const ToolRun lintian = run("lintian", {"--tag-display-limit", "0", qs(deb_)});
     ASSERT_TRUE(lintian.finished) << lintian.output;
+    // Neither errors nor warnings: the package has no warning that it needs to keep. Infos and
+    // pedantic notes (no -I, no --pedantic) are not shown.
     std::istringstream lines(lintian.output);
     std::string line;
     while (std::getline(lines, line)) {
-        // "E: orvanta: tag [details]" and "W: orvanta: tag [details]"
-        const std::vector<std::string> words = piecesOf(line, ' ');
-        if (words.size() < 3) {
-            continue;
-        }
-        EXPECT_NE(words[0], "E:") << line;
-        if (words[0] == "W:") {
-            EXPECT_TRUE(kKeptLintianWarnings.contains(words[2])) << line;
-        }
+        EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
     }
+    EXPECT_EQ(lintian.exitCode, 0) << lintian.output;
 }
 
 struct DocumentsCase {
