@@ -32,7 +32,8 @@ sanitize: deps
 	cd $(SANITIZE_BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # A .tar.gz of a folder with the program, its help, a menu entry and the icon, for a Debian 12
-# machine with Qt's packages installed: $(BUILD_DIR)/orvanta-<version>-debian12-<machine>.tar.gz.
+# machine with Qt's packages installed: $(BUILD_DIR)/orvanta-<version>-debian12-<machine>.tar.gz;
+# and a .deb that installs it with everything it needs: $(BUILD_DIR)/orvanta_<version>_<arch>.deb.
 .PHONY: package
 package: build
 	cd $(BUILD_DIR) && cpack

@@ -218,6 +218,7 @@ public:
             .systemFacts = facts_,
             .clock = clock_,
             .appFolder = folder_.str(),
+            .programFolder = folder_.str(),
             .systemVersion = [versionName] { return versionName; },
             .memberPageUrl = memberPage,
         });

@@ -132,6 +132,7 @@ int main(int argc, char* argv[]) {
         .systemFacts = facts,
         .clock = clock,
         .appFolder = QDir::tempPath().toStdString() + "/orvanta-idle-bench",
+        .programFolder = QDir::tempPath().toStdString() + "/orvanta-idle-bench",
         .systemVersion = [] { return std::string(); },
         .memberPageUrl = server.url("member.html").toStdString(),
     });

@@ -141,6 +141,7 @@ private:
         .systemFacts = facts_,
         .clock = clock_,
         .appFolder = folder_.str(),
+        .programFolder = folder_.str(),
         .systemVersion = [] { return std::string(); },
         .memberPageUrl = memberPage_,
     }};

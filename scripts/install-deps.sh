@@ -13,6 +13,7 @@ packages=(
     fonts-noto-cjk qt6-translations-l10n
     xvfb xauth
     clang-format clang-tidy
+    dpkg-dev desktop-file-utils appstream lintian
     clang libclang-rt-14-dev llvm
 )
 

@@ -3,9 +3,9 @@
 #include "Settings.h"
 #include "extract/ResultStore.h"
 
-HelpCommands::HelpCommands(std::string appFolder, Launcher& launcher, SystemFacts& facts,
+HelpCommands::HelpCommands(std::string programFolder, Launcher& launcher, SystemFacts& facts,
                            Dialogs& dialogs, QWidget* parent)
-    : appFolder_(std::move(appFolder)),
+    : programFolder_(std::move(programFolder)),
       launcher_(launcher),
       facts_(facts),
       dialogs_(dialogs),
@@ -16,7 +16,7 @@ HelpCommands::~HelpCommands() {
 }
 
 void HelpCommands::content() {
-    launcher_.openFile(joinUnder(appFolder_, "help.html", '/'));
+    launcher_.openFile(joinUnder(programFolder_, "help.html", '/'));
 }
 
 void HelpCommands::MenuContact() {

@@ -8,10 +8,10 @@
 // The Help menu: the help document, the publisher's pages and the About box.
 class HelpCommands {
 public:
-    // `appFolder` holds the program and its help document; the About box is a window of
+    // `programFolder` holds the program and its help document; the About box is a window of
     // `parent`.
-    HelpCommands(std::string appFolder, Launcher& launcher, SystemFacts& facts, Dialogs& dialogs,
-                 QWidget* parent = nullptr);
+    HelpCommands(std::string programFolder, Launcher& launcher, SystemFacts& facts,
+                 Dialogs& dialogs, QWidget* parent = nullptr);
     ~HelpCommands();
     HelpCommands(const HelpCommands&) = delete;
     HelpCommands& operator=(const HelpCommands&) = delete;
@@ -28,7 +28,7 @@ public:
     frmAbout* aboutBox() const { return about_; }
 
 private:
-    std::string appFolder_;
+    std::string programFolder_;
     Launcher& launcher_;
     SystemFacts& facts_;
     Dialogs& dialogs_;

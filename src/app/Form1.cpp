@@ -82,8 +82,8 @@ void Form1::createSubsystems() {
     toolsMenu_ = std::make_unique<ToolsMenuCommands>(env_.appFolder, env_.dialogs, env_.filePicker,
                                                      env_.launcher, *commandGate_);
 
-    helpCommands_ = std::make_unique<HelpCommands>(env_.appFolder, env_.launcher, env_.systemFacts,
-                                                   env_.dialogs, this);
+    helpCommands_ = std::make_unique<HelpCommands>(env_.programFolder, env_.launcher,
+                                                   env_.systemFacts, env_.dialogs, this);
 
     env_.browser.onDocumentComplete = [this, closing = life_.token()](const std::string& url) {
         if (!*closing) {

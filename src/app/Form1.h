@@ -38,7 +38,8 @@ struct Form1Environment {
     Launcher& launcher;
     SystemFacts& systemFacts;
     Clock& clock;
-    std::string appFolder;  // the folder that holds the program
+    std::string appFolder;      // where the results, the group list and the staging folders go
+    std::string programFolder;  // the folder that holds the program and its help document
     std::function<std::string()> systemVersion;
     std::string memberPageUrl = std::string(kMemberPageUrl);
 };

@@ -6,7 +6,10 @@
 #include <QStandardPaths>
 #include <QTranslator>
 #include <QWebEngineView>
+#include <cstdio>
+#include <string>
 
+#include "app/ApplicationFolder.h"
 #include "app/Form1.h"
 #include "app/SystemVer.h"
 #include "platform/qt/BrowserEnvironment.h"
@@ -35,6 +38,14 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    const std::string programFolder = QCoreApplication::applicationDirPath().toStdString();
+    const OpenedFolder appFolder = openApplicationFolder(
+        programFolder,
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
+    if (!appFolder.problem.empty()) {
+        std::fprintf(stderr, "orvanta: %s\n", appFolder.problem.c_str());
+    }
+
     WebEngineBrowser browser(QStringLiteral("Orvanta"));
     QtDialogs dialogs;
     QtLauncher launcher;
@@ -48,7 +59,8 @@ int main(int argc, char* argv[]) {
         .launcher = launcher,
         .systemFacts = systemFacts,
         .clock = clock,
-        .appFolder = QCoreApplication::applicationDirPath().toStdString(),
+        .appFolder = appFolder.path,
+        .programFolder = programFolder,
         .systemVersion = SystemVer,
     });
     dialogs.setOwner(&form);

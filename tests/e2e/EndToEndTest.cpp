@@ -86,6 +86,7 @@ protected:
         .systemFacts = facts,
         .clock = clock,
         .appFolder = folder.str(),
+        .programFolder = folder.str(),
         .systemVersion = [] { return std::string(); },
         .memberPageUrl = memberPage,
     }};

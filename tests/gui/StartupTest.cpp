@@ -307,7 +307,9 @@ TEST_F(WindowTest, HelpEntriesRunTheirCommands) {
         const char* name;
         FakeLauncher::Launch launch;
     } cases[] = {
-        {"content", {"file", folder.str() + "/help.html", {}}},
+        // The help document lies beside the program, which is not where the results go once
+        // the program is installed.
+        {"content", {"file", programFolder.str() + "/help.html", {}}},
         {"MenuContact", {"url", std::string(kContactPageUrl), {}}},
         {"MenuSubscribe", {"url", std::string(kSubscribePageUrl), {}}},
         {"MenuSoft", {"url", std::string(kProductsPageUrl), {}}},

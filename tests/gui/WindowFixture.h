@@ -32,8 +32,8 @@ inline QWidget* focusOnNumberBox(Form1& form) {
     return focus;
 }
 
-// The main window in an empty application folder, with a scripted page, recorded boxes and a
-// virtual clock.
+// The main window in an empty application folder, started from a program folder of its own, with
+// a scripted page, recorded boxes and a virtual clock.
 class WindowTest : public ::testing::Test {
 protected:
     void open(const std::string& appFolder = "", const std::string& versionName = "") {
@@ -47,6 +47,7 @@ protected:
             .systemFacts = facts,
             .clock = clock,
             .appFolder = appFolder.empty() ? folder.str() : appFolder,
+            .programFolder = programFolder.str(),
             .systemVersion = [versionName] { return versionName; },
             .memberPageUrl = kTestMemberPage,
         });
@@ -83,7 +84,8 @@ protected:
         return bits;
     }
 
-    TempFolder folder;
+    TempFolder folder;         // the application folder: results, group list, staging
+    TempFolder programFolder;  // where the program and its help document lie
     FakeBrowser browser;
     FakeDialogs dialogs;
     FakeLauncher launcher;

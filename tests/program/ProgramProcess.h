@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,10 @@ public:
         }
     }
 
-    // Starts `binary` with `home` as its home and working folder; false when it did not start.
-    bool start(const std::filesystem::path& binary, const std::filesystem::path& home) {
+    // Starts `binary` with `home` as its home and working folder, and `extra` added to its
+    // environment; false when it did not start.
+    bool start(const std::filesystem::path& binary, const std::filesystem::path& home,
+               const std::map<QString, QString>& extra = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("HOME", QString::fromStdString(home.string()));
@@ -40,6 +43,9 @@ public:
         environment.remove("XDG_CACHE_HOME");
         environment.insert("QTWEBENGINE_CHROMIUM_FLAGS",
                            "--disable-gpu --no-first-run --disable-background-networking");
+        for (const auto& [name, value] : extra) {
+            environment.insert(name, value);
+        }
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::MergedChannels);
         // The program must not outlive a test run that dies or is stopped by its time limit.

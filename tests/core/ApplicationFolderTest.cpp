@@ -1,0 +1,99 @@
+#include "app/ApplicationFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ApplicationFolder, BesideTheProgramUnlessInstalledThenInTheDocumentsFolder) {
+    const struct {
+        const char* program;
+        bool installed;
+        const char* documents;
+        const char* folder;
+    } cases[] = {
+        {"/home/li/orvanta-1.0.0", false, "/home/li/Documents", "/home/li/orvanta-1.0.0"},
+        {"/usr/lib/orvanta", false, "/root/Documents", "/usr/lib/orvanta"},
+        {"/usr/lib/orvanta", true, "/home/li/Documents", "/home/li/Documents/Orvanta"},
+        {"/usr/lib/orvanta", true, "/root/Documents", "/root/Documents/Orvanta"},
+        {"/usr/lib/orvanta", true, "/home/李/文档", "/home/李/文档/Orvanta"},
+        {"/usr/lib/orvanta", true, "/home/li/My Documents/", "/home/li/My Documents/Orvanta"},
+        {"/usr/lib/orvanta", true, "/", "/Orvanta"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(applicationFolder(c.program, c.installed, c.documents), c.folder)
+            << c.program << (c.installed ? " installed, " : " portable, ") << c.documents;
+    }
+}
+
+// A program folder and a home with nothing in it yet, as on a fresh installation.
+class OpenedApplicationFolder : public ::testing::Test {
+protected:
+    void SetUp() override { fs::create_directories(program); }
+
+    void markInstalled() { std::ofstream(program / std::string(kInstalledMarker)) << "package\n"; }
+
+    OpenedFolder open() const {
+        return openApplicationFolder(program.string(), documents.string());
+    }
+
+    TempFolder scratch;
+    fs::path program = scratch.path() / "lib" / "orvanta";
+    fs::path documents = scratch.path() / "home" / "文档";
+};
+
+TEST_F(OpenedApplicationFolder, WithoutTheMarkerIsTheProgramFolderAndCreatesNothing) {
+    const OpenedFolder opened = open();
+    EXPECT_EQ(opened.path, program.string());
+    EXPECT_EQ(opened.problem, "");
+    EXPECT_FALSE(fs::exists(documents.parent_path()));
+}
+
+TEST_F(OpenedApplicationFolder, AReadOnlyProgramFolderWithoutTheMarkerStaysTheApplicationFolder) {
+    fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(open().path, program.string());
+    EXPECT_FALSE(fs::exists(documents.parent_path()));
+}
+
+TEST_F(OpenedApplicationFolder, AFolderNamedLikeTheMarkerIsNoMarker) {
+    fs::create_directory(program / std::string(kInstalledMarker));
+    EXPECT_EQ(open().path, program.string());
+}
+
+TEST_F(OpenedApplicationFolder, WithTheMarkerCreatesOrvantaInTheDocumentsFolder) {
+    markInstalled();
+    const OpenedFolder opened = open();
+    EXPECT_EQ(opened.path, (documents / "Orvanta").string());
+    EXPECT_EQ(opened.problem, "");
+    EXPECT_TRUE(fs::is_directory(documents / "Orvanta"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(program), fs::directory_iterator()), 1)
+        << "something was written beside the installed program";
+}
+
+TEST_F(OpenedApplicationFolder, AnExistingFolderKeepsWhatItHolds) {
+    markInstalled();
+    fs::create_directories(documents / "Orvanta" / "QQ群成员");
+    std::ofstream(documents / "Orvanta" / "Wodequn.txt") << "|123456|35\r\n";
+    EXPECT_EQ(open().problem, "");
+    EXPECT_TRUE(fs::is_directory(documents / "Orvanta" / "QQ群成员"));
+    EXPECT_EQ(fs::file_size(documents / "Orvanta" / "Wodequn.txt"), 12u);
+}
+
+TEST_F(OpenedApplicationFolder, AFileInTheWayIsReportedWithThePath) {
+    markInstalled();
+    fs::create_directories(documents);
+    std::ofstream(documents / "Orvanta") << "not a folder";
+    const OpenedFolder opened = open();
+    EXPECT_EQ(opened.path, (documents / "Orvanta").string());
+    EXPECT_NE(opened.problem.find((documents / "Orvanta").string()), std::string::npos)
+        << opened.problem;
+}
+
+}  // namespace
