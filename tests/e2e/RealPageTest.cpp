@@ -8,12 +8,15 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "e2e/RealPageData.h"
 #include "e2e/RealPageServer.h"
 #include "e2e/ServeEvents.h"
 #include "platform/qt/BrowserEnvironment.h"
+#include "platform/qt/WebEngineBrowser.h"
 
 namespace {
 
@@ -65,6 +68,31 @@ std::vector<QString> expectedCells(const RealGroup& group, std::size_t index) {
     return cells;
 }
 
+QVariant evaluate(QWebEnginePage* page, const QString& script) {
+    auto result = std::make_shared<std::optional<QVariant>>();
+    page->runJavaScript(script, [result](const QVariant& value) { *result = value; });
+    EXPECT_TRUE(serveUntil([&] { return result->has_value(); }, 20'000)) << script.toStdString();
+    return result->value_or(QVariant());
+}
+
+// Asks the page again and again until the script answers true.
+bool waitFor(QWebEnginePage* page, const QString& script, int limitMs = 20'000) {
+    auto answer = std::make_shared<bool>(false);
+    auto asking = std::make_shared<bool>(false);
+    return serveUntil(
+        [&] {
+            if (!*asking && !*answer) {
+                *asking = true;
+                page->runJavaScript(script, [answer, asking](const QVariant& value) {
+                    *answer = value.toBool();
+                    *asking = false;
+                });
+            }
+            return *answer;
+        },
+        limitMs);
+}
+
 class RealPage : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,30 +102,9 @@ protected:
         view.show();
     }
 
-    QVariant evaluate(const QString& script) {
-        auto result = std::make_shared<std::optional<QVariant>>();
-        page->runJavaScript(script, [result](const QVariant& value) { *result = value; });
-        EXPECT_TRUE(serveUntil([&] { return result->has_value(); }, 20'000))
-            << script.toStdString();
-        return result->value_or(QVariant());
-    }
-
-    // Asks the page again and again until the script answers true.
+    QVariant evaluate(const QString& script) { return ::evaluate(page, script); }
     bool waitFor(const QString& script, int limitMs = 20'000) {
-        auto answer = std::make_shared<bool>(false);
-        auto asking = std::make_shared<bool>(false);
-        return serveUntil(
-            [&] {
-                if (!*asking && !*answer) {
-                    *asking = true;
-                    page->runJavaScript(script, [answer, asking](const QVariant& value) {
-                        *answer = value.toBool();
-                        *asking = false;
-                    });
-                }
-                return *answer;
-            },
-            limitMs);
+        return ::waitFor(page, script, limitMs);
     }
 
     int rows() { return evaluate(kRowsScript).toInt(); }
@@ -317,6 +324,40 @@ TEST_F(RealPage, AnExpiredLoginShowsAMessageAndLoadsNothingMore) {
     EXPECT_EQ(evaluate("window.sent").toInt(), 1);
     EXPECT_EQ(rows(), 21);
     EXPECT_EQ(page->alerts.size(), 1);
+}
+
+// Where a plain scroll brings the page no scroll event, the program's own scroll still brings
+// the next load: in a minimised or hidden window, and in a window taller than the rows loaded.
+TEST(ProgramScroll, BringsTheNextLoadWhereAPlainScrollBringsNoEvent) {
+    const struct {
+        const char* name;
+        int height;
+        std::function<void(QWidget*)> hideView;
+        int rowsAfter;
+    } cases[] = {
+        {"minimised", 700, [](QWidget* view) { view->showMinimized(); }, 42},
+        {"hidden", 700, [](QWidget* view) { view->hide(); }, 42},
+        {"taller than its rows", 1300, nullptr, 62},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RealPageServer server({kTagsAndLevels});
+        WebEngineBrowser browser{QString()};
+        QWebEnginePage* page = browser.view()->page();
+        browser.view()->resize(1000, c.height);
+        browser.view()->show();
+        browser.navigate(server.loginUrl().toStdString());
+        ASSERT_TRUE(waitFor(page, QString(kRowsScript) + " == 21"));
+        if (c.hideView) {
+            c.hideView(browser.view());
+            ASSERT_TRUE(serveUntil([&] { return !page->isVisible(); }));
+            ASSERT_EQ(evaluate(page, "document.visibilityState"), "hidden");
+        }
+        browser.scrollToBottom();
+        EXPECT_TRUE(waitFor(page, QString(kRowsScript) + " == " + QString::number(c.rowsAfter)));
+        // Shown to Chromium, the page's timers run at their own pace again.
+        EXPECT_EQ(evaluate(page, "document.visibilityState"), "visible");
+    }
 }
 
 int main(int argc, char* argv[]) {

@@ -97,8 +97,18 @@ constexpr auto kCountRowsScript = R"(
     return count;
 })())";
 
-constexpr auto kScrollScript =
-    R"(if (document.body) window.scrollTo(0, document.body.scrollHeight);)";
+// A page that loads more members on its window's scroll event hears no event when it is too
+// short to scroll (its rows do not fill the window yet) or while it is hidden (its scroll events
+// wait for a frame that a hidden page does not draw). Only then is the event sent by hand: a
+// page already at its end hears nothing more, as when a person scrolls there.
+constexpr auto kScrollScript = R"(
+(function () {
+    if (!document.body) return;
+    window.scrollTo(0, document.body.scrollHeight);
+    if (document.hidden || document.documentElement.scrollHeight <= window.innerHeight) {
+        window.dispatchEvent(new Event("scroll"));
+    }
+})())";
 
 std::optional<std::string> optionalText(const QVariant& value) {
     if (value.isNull() || !value.isValid()) {
@@ -206,5 +216,11 @@ void WebEngineBrowser::countMemberRows(std::function<void(const std::optional<in
 }
 
 void WebEngineBrowser::scrollToBottom() {
+    // A minimised window hides its page from Chromium, which then runs the page's timers once a
+    // second and draws no frames. While the program scrolls, the page is treated as shown; the
+    // window showing or hiding again sets it anew.
+    if (!page_->isVisible()) {
+        page_->setVisible(true);
+    }
     page_->runJavaScript(kScrollScript);
 }
