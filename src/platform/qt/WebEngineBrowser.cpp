@@ -98,17 +98,21 @@ constexpr auto kCountRowsScript = R"(
 })())";
 
 // A page that loads more members on its window's scroll event hears no event when it is too
-// short to scroll (its rows do not fill the window yet) or while it is hidden (its scroll events
-// wait for a frame that a hidden page does not draw). Only then is the event sent by hand: a
-// page already at its end hears nothing more, as when a person scrolls there.
-constexpr auto kScrollScript = R"(
-(function () {
+// short to scroll (its rows do not fill the window yet) or while nothing of it is on screen (its
+// scroll events wait for a frame that is never drawn). Only then is the event sent by hand: a page
+// already at its end hears nothing more, as when a person scrolls there.
+QString scrollScript(bool onScreen) {
+    return QStringLiteral(R"(
+(function (onScreen) {
     if (!document.body) return;
     window.scrollTo(0, document.body.scrollHeight);
-    if (document.hidden || document.documentElement.scrollHeight <= window.innerHeight) {
+    if (!onScreen || document.hidden ||
+        document.documentElement.scrollHeight <= window.innerHeight) {
         window.dispatchEvent(new Event("scroll"));
     }
-})())";
+})(%1))")
+        .arg(onScreen ? "true" : "false");
+}
 
 std::optional<std::string> optionalText(const QVariant& value) {
     if (value.isNull() || !value.isValid()) {
@@ -216,11 +220,11 @@ void WebEngineBrowser::countMemberRows(std::function<void(const std::optional<in
 }
 
 void WebEngineBrowser::scrollToBottom() {
-    // A minimised window hides its page from Chromium, which then runs the page's timers once a
-    // second and draws no frames. While the program scrolls, the page is treated as shown; the
-    // window showing or hiding again sets it anew.
+    // A hidden or minimised view hides its page from Chromium, which then runs the page's timers
+    // once a second. While the program scrolls, the page counts as shown again; the view showing
+    // or hiding sets it anew.
     if (!page_->isVisible()) {
         page_->setVisible(true);
     }
-    page_->runJavaScript(kScrollScript);
+    page_->runJavaScript(scrollScript(view_->isVisible() && !view_->window()->isMinimized()));
 }
