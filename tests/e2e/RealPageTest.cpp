@@ -124,15 +124,20 @@ protected:
         ASSERT_TRUE(waitFor(QString(kRowsScript) + " == 9"));
     }
 
-    // Opens a group by its address and a reload, as the page follows no fragment by itself.
-    void openGroup(const RealGroup& group, int rowsExpected = 21) {
-        page->load(QUrl(pageOf(group)));
-        ASSERT_TRUE(serveUntil([&] { return page->url().toString() == pageOf(group); }));
-        // Only a fragment changed: the document stays until the reload replaces it.
+    // Loads the member page at this address afresh: where only the fragment changes, the
+    // document stays until a reload replaces it.
+    void reloadAt(const QString& url) {
+        page->load(QUrl(url));
+        ASSERT_TRUE(serveUntil([&] { return page->url().toString() == url; }));
         evaluate("window.left = true");
         page->triggerAction(QWebEnginePage::Reload);
-        ASSERT_TRUE(waitFor("!window.left && " + QString(kRowsScript) +
-                            " == " + QString::number(rowsExpected)));
+        ASSERT_TRUE(waitFor("!window.left && document.readyState == 'complete'"));
+    }
+
+    // Opens a group by its address and a reload, as the page follows no fragment by itself.
+    void openGroup(const RealGroup& group, int rowsExpected = 21) {
+        ASSERT_NO_FATAL_FAILURE(reloadAt(pageOf(group)));
+        ASSERT_TRUE(waitFor(QString(kRowsScript) + " == " + QString::number(rowsExpected)));
         ASSERT_TRUE(evaluate(kWatchScript).toBool());
     }
 
@@ -207,6 +212,30 @@ TEST_F(RealPage, TheFirstGroupOpensByItselfAndTheChooserListsTheGroupsInOrder) {
         EXPECT_EQ(item, QStringList({QString::fromStdString(kAccount[i].gid),
                                      QString::fromStdString(kAccount[i].name)}));
     }
+}
+
+// A group found through the chooser's search box opens as a click in its list does; an address
+// naming no group of the user's opens the first, as a plain address does.
+TEST_F(RealPage, TheSearchBoxOpensAGroupAndAnUnknownGroupInTheAddressOpensTheFirst) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const QStringList picked =
+        evaluate(
+            "var box = document.getElementById('groupSearch'); box.value = '摄影';"
+            "box.dispatchEvent(new Event('input'));"
+            "var found = document.querySelectorAll('#searchResult li[data-id]');"
+            "found[0].click();"
+            "[String(found.length), document.getElementById('groupTit').innerText,"
+            " location.hash]")
+            .toStringList();
+    EXPECT_EQ(picked, QStringList({"1", "摄影爱好者(880011223)", "#gid=880011223"}));
+    EXPECT_TRUE(waitFor("document.getElementById('groupMemberNum').innerText == '30'"));
+
+    ASSERT_NO_FATAL_FAILURE(reloadAt(server.memberPageUrl() + "#gid=123"));
+    EXPECT_TRUE(serveUntil([&] { return page->url().toString() == pageOf(kNine); }));
+    EXPECT_TRUE(
+        waitFor("getComputedStyle(document.getElementById('groupChooser')).display =="
+                " 'block' && " +
+                QString(kRowsScript) + " == 9"));
 }
 
 // The heading row and every cell of the first load, in groups with and without tags and levels.
