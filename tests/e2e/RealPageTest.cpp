@@ -141,13 +141,16 @@ protected:
         ASSERT_TRUE(evaluate(kWatchScript).toBool());
     }
 
-    // Scrolls so the page's end is this far below the view, and waits for the scroll event.
-    void scrollToEndLess(int distance) {
+    // Scrolls the window to this height and waits for the page's scroll event.
+    void scrollTo(const QString& y) {
         const int seen = evaluate("window.scrolls").toInt();
-        evaluate(
-            QString("window.scrollTo(0, document.documentElement.scrollHeight - innerHeight - %1)")
-                .arg(distance));
+        evaluate("window.scrollTo(0, " + y + ")");
         ASSERT_TRUE(waitFor("window.scrolls > " + QString::number(seen)));
+    }
+
+    // Scrolls so the page's end is this far below the view.
+    void scrollToEndLess(int distance) {
+        scrollTo(QString("document.documentElement.scrollHeight - innerHeight - %1").arg(distance));
     }
 
     RealPageServer server{fixtureAccount()};
@@ -348,7 +351,7 @@ TEST_F(RealPage, AnExpiredLoginShowsAMessageAndLoadsNothingMore) {
     server.expireLoginAfter(server.memberRequests());
     ASSERT_NO_FATAL_FAILURE(scrollToEndLess(0));
     ASSERT_TRUE(serveUntil([&] { return !page->alerts.empty(); }));
-    evaluate("window.scrollTo(0, 0)");
+    ASSERT_NO_FATAL_FAILURE(scrollTo("0"));
     ASSERT_NO_FATAL_FAILURE(scrollToEndLess(0));
     EXPECT_EQ(evaluate("window.sent").toInt(), 1);
     EXPECT_EQ(rows(), 21);
