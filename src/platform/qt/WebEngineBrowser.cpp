@@ -112,8 +112,22 @@ constexpr auto kLoadStateScript = R"(
     return [count, shown ? shown.innerText : null];
 })())";
 
-constexpr auto kScrollScript =
-    R"(if (document.body) window.scrollTo(0, document.body.scrollHeight);)";
+// A page that loads more members on its window's scroll event hears no event when it is too
+// short to scroll (its rows do not fill the window yet) or while nothing of it is on screen (its
+// scroll events wait for a frame that is never drawn). Only then is the event sent by hand: a page
+// already at its end hears nothing more, as when a person scrolls there.
+QString scrollScript(bool onScreen) {
+    return QStringLiteral(R"(
+(function (onScreen) {
+    if (!document.body) return;
+    window.scrollTo(0, document.body.scrollHeight);
+    if (!onScreen || document.hidden ||
+        document.documentElement.scrollHeight <= window.innerHeight) {
+        window.dispatchEvent(new Event("scroll"));
+    }
+})(%1))")
+        .arg(onScreen ? "true" : "false");
+}
 
 std::optional<std::string> optionalText(const QVariant& value) {
     if (value.isNull() || !value.isValid()) {
@@ -235,5 +249,11 @@ void WebEngineBrowser::readLoadState(std::function<void(const std::optional<Load
 }
 
 void WebEngineBrowser::scrollToBottom() {
-    page_->runJavaScript(kScrollScript);
+    // A hidden or minimised view hides its page from Chromium, which then runs the page's timers
+    // once a second. While the program scrolls, the page counts as shown again; the view showing
+    // or hiding sets it anew.
+    if (!page_->isVisible()) {
+        page_->setVisible(true);
+    }
+    page_->runJavaScript(scrollScript(view_->isVisible() && !view_->window()->isMinimized()));
 }

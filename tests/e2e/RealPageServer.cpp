@@ -1,0 +1,280 @@
+#include "e2e/RealPageServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace {
+
+constexpr auto kLoginCookie = "skey=orvanta-test-login";
+
+// Names reach the page as the service sends them: escaped for HTML, a space as "&nbsp;".
+QString escaped(const std::string& text) {
+    QString out;
+    for (const QChar c : QString::fromStdString(text)) {
+        switch (c.unicode()) {
+            case ' ':
+                out += "&nbsp;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+const char* kindName(GroupKind kind) {
+    switch (kind) {
+        case GroupKind::Created:
+            return "create";
+        case GroupKind::Managed:
+            return "manage";
+        case GroupKind::Joined:
+            break;
+    }
+    return "join";
+}
+
+bool signedIn(const QByteArray& cookieHeader) {
+    for (const QByteArray& cookie : cookieHeader.split(';')) {
+        if (cookie.trimmed() == kLoginCookie) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QByteArray json(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray contentType(const QString& name) {
+    if (name.endsWith(".js")) {
+        return "application/javascript; charset=utf-8";
+    }
+    if (name.endsWith(".css")) {
+        return "text/css; charset=utf-8";
+    }
+    if (name.endsWith(".svg")) {
+        return "image/svg+xml";
+    }
+    return "text/html; charset=utf-8";
+}
+
+}  // namespace
+
+RealPageServer::RealPageServer(std::vector<RealGroup> groups)
+    : groups_(std::make_shared<const std::vector<RealGroup>>(std::move(groups))) {
+    for (QTcpServer* server : {&server_, &serverV6_}) {
+        connect(server, &QTcpServer::newConnection, this, [this, server] {
+            while (QTcpSocket* socket = server->nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, this,
+                        [this, socket, buffer] { read(socket, buffer); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    if (server_.listen(QHostAddress::LocalHost, 0)) {
+        // Without IPv6 the browser falls back to 127.0.0.1 for "localhost".
+        serverV6_.listen(QHostAddress::LocalHostIPv6, server_.serverPort());
+        moveToThread(&thread_);
+        thread_.start();
+    }
+}
+
+RealPageServer::~RealPageServer() {
+    thread_.quit();
+    thread_.wait();
+}
+
+QString RealPageServer::url(const QString& path) const {
+    return QStringLiteral("http://127.0.0.1:%1/%2").arg(server_.serverPort()).arg(path);
+}
+
+QString RealPageServer::memberPageUrl() const {
+    return url("member.html");
+}
+
+QString RealPageServer::loginUrl() const {
+    return url("cgi-bin/login");
+}
+
+void RealPageServer::setGroups(std::vector<RealGroup> groups) {
+    auto shared = std::make_shared<const std::vector<RealGroup>>(std::move(groups));
+    const QMutexLocker lock(&groupsLock_);
+    groups_ = std::move(shared);
+}
+
+std::shared_ptr<const std::vector<RealGroup>> RealPageServer::groups() const {
+    const QMutexLocker lock(&groupsLock_);
+    return groups_;
+}
+
+void RealPageServer::read(QTcpSocket* socket, const std::shared_ptr<QByteArray>& buffer) {
+    *buffer += socket->readAll();
+    const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
+    if (headEnd < 0 || socket->property("answered").toBool()) {
+        return;
+    }
+    Request request;
+    qsizetype bodyLength = 0;
+    const QList<QByteArray> lines = buffer->left(headEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    request.method = requestLine.value(0);
+    request.path = requestLine.value(1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "content-length") {
+            bodyLength = value.toLongLong();
+        } else if (name == "cookie") {
+            request.cookie = value;
+        }
+    }
+    if (buffer->size() < headEnd + 4 + bodyLength) {
+        return;
+    }
+    request.body = buffer->mid(headEnd + 4, bodyLength);
+    socket->setProperty("answered", true);
+    respond(socket, request);
+}
+
+void RealPageServer::respond(QTcpSocket* socket, const Request& request) {
+    const QByteArray path = request.path.split('?').value(0);
+    Reply reply;
+    int delay = 0;
+    if (path == "/cgi-bin/login") {
+        reply.status = "302 Found";
+        reply.extraHeaders = "Set-Cookie: " + QByteArray(kLoginCookie) +
+                             "; Path=/; HttpOnly\r\nLocation: " + memberPageUrl().toUtf8() + "\r\n";
+    } else if (path == "/cgi-bin/group_list" && request.method == "POST") {
+        reply = groupList(request);
+    } else if (path == "/cgi-bin/search_members" && request.method == "POST") {
+        reply = members(request);
+        delay = delayMs_;
+    } else {
+        // Only plain names of files in the page's folder are served.
+        const QString name = QString::fromUtf8(path.mid(1));
+        QFile file(QDir(ORVANTA_REALPAGE_FOLDER).filePath(name));
+        if (!name.isEmpty() && !name.contains('/') && !name.startsWith('.') &&
+            file.open(QIODevice::ReadOnly)) {
+            reply.type = contentType(name);
+            reply.body = file.readAll();
+        } else {
+            reply.status = "404 Not Found";
+            reply.type = "text/plain";
+            reply.body = "not found";
+        }
+    }
+    QByteArray bytes = "HTTP/1.1 " + reply.status + "\r\n";
+    if (!reply.type.isEmpty()) {
+        bytes += "Content-Type: " + reply.type + "\r\n";
+    }
+    bytes += reply.extraHeaders + "Content-Length: " + QByteArray::number(reply.body.size()) +
+             "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + reply.body;
+    // A timer, not a wait: other requests are answered meanwhile.
+    QTimer::singleShot(delay, Qt::PreciseTimer, this,
+                       [socket = QPointer<QTcpSocket>(socket), bytes] {
+                           if (socket) {
+                               socket->write(bytes);
+                               socket->disconnectFromHost();
+                           }
+                       });
+}
+
+RealPageServer::Reply RealPageServer::groupList(const Request& request) const {
+    Reply reply;
+    reply.type = "application/json; charset=utf-8";
+    if (!signedIn(request.cookie)) {
+        reply.body = json({{"ec", 1}, {"em", "not logged in"}});
+        return reply;
+    }
+    QJsonObject answer{{"ec", 0}};
+    QJsonArray lists[3];
+    for (const RealGroup& group : *groups()) {
+        lists[static_cast<int>(group.kind)].append(QJsonObject{
+            {"gc", QString::fromStdString(group.gid)},
+            {"gn", escaped(group.name)},
+            {"tags", group.tags},
+            {"levels", group.levels},
+        });
+    }
+    for (const GroupKind kind : {GroupKind::Created, GroupKind::Managed, GroupKind::Joined}) {
+        answer[kindName(kind)] = lists[static_cast<int>(kind)];
+    }
+    reply.body = json(answer);
+    return reply;
+}
+
+RealPageServer::Reply RealPageServer::members(const Request& request) {
+    Reply reply;
+    reply.type = "application/json; charset=utf-8";
+    const int number = ++memberRequests_;
+    const int expireAfter = expireAfter_;
+    if (!signedIn(request.cookie) || (expireAfter >= 0 && number > expireAfter)) {
+        reply.body = json({{"ec", 4}, {"em", "login expired"}});
+        return reply;
+    }
+    const QUrlQuery form(QString::fromUtf8(request.body));
+    const std::string gid = form.queryItemValue("gid").toStdString();
+    const int first = form.queryItemValue("st").toInt();
+    const int last = form.queryItemValue("end").toInt();
+    const auto all = groups();
+    const RealGroup* group = nullptr;
+    for (const RealGroup& g : *all) {
+        if (g.gid == gid) {
+            group = &g;
+        }
+    }
+    if (!group || first < 0 || last < first) {
+        reply.body = json({{"ec", 2}, {"em", "bad request"}});
+        return reply;
+    }
+    QJsonArray members;
+    const int count = static_cast<int>(group->members.size());
+    for (int i = first; i <= last && i < count; ++i) {
+        const RealMember& m = group->members[static_cast<std::size_t>(i)];
+        QJsonObject member{
+            {"uin", QString::fromStdString(m.number)},
+            {"nick", escaped(m.nick)},
+            {"card", escaped(m.card)},
+            {"g", QString::fromStdString(m.gender)},
+            {"qage", m.qage},
+            {"join", QString::fromStdString(m.joinDate)},
+            {"last", QString::fromStdString(m.lastSpeak)},
+            {"role", m.role},
+            {"bad", m.badRecord},
+        };
+        if (group->tags) {
+            member["tag"] = escaped(m.tag);
+        }
+        if (group->levels) {
+            member["lvl"] = QString::fromStdString(m.level);
+        }
+        members.append(member);
+    }
+    reply.body = json({{"ec", 0}, {"count", count}, {"max", group->maxMembers}, {"mems", members}});
+    return reply;
+}

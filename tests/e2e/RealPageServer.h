@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <QTcpServer>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "e2e/RealPageData.h"
+
+class QTcpSocket;
+
+// A member page built like the real one, with the service it asks: the page's files from
+// tests/fixtures/realpage and JSON answers for the group list and the members, all from a thread
+// of its own, so that answers come whatever the program's thread is doing. The page is on
+// 127.0.0.1; its login frame is addressed through "localhost", another origin.
+class RealPageServer : public QObject {
+public:
+    // Starts listening on a free port at once.
+    explicit RealPageServer(std::vector<RealGroup> groups);
+    ~RealPageServer() override;
+
+    bool listening() const { return server_.isListening(); }
+    QString memberPageUrl() const;
+    // Sets the login cookie and sends the browser back to the member page.
+    QString loginUrl() const;
+    // The address of one of the page's files on the page's own host.
+    QString url(const QString& path) const;
+
+    // Each member request is answered this much later, without holding up other requests.
+    void setRequestDelayMs(int ms) { delayMs_ = ms; }
+    // Member requests after the n-th fail as the service fails them once a login has expired.
+    void expireLoginAfter(int memberRequests) { expireAfter_ = memberRequests; }
+    int memberRequests() const { return memberRequests_; }
+    void setGroups(std::vector<RealGroup> groups);
+
+private:
+    struct Request {
+        QByteArray method, path, cookie, body;
+    };
+    struct Reply {
+        QByteArray status = "200 OK", type, body, extraHeaders;
+    };
+
+    void read(QTcpSocket* socket, const std::shared_ptr<QByteArray>& buffer);
+    void respond(QTcpSocket* socket, const Request& request);
+    Reply groupList(const Request& request) const;
+    Reply members(const Request& request);
+    std::shared_ptr<const std::vector<RealGroup>> groups() const;
+
+    QTcpServer server_{this};
+    // "localhost" may resolve to ::1 first; the same port there serves the same files.
+    QTcpServer serverV6_{this};
+    QThread thread_;
+    mutable QMutex groupsLock_;
+    std::shared_ptr<const std::vector<RealGroup>> groups_;
+    std::atomic<int> delayMs_{0};
+    std::atomic<int> expireAfter_{-1};
+    std::atomic<int> memberRequests_{0};
+};

@@ -1,0 +1,403 @@
+// The real-like member page on its own: a plain Qt WebEngine page, offscreen, against the page's
+// server, checking the behaviours the program's runs depend on.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "e2e/RealPageData.h"
+#include "e2e/RealPageServer.h"
+#include "e2e/ServeEvents.h"
+#include "platform/qt/BrowserEnvironment.h"
+#include "platform/qt/WebEngineBrowser.h"
+
+namespace {
+
+// Records the page's message boxes instead of showing them.
+class RecordingPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+    QStringList alerts;
+
+protected:
+    void javaScriptAlert(const QUrl&, const QString& message) override { alerts << message; }
+};
+
+const std::vector<RealGroup> kAccount = fixtureAccount();
+const RealGroup& kNine = kAccount[0];
+const RealGroup& kTagsAndLevels = kAccount[1];
+const RealGroup& kPlain = kAccount[2];
+
+// Counts, from inside the page, the requests it sends and the scroll and hashchange events it
+// receives, so a test can tell that an event came and brought no request.
+constexpr auto kWatchScript = R"(
+    window.sent = 0; window.scrolls = 0; window.hashChanges = 0;
+    (function () {
+        var send = XMLHttpRequest.prototype.send;
+        XMLHttpRequest.prototype.send = function () { window.sent++; return send.apply(this, arguments); };
+    })();
+    window.addEventListener("scroll", function () { window.scrolls++; });
+    window.addEventListener("hashchange", function () { window.hashChanges++; });
+    true)";
+
+constexpr auto kRowsScript = "document.querySelectorAll('#groupMember tr.mb').length";
+
+// The texts of a member row as the page shows them: a space is a no-break space.
+std::vector<QString> expectedCells(const RealGroup& group, std::size_t index) {
+    const RealMember& m = group.members[index];
+    const auto shown = [](const std::string& text) {
+        return QString::fromStdString(text).replace(' ', QChar(0x00A0));
+    };
+    std::vector<QString> cells = {"", QString::number(index + 1), shown(m.nick), shown(m.card)};
+    if (group.tags) {
+        cells.push_back(shown(m.tag));
+    }
+    cells.insert(cells.end(), {QString::fromStdString(m.number), QString::fromStdString(m.gender),
+                               QString::number(m.qage) + "年", QString::fromStdString(m.joinDate)});
+    if (group.levels) {
+        cells.push_back(QString::fromStdString(m.level));
+    }
+    cells.insert(cells.end(), {QString::fromStdString(m.lastSpeak), ""});
+    return cells;
+}
+
+QVariant evaluate(QWebEnginePage* page, const QString& script) {
+    auto result = std::make_shared<std::optional<QVariant>>();
+    page->runJavaScript(script, [result](const QVariant& value) { *result = value; });
+    EXPECT_TRUE(serveUntil([&] { return result->has_value(); }, 20'000)) << script.toStdString();
+    return result->value_or(QVariant());
+}
+
+// Asks the page again and again until the script answers true.
+bool waitFor(QWebEnginePage* page, const QString& script, int limitMs = 20'000) {
+    auto answer = std::make_shared<bool>(false);
+    auto asking = std::make_shared<bool>(false);
+    return serveUntil(
+        [&] {
+            if (!*asking && !*answer) {
+                *asking = true;
+                page->runJavaScript(script, [answer, asking](const QVariant& value) {
+                    *answer = value.toBool();
+                    *asking = false;
+                });
+            }
+            return *answer;
+        },
+        limitMs);
+}
+
+class RealPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listening());
+        view.setPage(page);
+        view.resize(1000, 700);
+        view.show();
+    }
+
+    QVariant evaluate(const QString& script) { return ::evaluate(page, script); }
+    bool waitFor(const QString& script, int limitMs = 20'000) {
+        return ::waitFor(page, script, limitMs);
+    }
+
+    int rows() { return evaluate(kRowsScript).toInt(); }
+
+    QString text(const QString& selector) {
+        return evaluate("document.querySelector('" + selector + "').innerText").toString();
+    }
+
+    QString pageOf(const RealGroup& group) {
+        return server.memberPageUrl() + "#gid=" + QString::fromStdString(group.gid);
+    }
+
+    // Logs in as the tests do, past the login frame, and waits for the first group's rows.
+    void signIn() {
+        page->load(QUrl(server.loginUrl()));
+        ASSERT_TRUE(serveUntil([&] { return page->url().toString() == pageOf(kNine); }));
+        ASSERT_TRUE(waitFor(QString(kRowsScript) + " == 9"));
+    }
+
+    // Loads the member page at this address afresh: where only the fragment changes, the
+    // document stays until a reload replaces it.
+    void reloadAt(const QString& url) {
+        page->load(QUrl(url));
+        ASSERT_TRUE(serveUntil([&] { return page->url().toString() == url; }));
+        evaluate("window.left = true");
+        page->triggerAction(QWebEnginePage::Reload);
+        ASSERT_TRUE(waitFor("!window.left && document.readyState == 'complete'"));
+    }
+
+    // Opens a group by its address and a reload, as the page follows no fragment by itself.
+    void openGroup(const RealGroup& group, int rowsExpected = 21) {
+        ASSERT_NO_FATAL_FAILURE(reloadAt(pageOf(group)));
+        ASSERT_TRUE(waitFor(QString(kRowsScript) + " == " + QString::number(rowsExpected)));
+        ASSERT_TRUE(evaluate(kWatchScript).toBool());
+    }
+
+    // Scrolls the window to this height and waits for the page's scroll event.
+    void scrollTo(const QString& y) {
+        const int seen = evaluate("window.scrolls").toInt();
+        evaluate("window.scrollTo(0, " + y + ")");
+        ASSERT_TRUE(waitFor("window.scrolls > " + QString::number(seen)));
+    }
+
+    // Scrolls so the page's end is this far below the view.
+    void scrollToEndLess(int distance) {
+        scrollTo(QString("document.documentElement.scrollHeight - innerHeight - %1").arg(distance));
+    }
+
+    RealPageServer server{fixtureAccount()};
+    QWebEngineProfile profile;  // off the record: nothing outlives the test
+    QWebEngineView view;
+    RecordingPage* page = new RecordingPage(&profile, &view);
+};
+
+}  // namespace
+
+TEST_F(RealPage, SignedOutItShowsALoginFrameFromAnotherOriginAndTheLoginCookieStays) {
+    page->load(QUrl(server.memberPageUrl()));
+    // A frame of another origin keeps its document to itself.
+    ASSERT_TRUE(waitFor(R"((function () {
+        var frame = document.getElementById("loginFrame");
+        return !!frame && new URL(frame.src).hostname === "localhost" && frame.contentDocument === null;
+    })())"));
+    EXPECT_EQ(evaluate("location.hostname").toString(), "127.0.0.1");
+    EXPECT_EQ(page->url().toString(), server.memberPageUrl());
+    EXPECT_EQ(evaluate("getComputedStyle(document.getElementById('groupMain')).display").toString(),
+              "none");
+    EXPECT_EQ(server.memberRequests(), 0);
+
+    // A click on the frame's button, as a person makes it, logs the whole window in.
+    const QVariantList box =
+        evaluate(
+            "(function () { var r = document.getElementById('loginFrame')"
+            ".getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; })()")
+            .toList();
+    ASSERT_EQ(box.size(), 4);
+    const QRect frame(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt());
+    ASSERT_TRUE(frame.isValid());
+    QTest::mouseClick(view.focusProxy(), Qt::LeftButton, {}, frame.center());
+    ASSERT_TRUE(serveUntil([&] { return page->url().toString() == pageOf(kNine); }));
+
+    // The cookie keeps the login for the next visit.
+    page->load(QUrl(server.memberPageUrl()));
+    EXPECT_TRUE(waitFor(QString(kRowsScript) + " == 9"));
+    EXPECT_FALSE(evaluate("!!document.getElementById('loginFrame')").toBool());
+}
+
+TEST_F(RealPage, TheFirstGroupOpensByItselfAndTheChooserListsTheGroupsInOrder) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    EXPECT_EQ(text("#groupTit"), "周末读书会(318420917)");
+    EXPECT_EQ(text("#groupMemberNum"), "9");
+    EXPECT_TRUE(text("#groupMemberTit").startsWith("群成员人数: 9/200"));
+    EXPECT_EQ(evaluate("getComputedStyle(document.getElementById('groupChooser')).display"),
+              "block");
+
+    const QStringList headings =
+        evaluate("Array.from(document.querySelectorAll('#groupSections h4'), h => h.innerText)")
+            .toStringList();
+    EXPECT_EQ(headings, QStringList({"我创建的群", "我管理的群", "我加入的群"}));
+    const QVariantList items =
+        evaluate(
+            "Array.from(document.querySelectorAll('.my-group-list li[data-id]'),"
+            " li => [li.getAttribute('data-id'), li.title])")
+            .toList();
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(kAccount.size()));
+    for (std::size_t i = 0; i < kAccount.size(); ++i) {
+        const QStringList item = items[static_cast<qsizetype>(i)].toStringList();
+        EXPECT_EQ(item, QStringList({QString::fromStdString(kAccount[i].gid),
+                                     QString::fromStdString(kAccount[i].name)}));
+    }
+}
+
+// A group found through the chooser's search box opens as a click in its list does; an address
+// naming no group of the user's opens the first, as a plain address does.
+TEST_F(RealPage, TheSearchBoxOpensAGroupAndAnUnknownGroupInTheAddressOpensTheFirst) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const QStringList picked =
+        evaluate(
+            "var box = document.getElementById('groupSearch'); box.value = '摄影';"
+            "box.dispatchEvent(new Event('input'));"
+            "var found = document.querySelectorAll('#searchResult li[data-id]');"
+            "found[0].click();"
+            "[String(found.length), document.getElementById('groupTit').innerText,"
+            " location.hash]")
+            .toStringList();
+    EXPECT_EQ(picked, QStringList({"1", "摄影爱好者(880011223)", "#gid=880011223"}));
+    EXPECT_TRUE(waitFor("document.getElementById('groupMemberNum').innerText == '30'"));
+
+    ASSERT_NO_FATAL_FAILURE(reloadAt(server.memberPageUrl() + "#gid=123"));
+    EXPECT_TRUE(serveUntil([&] { return page->url().toString() == pageOf(kNine); }));
+    EXPECT_TRUE(
+        waitFor("getComputedStyle(document.getElementById('groupChooser')).display =="
+                " 'block' && " +
+                QString(kRowsScript) + " == 9"));
+}
+
+// The heading row and every cell of the first load, in groups with and without tags and levels.
+TEST_F(RealPage, AGroupNamedInTheAddressOpensWithTheRealCells) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    for (const RealGroup* group : {&kTagsAndLevels, &kPlain, &kNine}) {
+        SCOPED_TRACE(group->name);
+        ASSERT_NO_FATAL_FAILURE(openGroup(*group, std::min<int>(21, group->members.size())));
+        EXPECT_EQ(evaluate("getComputedStyle(document.getElementById('groupChooser')).display"),
+                  "none");
+        QStringList headings = {"", "", "成员", "群名片"};
+        if (group->tags) {
+            headings << "标签";
+        }
+        headings << "QQ号"
+                 << "性别"
+                 << "Q龄"
+                 << "入群时间";
+        if (group->levels) {
+            headings << "等级(积分)";
+        }
+        headings << "最后发言"
+                 << "";
+        // The heading row is the first row of the table's first body.
+        EXPECT_EQ(evaluate("Array.from(document.querySelector('#groupMember').rows[0].cells,"
+                           " c => c.innerText)")
+                      .toStringList(),
+                  headings);
+        EXPECT_EQ(evaluate("document.querySelector('#groupMember').rows[0].id"), "groupTh");
+
+        const QVariantList rows =
+            evaluate(
+                "Array.from(document.querySelectorAll('#groupMember tbody.list tr.mb'),"
+                " r => [r.className].concat(Array.from(r.cells, c => c.innerText)))")
+                .toList();
+        ASSERT_EQ(rows.size(), std::min<qsizetype>(21, group->members.size()));
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QStringList row = rows[i].toStringList();
+            const auto index = static_cast<std::size_t>(i);
+            EXPECT_EQ(row.value(0), "mb mb" + QString::fromStdString(group->members[index].number));
+            const std::vector<QString> cells = expectedCells(*group, index);
+            EXPECT_EQ(row.mid(1), QStringList(cells.begin(), cells.end()));
+        }
+    }
+}
+
+TEST_F(RealPage, AScrollWithinOneHundredFiftyPixelsOfTheEndLoadsTheNext21) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(openGroup(kTagsAndLevels));
+    ASSERT_NO_FATAL_FAILURE(scrollToEndLess(160));
+    EXPECT_EQ(evaluate("window.sent").toInt(), 0);
+    ASSERT_NO_FATAL_FAILURE(scrollToEndLess(140));
+    EXPECT_EQ(evaluate("window.sent").toInt(), 1);
+    ASSERT_TRUE(waitFor(QString(kRowsScript) + " == 42"));
+    EXPECT_EQ(evaluate("document.querySelectorAll('#groupMember tbody.list').length").toInt(), 2);
+    EXPECT_EQ(text("#groupMember tbody.list:last-child tr:last-child td:nth-child(2)"), "42");
+}
+
+TEST_F(RealPage, APageTallerThan1100PixelsAtStartLoads41PerScroll) {
+    view.resize(1000, 1300);
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(openGroup(kTagsAndLevels));
+    // The first rows fill less than the view, so there is nothing to scroll: only a scroll event
+    // sent by a script brings more.
+    evaluate(
+        "window.scrollTo(0, document.body.scrollHeight);"
+        "window.dispatchEvent(new Event('scroll'))");
+    ASSERT_TRUE(waitFor(QString(kRowsScript) + " == 62"));
+}
+
+TEST_F(RealPage, AfterASwitchTheTitleChangesAtOnceAndTheCountWithTheFirstAnswer) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_TRUE(evaluate(kWatchScript).toBool());
+    constexpr int kDelayMs = 3000;
+    server.setRequestDelayMs(kDelayMs);
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    const QStringList atOnce =
+        evaluate(
+            "document.getElementById('changeGroup').click();"
+            "document.querySelector('.my-group-list li[data-id=\"562310448\"]').click();"
+            "[document.getElementById('groupTit').innerText,"
+            " document.getElementById('groupMemberNum').innerText, location.hash]")
+            .toStringList();
+    EXPECT_EQ(atOnce, QStringList({"高三(2)班/家长:群(562310448)", "9", "#gid=562310448"}));
+    // A delayed member answer holds up no other request.
+    evaluate(
+        "window.fetched = null; fetch('realpage.css').then(r => window.fetched = r.ok,"
+        " e => window.fetched = String(e))");
+    ASSERT_TRUE(waitFor("window.fetched !== null"));
+    EXPECT_EQ(evaluate("window.fetched"), true);
+    EXPECT_EQ(text("#groupMemberNum"), "9");
+    ASSERT_TRUE(waitFor("document.getElementById('groupMemberNum').innerText == '205'"));
+    EXPECT_GE(sinceClick.elapsed(), kDelayMs);
+    EXPECT_EQ(rows(), 21);
+
+    // The page follows no fragment set from outside.
+    server.setRequestDelayMs(0);
+    const int hashChanges = evaluate("window.hashChanges").toInt();
+    evaluate("location.hash = 'gid=701234567'");
+    ASSERT_TRUE(waitFor("window.hashChanges > " + QString::number(hashChanges)));
+    EXPECT_EQ(text("#groupTit"), "高三(2)班/家长:群(562310448)");
+    EXPECT_EQ(evaluate("window.sent").toInt(), 1);
+}
+
+TEST_F(RealPage, AnExpiredLoginShowsAMessageAndLoadsNothingMore) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_NO_FATAL_FAILURE(openGroup(kTagsAndLevels));
+    server.expireLoginAfter(server.memberRequests());
+    ASSERT_NO_FATAL_FAILURE(scrollToEndLess(0));
+    ASSERT_TRUE(serveUntil([&] { return !page->alerts.empty(); }));
+    ASSERT_NO_FATAL_FAILURE(scrollTo("0"));
+    ASSERT_NO_FATAL_FAILURE(scrollToEndLess(0));
+    EXPECT_EQ(evaluate("window.sent").toInt(), 1);
+    EXPECT_EQ(rows(), 21);
+    EXPECT_EQ(page->alerts.size(), 1);
+}
+
+// Where a plain scroll brings the page no scroll event, the program's own scroll still brings
+// the next load: in a minimised or hidden window, and in a window taller than the rows loaded.
+TEST(ProgramScroll, BringsTheNextLoadWhereAPlainScrollBringsNoEvent) {
+    const struct {
+        const char* name;
+        int height;
+        std::function<void(QWidget*)> hideView;
+        int rowsAfter;
+    } cases[] = {
+        {"minimised", 700, [](QWidget* view) { view->showMinimized(); }, 42},
+        {"hidden", 700, [](QWidget* view) { view->hide(); }, 42},
+        {"taller than its rows", 1300, nullptr, 62},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RealPageServer server({kTagsAndLevels});
+        WebEngineBrowser browser{QString()};
+        QWebEnginePage* page = browser.view()->page();
+        browser.view()->resize(1000, c.height);
+        browser.view()->show();
+        browser.navigate(server.loginUrl().toStdString());
+        ASSERT_TRUE(waitFor(page, QString(kRowsScript) + " == 21"));
+        if (c.hideView) {
+            c.hideView(browser.view());
+            ASSERT_TRUE(serveUntil([&] { return !page->isVisible(); }));
+            ASSERT_EQ(evaluate(page, "document.visibilityState"), "hidden");
+        }
+        browser.scrollToBottom();
+        EXPECT_TRUE(waitFor(page, QString(kRowsScript) + " == " + QString::number(c.rowsAfter)));
+        // Shown to Chromium, the page's timers run at their own pace again.
+        EXPECT_EQ(evaluate(page, "document.visibilityState"), "visible");
+    }
+}
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    prepareBrowserEnvironment();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
