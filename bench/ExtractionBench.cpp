@@ -194,6 +194,14 @@ public:
         inner_.readLoadState(std::move(done));
     }
     void scrollToBottom() override { inner_.scrollToBottom(); }
+    void readGroupChooser(
+        std::function<void(const std::optional<std::vector<ChooserGroup>>&)> done) override {
+        inner_.readGroupChooser(std::move(done));
+    }
+    void openChooserGroup(const std::string& number,
+                          std::function<void(const std::optional<bool>&)> done) override {
+        inner_.openChooserGroup(number, std::move(done));
+    }
 
 private:
     WebEngineBrowser& inner_;

@@ -8,15 +8,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <ctime>
 #include <filesystem>
 
 #include "about/HelpCommands.h"
 #include "app/GroupListFile.h"
+#include "browser/BatchExtraction.h"
+#include "browser/BatchWindows.h"
 #include "browser/ExtractionRun.h"
 #include "browser/GroupIdentification.h"
 #include "browser/ProgressDisplay.h"
 #include "browser/RunRules.h"
 #include "extract/ResultStore.h"
+#include "platform/AnsiText.h"
 #include "platform/qt/FieldText.h"
 #include "tools/CommandRun.h"
 #include "tools/FileMenuCommands.h"
@@ -73,6 +77,15 @@ void Form1::createSubsystems() {
     groupIdentification_ = std::make_unique<GroupIdentification>(
         GroupIdentification::Fields{Combo1, Combo2, Combo3}, *Timer3, *progress_, env_.browser,
         env_.dialogs, life_, env_.memberPageUrl, [this] { startRun(); });
+
+    batch_ = std::make_unique<BatchExtraction>(
+        BatchExtraction::Fields{Combo1, Combo2}, *run_, env_.browser, env_.clock, life_,
+        BatchExtraction::Window{
+            .start = [this] { startRunNow(); },
+            .showStatus = [this](const std::string& text) { showBatchStatus(text); },
+            .finished =
+                [this](const std::vector<BatchGroupResult>& results) { batchFinished(results); },
+        });
 
     commandGate_ = std::make_unique<CommandGate>(
         env_.dialogs, env_.clock, life_,
@@ -182,6 +195,15 @@ std::string Form1::groupListText() const {
 }
 
 void Form1::startRun() {
+    // During a batch the batch starts each group's run; the user's own start only beeps.
+    if (batch_->running()) {
+        env_.dialogs.beep();
+        return;
+    }
+    startRunNow();
+}
+
+void Form1::startRunNow() {
     // A start pressed again while the first one lets events run would see its history half
     // updated.
     if (startRunning_) {
@@ -195,6 +217,48 @@ void Form1::startRun() {
     if (!life_.closing() && groupListText() != savedGroupList_) {
         SaveGroupList();
     }
+}
+
+BatchWindow* Form1::batchWindow() const {
+    return batchWindow_ && !batchWindow_->isHidden() ? batchWindow_.data() : nullptr;
+}
+
+BatchSummaryWindow* Form1::batchSummaryWindow() const {
+    return batchSummaryWindow_ && !batchSummaryWindow_->isHidden() ? batchSummaryWindow_.data()
+                                                                   : nullptr;
+}
+
+void Form1::openBatchWindow() {
+    if (batchWindow()) {
+        batchWindow_->raise();
+        batchWindow_->activateWindow();
+        return;
+    }
+    batchWindow_ = new BatchWindow(env_.browser, env_.clock, env_.dialogs, life_, *batch_, this);
+    batchWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    batchWindow_->show();
+}
+
+void Form1::batchFinished(const std::vector<BatchGroupResult>& results) {
+    if (batchWindow_) {
+        batchWindow_->close();
+    }
+    if (life_.closing()) {
+        return;
+    }
+    // The summary goes beside the member details, named after the moment the batch ended.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string path =
+        joinUnder(joinUnder(env_.appFolder, kDetailsFolder), batchSummaryFileName(local));
+    const std::string problem = writeBatchSummary(pathFromUtf8(path), results);
+    if (batchSummaryWindow_) {
+        batchSummaryWindow_->close();
+    }
+    batchSummaryWindow_ = new BatchSummaryWindow(results, path, problem, this);
+    batchSummaryWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    batchSummaryWindow_->show();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

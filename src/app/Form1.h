@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "Settings.h"
+#include "extract/BatchSummary.h"
 #include "platform/Browser.h"
 #include "platform/Dialogs.h"
 #include "platform/FilePicker.h"
@@ -24,6 +26,9 @@ class QStatusBar;
 class GroupIdentification;
 class ProgressDisplay;
 class ExtractionRun;
+class BatchExtraction;
+class BatchWindow;
+class BatchSummaryWindow;
 class CommandGate;
 class FileMenuCommands;
 class ToolsMenuCommands;
@@ -60,6 +65,12 @@ public:
 
     GroupIdentification& groupIdentification() { return *groupIdentification_; }
     ExtractionRun& run() { return *run_; }
+    BatchExtraction& batch() { return *batch_; }
+    // The batch window and the summary of the last batch, while they are open.
+    BatchWindow* batchWindow() const;
+    BatchSummaryWindow* batchSummaryWindow() const;
+    // Tools → 批量提取QQ群.
+    void openBatchWindow();
     CommandGate& commandGate() { return *commandGate_; }
     FileMenuCommands& fileMenu() { return *fileMenu_; }
     ToolsMenuCommands& toolsMenu() { return *toolsMenu_; }
@@ -81,6 +92,7 @@ public:
     QProgressBar* ProgressBar1 = nullptr;  // run progress, laid over the status bar
     QStatusBar* StatusBar1 = nullptr;      // run status in its first panel
     QLabel* statusPanel1 = nullptr;        // that first panel
+    QLabel* statusPanel2 = nullptr;        // the group a batch is at (shown during a batch)
     QLabel* Image1 = nullptr;              // normal look of the start picture (hidden)
     QLabel* Image2 = nullptr;              // hover look of the start picture (hidden)
 
@@ -110,6 +122,10 @@ private:
     void placeControls();
     void startUp();
     void placeProgressBar();
+    void layOutStatusBar();
+    void showBatchStatus(const std::string& text);
+    void batchFinished(const std::vector<BatchGroupResult>& results);
+    void startRunNow();
     void alignCaptions();
     bool filterNumberKey(const QKeyEvent* key);
     void startRun();
@@ -120,6 +136,9 @@ private:
     std::unique_ptr<ProgressDisplay> progress_;
     std::unique_ptr<GroupIdentification> groupIdentification_;
     std::unique_ptr<ExtractionRun> run_;
+    std::unique_ptr<BatchExtraction> batch_;
+    QPointer<BatchWindow> batchWindow_;
+    QPointer<BatchSummaryWindow> batchSummaryWindow_;
     std::unique_ptr<CommandGate> commandGate_;
     std::unique_ptr<FileMenuCommands> fileMenu_;
     std::unique_ptr<ToolsMenuCommands> toolsMenu_;

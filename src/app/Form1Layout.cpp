@@ -28,6 +28,8 @@ constexpr int kClientHeight = 8685;
 constexpr int kStatusBarHeight = 375;
 // Where the progress bar begins is ours to choose; this leaves room for "提取进度 100 %".
 constexpr int kStatusPanelWidth = 1545;
+// The panel that names the group a batch is at.
+constexpr int kBatchPanelWidth = 5400;
 
 struct Place {
     int left, top, width, height;
@@ -129,6 +131,9 @@ void Form1::createControls() {
     statusPanel1->setObjectName("StatusBar1Panel1");
     statusPanel1->setFixedWidth(twipsToPixels(kStatusPanelWidth));
     StatusBar1->addWidget(statusPanel1);
+    statusPanel2 = new QLabel(StatusBar1);
+    statusPanel2->setObjectName("StatusBar1Panel2");
+    statusPanel2->hide();
     setStatusBar(StatusBar1);
 
     ProgressBar1 = new QProgressBar(client);
@@ -162,13 +167,30 @@ void Form1::placeControls() {
 }
 
 void Form1::placeProgressBar() {
-    // The bar lies over the status bar, to the right of its first panel.
     ProgressBar1->setParent(StatusBar1);
-    ProgressBar1->setGeometry(statusPanel1->width() + twipsToPixels(10), twipsToPixels(22),
-                              centralWidget()->width() - statusPanel1->width() - twipsToPixels(10),
-                              StatusBar1->height());
+    layOutStatusBar();
     ProgressBar1->show();
     progress_->show(kReadyPrefix, ProgressBar1->value());
+}
+
+void Form1::layOutStatusBar() {
+    // The bar lies over the status bar, to the right of its first panel, and of the batch's
+    // panel while a batch runs.
+    const int left = statusPanel1->width() + twipsToPixels(10) +
+                     (statusPanel2->isVisible() ? statusPanel2->width() : 0);
+    if (statusPanel2->isVisible()) {
+        statusPanel2->setGeometry(statusPanel1->width() + twipsToPixels(10), 0,
+                                  twipsToPixels(kBatchPanelWidth), StatusBar1->height());
+    }
+    ProgressBar1->setGeometry(left, twipsToPixels(22), centralWidget()->width() - left,
+                              StatusBar1->height());
+}
+
+void Form1::showBatchStatus(const std::string& text) {
+    statusPanel2->setText(qs(text));
+    statusPanel2->setFixedWidth(twipsToPixels(kBatchPanelWidth));
+    statusPanel2->setVisible(!text.empty());
+    layOutStatusBar();
 }
 
 void Form1::createMenus() {
@@ -215,6 +237,7 @@ void Form1::createMenus() {
         {1, "Mnu_tool_Merger", "邮箱文件合并", true},
         {1, "Mnu_tool_split", "邮箱文件分割", true},
         {1, "Mnu_tool_OpenDetails", "打开成员详情(Excel)", true},
+        {1, "Mnu_tool_Batch", "批量提取QQ群", true},
         {0, "help", "帮助(&H)", true},
         {1, "content", "内容", true},
         {1, "line5", "-", true},
@@ -284,6 +307,7 @@ void Form1::connectMenus() {
         {"Mnu_tool_OpenDetails", &ToolsMenuCommands::Mnu_tool_OpenDetails},
     };
     connectEntries(toolsMenu_.get(), toolsEntries);
+    connect(action("Mnu_tool_Batch"), &QAction::triggered, this, &Form1::openBatchWindow);
 
     const std::pair<const char*, void (HelpCommands::*)()> helpEntries[] = {
         {"content", &HelpCommands::content},

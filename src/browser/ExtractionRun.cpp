@@ -174,7 +174,13 @@ void ExtractionRun::scan(RunRequest request) {
     }
     if (groupSwitched_) {
         endWithoutResults();
-        dialogs_.message(groupSwitchedMessage(), std::string(kApplicationTitle));
+        if (batch_) {
+            // A copy, as the batch may end itself, and with it this function, from inside it.
+            const auto onEnd = batch_;
+            onEnd(RunEnd{std::nullopt, "提取中页面换成了另一个群", {}});
+        } else {
+            dialogs_.message(groupSwitchedMessage(), std::string(kApplicationTitle));
+        }
         return;
     }
     if (run.variant == ScanVariant::Record) {
@@ -241,13 +247,8 @@ void ExtractionRun::scan(RunRequest request) {
 }
 
 void ExtractionRun::endWithoutResults() {
-    timers_.Timer1.setEnabled(false);
-    timers_.Timer2.setEnabled(false);
     timers_.Timer4.setEnabled(false);
-    timers_.Timer5.setEnabled(false);
-    timers_.Timer3.setEnabled(true);
-    progress_.show(kReadyPrefix, 0);
-    stage_ = Stage::Idle;
+    backToIdle();
 }
 
 WriteFailures ExtractionRun::finishingStep(ScanVariant variant, const std::string& currentCard,
@@ -386,11 +387,23 @@ void ExtractionRun::Timer5Tick() {
     if (progress_.value() != 100) {
         return;
     }
+    if (batch_) {
+        finishWorkbook();
+        const RunEnd end{outcome_, {}, workbookProblem_};
+        backToIdle();
+        const auto onEnd = batch_;
+        onEnd(end);
+        return;
+    }
     dialogs_.message(report(), "提示");
     if (life_.closing()) {
         return;
     }
     browser_.navigate(memberPageUrl_);
+    backToIdle();
+}
+
+void ExtractionRun::backToIdle() {
     progress_.show(kReadyPrefix, 0);
     timers_.Timer1.setEnabled(false);
     timers_.Timer2.setEnabled(false);

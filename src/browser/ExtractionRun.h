@@ -48,6 +48,14 @@ public:
         Timer& Timer5;  // the completion report
     };
 
+    // How a run ended, for a batch: its outcome once its files are written (with the reason its
+    // details workbook could not be written, if so), or why it ended without files.
+    struct RunEnd {
+        std::optional<RunOutcome> outcome;
+        std::string failure;
+        std::string workbookProblem;
+    };
+
     ExtractionRun(Fields fields, Timers timers, ProgressDisplay& progress, Browser& browser,
                   Dialogs& dialogs, Clock& clock, const WindowLife& life, std::string appFolder,
                   std::string memberPageUrl);
@@ -65,6 +73,10 @@ public:
     // the member page is loaded again.
     void pageGone();
 
+    // In a batch, each run ends without a report box and without a return to the group list,
+    // and tells the batch instead; an empty function gives ordinary runs again.
+    void setBatch(std::function<void(const RunEnd&)> onEnd) { batch_ = std::move(onEnd); }
+
     Stage stage() const { return stage_; }
     // The last run's outcome, once its files are written.
     const std::optional<RunOutcome>& outcome() const { return outcome_; }
@@ -81,6 +93,7 @@ private:
     void waitingTick(ScanVariant variant);
     void scan(RunRequest request);
     void endWithoutResults();
+    void backToIdle();
     void pollLoadState();
     void loadStateRead(const LoadState& state, std::int64_t askedAt);
     void scrollPage();
@@ -101,6 +114,7 @@ private:
     std::string memberPageUrl_;
 
     Stage stage_ = Stage::Idle;
+    std::function<void(const RunEnd&)> batch_;
     bool startCommandRunning_ = false;
     std::optional<RunRequest> request_;
     std::optional<RunOutcome> outcome_;

@@ -150,7 +150,7 @@ lxw_error fillSheet(lxw_workbook* workbook, const MemberDetails& details) {
 
 // Puts the workbook together in a private file of the system's temporary folder and hands its
 // bytes to `replace`.
-std::string writeWorkbook(const fs::path& path, const MemberDetails& details,
+std::string writeWorkbook(const fs::path& path, const std::function<lxw_error(lxw_workbook*)>& fill,
                           const std::function<bool(std::string_view)>& replace) {
     const fs::path folder = path.parent_path();
     std::error_code ec;
@@ -178,7 +178,7 @@ std::string writeWorkbook(const fs::path& path, const MemberDetails& details,
         fs::remove(*assembled, ec);
         return "内存不足";
     }
-    const lxw_error filled = fillSheet(workbook, details);
+    const lxw_error filled = fill(workbook);
     errno = 0;
     const lxw_error closed = workbook_close(workbook);
     const int closeErrno = errno;
@@ -209,13 +209,20 @@ std::string writeWorkbook(const fs::path& path, const MemberDetails& details,
 }  // namespace
 
 std::string writeDetailsWorkbook(const fs::path& path, const MemberDetails& details) {
-    return writeWorkbook(path, details,
-                         [&path](std::string_view bytes) { return replaceFileBytes(path, bytes); });
+    return writeWorkbookFile(path, [&details](lxw_workbook* workbook) {
+        return static_cast<int>(fillSheet(workbook, details));
+    });
 }
 
 std::string writeDetailsWorkbook(const fs::path& path, const MemberDetails& details,
                                  const FileOpener& opener) {
-    return writeWorkbook(path, details, [&path, &opener](std::string_view bytes) {
-        return replaceFileBytes(path, bytes, opener);
-    });
+    return writeWorkbook(
+        path, [&details](lxw_workbook* workbook) { return fillSheet(workbook, details); },
+        [&path, &opener](std::string_view bytes) { return replaceFileBytes(path, bytes, opener); });
+}
+
+std::string writeWorkbookFile(const fs::path& path, const std::function<int(lxw_workbook*)>& fill) {
+    return writeWorkbook(
+        path, [&fill](lxw_workbook* workbook) { return static_cast<lxw_error>(fill(workbook)); },
+        [&path](std::string_view bytes) { return replaceFileBytes(path, bytes); });
 }

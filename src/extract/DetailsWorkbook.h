@@ -1,10 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "extract/MemberDetails.h"
 #include "platform/AnsiText.h"
+
+struct lxw_workbook;
 
 // The sheet that holds the members in the details workbook.
 inline constexpr const char* kDetailsSheetName = "成员详情";
@@ -17,3 +20,9 @@ inline constexpr const char* kDetailsSheetName = "成员详情";
 std::string writeDetailsWorkbook(const std::filesystem::path& path, const MemberDetails& details);
 std::string writeDetailsWorkbook(const std::filesystem::path& path, const MemberDetails& details,
                                  const FileOpener& opener);
+
+// Puts a workbook together with `fill`, which returns the first error of the workbook library
+// (0 for none), and replaces `path` with it as the details workbook is replaced. Returns why it
+// could not be written, in Chinese, or nothing when it was.
+std::string writeWorkbookFile(const std::filesystem::path& path,
+                              const std::function<int(lxw_workbook*)>& fill);

@@ -57,6 +57,15 @@ struct LoadState {
     std::optional<std::string> memberCountText;
 };
 
+// One group of the page's own group chooser, in the chooser's order: its number, its name, and
+// the heading it stands under ("我创建的群", "我管理的群" or "我加入的群").
+struct ChooserGroup {
+    std::string number;
+    std::string name;
+    std::string section;
+    bool operator==(const ChooserGroup&) const = default;
+};
+
 // The embedded browser as the program uses it. A real engine answers page reads
 // asynchronously, so every read takes a callback; an engine may also call it before the read
 // returns, late, or never. A read of a page that is not there answers with nothing.
@@ -79,6 +88,15 @@ public:
     virtual void readLoadState(std::function<void(const std::optional<LoadState>&)> done) = 0;
     // Scrolls the page's window so that the bottom of its content comes into view.
     virtual void scrollToBottom() = 0;
+
+    // The groups of the page's group chooser. A page whose chooser holds no group yet is asked
+    // to open it, and answers with an empty list; nothing when the page cannot be read.
+    virtual void readGroupChooser(
+        std::function<void(const std::optional<std::vector<ChooserGroup>>&)> done) = 0;
+    // Opens a group as a person does, by a click on its entry in the chooser; false when the
+    // chooser has no such entry.
+    virtual void openChooserGroup(const std::string& number,
+                                  std::function<void(const std::optional<bool>&)> done) = 0;
 
     // Called with the address when the top-level page has finished loading, and whenever the
     // top-level address changes within the page (picking a group changes only its fragment).

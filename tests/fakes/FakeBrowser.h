@@ -34,6 +34,11 @@ public:
     int countReads = 0;
     // Runs on every scroll, for tests that act in the middle of a run.
     std::function<void(int scroll)> onScroll;
+    // The page's group chooser, and what a click on one of its entries does.
+    std::vector<ChooserGroup> chooser;
+    std::function<void(const std::string& number)> onOpenGroup;
+    int chooserReads = 0;
+    std::vector<std::string> groupsOpened;
 
     void showGroupPage(const std::string& pageUrl, const std::string& groupTit,
                        const std::string& memberTit) {
@@ -87,6 +92,23 @@ public:
             state = LoadState{*rows, titles.groupMemberTit};
         }
         answer([done, state] { done(state); });
+    }
+    void readGroupChooser(
+        std::function<void(const std::optional<std::vector<ChooserGroup>>&)> done) override {
+        ++chooserReads;
+        answer([done, groups = chooser] { done(groups); });
+    }
+    void openChooserGroup(const std::string& number,
+                          std::function<void(const std::optional<bool>&)> done) override {
+        const bool found = std::any_of(chooser.begin(), chooser.end(),
+                                       [&](const ChooserGroup& g) { return g.number == number; });
+        if (found) {
+            groupsOpened.push_back(number);
+            if (onOpenGroup) {
+                onOpenGroup(number);
+            }
+        }
+        answer([done, found] { done(found); });
     }
     // Ends the page's renderer, as a crash does: reads go unanswered from then on.
     void endRenderer() {

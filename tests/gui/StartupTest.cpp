@@ -91,6 +91,7 @@ TEST_F(WindowTest, MenusCarryTheirNamesCaptionsAndVisibility) {
         {"Mnu_tool_ConverTtoMutiLine", "单行(分号分割)->多行", true},
         {"Mnu_tool_split", "邮箱文件分割", true},
         {"Mnu_tool_OpenDetails", "打开成员详情(Excel)", true},
+        {"Mnu_tool_Batch", "批量提取QQ群", true},
         {"About", "关于", true},
     };
     for (const Expected& item : items) {
@@ -112,8 +113,9 @@ TEST_F(WindowTest, MenusCarryTheirNamesCaptionsAndVisibility) {
     for (const QAction* action : form->menu("Mnu_tool")->actions()) {
         tools.push_back(action->objectName().toStdString());
     }
-    EXPECT_EQ(tools, (std::vector<std::string>{"Mnu_tool_convert", "Mnu_tool_Merger",
-                                               "Mnu_tool_split", "Mnu_tool_OpenDetails"}));
+    EXPECT_EQ(tools,
+              (std::vector<std::string>{"Mnu_tool_convert", "Mnu_tool_Merger", "Mnu_tool_split",
+                                        "Mnu_tool_OpenDetails", "Mnu_tool_Batch"}));
 }
 
 TEST_F(WindowTest, SecondStartLeavesTheStoreAlone) {

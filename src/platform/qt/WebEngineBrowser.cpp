@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QVariant>
 #include <QWebEngineCertificateError>
@@ -129,6 +130,52 @@ QString scrollScript(bool onScreen) {
         .arg(onScreen ? "true" : "false");
 }
 
+// The entries of the group chooser, each with the heading of its list. A chooser that holds no
+// entry yet is opened through its "[切换QQ群]" link, which fills it on some pages.
+constexpr auto kChooserScript = R"(
+(function () {
+    var items = document.querySelectorAll(".my-group-list li[data-id]"), out = [], seen = {};
+    if (!items.length) {
+        var open = document.getElementById("changeGroup");
+        if (open) open.click();
+        return "[]";
+    }
+    for (var i = 0; i < items.length; i++) {
+        var id = items[i].getAttribute("data-id"), list = items[i].closest("ul");
+        if (!id || seen[id]) continue;
+        seen[id] = true;
+        var heading = list ? list.previousElementSibling : null;
+        out.push({ number: id,
+                   name: items[i].getAttribute("title") || items[i].innerText,
+                   section: heading ? heading.innerText : "" });
+    }
+    return JSON.stringify(out);
+})())";
+
+// A text as a JavaScript string literal: JSON's quoting, taken from a one-element array.
+QString scriptString(const std::string& text) {
+    const QByteArray array =
+        QJsonDocument(QJsonArray{QString::fromStdString(text)}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// A click on a group's chooser entry, after opening the chooser as a person would.
+QString openGroupScript(const std::string& number) {
+    return QStringLiteral(R"(
+(function (number) {
+    var items = document.querySelectorAll(".my-group-list li[data-id]");
+    for (var i = 0; i < items.length; i++) {
+        if (items[i].getAttribute("data-id") !== number) continue;
+        var open = document.getElementById("changeGroup");
+        if (open && items[i].offsetParent === null) open.click();
+        items[i].click();
+        return true;
+    }
+    return false;
+})(%1))")
+        .arg(scriptString(number));
+}
+
 std::optional<std::string> optionalText(const QVariant& value) {
     if (value.isNull() || !value.isValid()) {
         return std::nullopt;
@@ -245,6 +292,33 @@ void WebEngineBrowser::readLoadState(std::function<void(const std::optional<Load
             return;
         }
         done(LoadState{rows, optionalText(answer[1])});
+    });
+}
+
+void WebEngineBrowser::readGroupChooser(
+    std::function<void(const std::optional<std::vector<ChooserGroup>>&)> done) {
+    page_->runJavaScript(kChooserScript, [done](const QVariant& result) {
+        const QJsonDocument answer = QJsonDocument::fromJson(result.toString().toUtf8());
+        if (!answer.isArray()) {
+            done(std::nullopt);
+            return;
+        }
+        std::vector<ChooserGroup> groups;
+        for (const auto& entry : answer.array()) {
+            const QJsonObject group = entry.toObject();
+            groups.push_back({group["number"].toString().toStdString(),
+                              group["name"].toString().toStdString(),
+                              group["section"].toString().trimmed().toStdString()});
+        }
+        done(groups);
+    });
+}
+
+void WebEngineBrowser::openChooserGroup(const std::string& number,
+                                        std::function<void(const std::optional<bool>&)> done) {
+    page_->runJavaScript(openGroupScript(number), [done](const QVariant& result) {
+        done(result.typeId() == QMetaType::Bool ? std::optional<bool>(result.toBool())
+                                                : std::nullopt);
     });
 }
 

@@ -36,6 +36,10 @@ public:
     void readBodyText(std::function<void(const std::optional<std::string>&)> done) override;
     void readMemberRows(std::function<void(const std::optional<MemberTable>&)> done) override;
     void readLoadState(std::function<void(const std::optional<LoadState>&)> done) override;
+    void readGroupChooser(
+        std::function<void(const std::optional<std::vector<ChooserGroup>>&)> done) override;
+    void openChooserGroup(const std::string& number,
+                          std::function<void(const std::optional<bool>&)> done) override;
     void scrollToBottom() override;
 
 private:

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browser/ExtractionRun.h"
+#include "extract/BatchSummary.h"
+#include "platform/Browser.h"
+#include "platform/Timer.h"
+#include "platform/WindowLife.h"
+
+class QComboBox;
+
+// Runs the ticked groups of the account one after another, each as an ordinary run without a
+// report of its own: it opens the group by a click on its chooser entry, as a person does, waits
+// until the window shows the group, starts the run and, once its files are whole, waits at least
+// two seconds before the next group, so that the service sees no more than a person clicking
+// through. A cancel ends the batch after the current group.
+class BatchExtraction {
+public:
+    struct Fields {
+        const QComboBox* Combo1;  // group number, as the page reader keeps it
+        const QComboBox* Combo2;  // group name
+    };
+    // What the batch needs of the window: the start command, a line for the status bar, and
+    // what to do with the results once the batch is over.
+    struct Window {
+        std::function<void()> start;
+        std::function<void(const std::string&)> showStatus;
+        std::function<void(const std::vector<BatchGroupResult>&)> finished;
+    };
+
+    // The pause between two groups, and how long a group may take to show once clicked.
+    static constexpr std::int64_t kPauseMs = 2000;
+    static constexpr std::int64_t kOpenLimitMs = 30000;
+
+    BatchExtraction(Fields fields, ExtractionRun& run, Browser& browser, Clock& clock,
+                    const WindowLife& life, Window window);
+    ~BatchExtraction();
+
+    void start(std::vector<ChooserGroup> groups);
+    // Ends the batch once the current group's files are whole.
+    void cancel();
+    bool running() const { return step_ != Step::Idle; }
+
+private:
+    enum class Step { Idle, Opening, WaitingForGroup, Running, Pausing };
+
+    void tick();
+    void open();
+    void runEnded(const ExtractionRun::RunEnd& end);
+    void groupDone(BatchGroupResult result);
+    void finish();
+    void showStatus();
+
+    Fields fields_;
+    ExtractionRun& run_;
+    Browser& browser_;
+    Clock& clock_;
+    const WindowLife& life_;
+    Window window_;
+    std::unique_ptr<Timer> timer_;
+
+    std::vector<ChooserGroup> groups_;
+    std::vector<BatchGroupResult> results_;
+    std::size_t current_ = 0;
+    Step step_ = Step::Idle;
+    std::int64_t since_ = 0;
+    bool cancelled_ = false;
+    unsigned opening_ = 0;
+};

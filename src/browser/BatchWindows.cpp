@@ -1,0 +1,236 @@
+#include "browser/BatchWindows.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "browser/BatchExtraction.h"
+#include "platform/qt/FieldText.h"
+
+namespace {
+
+constexpr int kChooserReads = 6;
+constexpr int kChooserRetryMs = 500;
+constexpr int kNumberRole = Qt::UserRole;
+constexpr int kSectionRole = Qt::UserRole + 1;
+
+const char* const kNotLoggedIn =
+    "你还没有登录！请先在主窗口里登录QQ群成员管理页面，再打开批量提取。";
+const char* const kNoGroups = "没有找到QQ群。请在主窗口的页面上打开“选择QQ群”后再试。";
+
+}  // namespace
+
+BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const WindowLife& life,
+                         BatchExtraction& batch, QWidget* parent)
+    : QDialog(parent),
+      browser_(browser),
+      dialogs_(dialogs),
+      life_(life),
+      batch_(batch),
+      retry_(clock.createTimer(kChooserRetryMs, false, [this] { readGroups(); })) {
+    setObjectName("BatchWindow");
+    setWindowTitle(qs("批量提取QQ群"));
+    note = new QLabel(qs("正在读取页面上的QQ群…"), this);
+    note->setObjectName("BatchNote");
+    note->setWordWrap(true);
+    groups = new QListWidget(this);
+    groups->setObjectName("BatchGroups");
+    groups->setAccessibleName(qs("QQ群"));
+    selectAll = new QPushButton(qs("全选"), this);
+    selectNone = new QPushButton(qs("全不选"), this);
+    startButton = new QPushButton(qs("开始提取"), this);
+    cancelButton = new QPushButton(qs("取消"), this);
+    startButton->setDefault(true);
+    startButton->setEnabled(false);
+    selectAll->setEnabled(false);
+    selectNone->setEnabled(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(selectAll);
+    buttons->addWidget(selectNone);
+    buttons->addStretch();
+    buttons->addWidget(startButton);
+    buttons->addWidget(cancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(note);
+    layout->addWidget(groups);
+    layout->addLayout(buttons);
+    resize(420, 460);
+
+    connect(selectAll, &QPushButton::clicked, this, [this] { tickAll(true); });
+    connect(selectNone, &QPushButton::clicked, this, [this] { tickAll(false); });
+    connect(startButton, &QPushButton::clicked, this, [this] { startBatch(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancelOrClose(); });
+
+    if (browser_.locationUrl().find("member.html#gid") == std::string::npos) {
+        note->setText(qs(kNotLoggedIn));
+        return;
+    }
+    readsLeft_ = kChooserReads;
+    readGroups();
+}
+
+BatchWindow::~BatchWindow() = default;
+
+void BatchWindow::readGroups() {
+    retry_->setEnabled(false);
+    if (reading_ || readsLeft_ <= 0) {
+        return;
+    }
+    reading_ = true;
+    --readsLeft_;
+    browser_.readGroupChooser([this, closing = life_.token(), alive = QPointer<BatchWindow>(this)](
+                                  const std::optional<std::vector<ChooserGroup>>& found) {
+        if (*closing || !alive) {
+            return;
+        }
+        reading_ = false;
+        if (found && !found->empty()) {
+            showGroups(*found);
+        } else if (readsLeft_ > 0) {
+            retry_->setEnabled(true);
+        } else {
+            note->setText(qs(kNoGroups));
+        }
+    });
+}
+
+void BatchWindow::showGroups(const std::vector<ChooserGroup>& found) {
+    found_ = found;
+    groups->clear();
+    std::string section;
+    for (const ChooserGroup& group : found_) {
+        if (group.section != section && !group.section.empty()) {
+            section = group.section;
+            auto* heading = new QListWidgetItem(qs(section), groups);
+            heading->setFlags(Qt::ItemIsEnabled);
+            QFont bold = heading->font();
+            bold.setBold(true);
+            heading->setFont(bold);
+        }
+        auto* item = new QListWidgetItem(qs(group.name + "（" + group.number + "）"), groups);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+        item->setData(kNumberRole, qs(group.number));
+        item->setData(kSectionRole, qs(group.section));
+    }
+    note->setText(
+        qs("共" + std::to_string(found_.size()) + "个QQ群。勾选要提取的群，再点“开始提取”。"));
+    selectAll->setEnabled(true);
+    selectNone->setEnabled(true);
+    startButton->setEnabled(true);
+}
+
+void BatchWindow::tickAll(bool ticked) {
+    for (int i = 0; i < groups->count(); ++i) {
+        QListWidgetItem* item = groups->item(i);
+        if (item->flags() & Qt::ItemIsUserCheckable) {
+            item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+}
+
+std::vector<ChooserGroup> BatchWindow::tickedGroups() const {
+    std::vector<ChooserGroup> ticked;
+    for (int i = 0; i < groups->count(); ++i) {
+        const QListWidgetItem* item = groups->item(i);
+        if (!(item->flags() & Qt::ItemIsUserCheckable) || item->checkState() != Qt::Checked) {
+            continue;
+        }
+        const std::string number = item->data(kNumberRole).toString().toStdString();
+        for (const ChooserGroup& group : found_) {
+            if (group.number == number) {
+                ticked.push_back(group);
+                break;
+            }
+        }
+    }
+    return ticked;
+}
+
+void BatchWindow::startBatch() {
+    if (batch_.running()) {
+        dialogs_.beep();
+        return;
+    }
+    std::vector<ChooserGroup> ticked = tickedGroups();
+    if (ticked.empty()) {
+        note->setText(qs("请至少勾选一个QQ群。"));
+        return;
+    }
+    note->setText(qs("正在批量提取" + std::to_string(ticked.size()) +
+                     "个QQ群，进度见主窗口的状态栏。点“取消”可在当前群提取完后停止。"));
+    groups->setEnabled(false);
+    selectAll->setEnabled(false);
+    selectNone->setEnabled(false);
+    startButton->setEnabled(false);
+    batch_.start(std::move(ticked));
+}
+
+void BatchWindow::cancelOrClose() {
+    if (batch_.running()) {
+        note->setText(qs("正在停止：当前群的文件写完后结束。"));
+        cancelButton->setEnabled(false);
+        batch_.cancel();
+        return;
+    }
+    close();
+}
+
+void BatchWindow::closeEvent(QCloseEvent* event) {
+    retry_->setEnabled(false);
+    batch_.cancel();
+    event->accept();
+}
+
+BatchSummaryWindow::BatchSummaryWindow(const std::vector<BatchGroupResult>& results,
+                                       const std::string& savedTo, const std::string& problem,
+                                       QWidget* parent)
+    : QDialog(parent) {
+    setObjectName("BatchSummaryWindow");
+    setWindowTitle(qs("批量提取结果"));
+    const std::vector<std::string> headings = batchSummaryHeadings();
+    table =
+        new QTableWidget(static_cast<int>(results.size()), static_cast<int>(headings.size()), this);
+    table->setObjectName("BatchSummaryTable");
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QStringList titles;
+    for (const std::string& heading : headings) {
+        titles << qs(heading);
+    }
+    table->setHorizontalHeaderLabels(titles);
+    table->verticalHeader()->setVisible(false);
+    for (int r = 0; r < static_cast<int>(results.size()); ++r) {
+        const BatchGroupResult& group = results[static_cast<std::size_t>(r)];
+        const std::string cells[] = {
+            group.name, group.number,
+            group.membersShown ? std::to_string(*group.membersShown) : std::string("-"),
+            std::to_string(group.membersRead), outcomeText(group)};
+        for (int c = 0; c < 5; ++c) {
+            table->setItem(r, c, new QTableWidgetItem(qs(cells[c])));
+        }
+    }
+    table->resizeColumnsToContents();
+    savedNote = new QLabel(
+        qs(problem.empty() ? "汇总已保存到：" + savedTo : "汇总工作簿未能写入：" + problem), this);
+    savedNote->setObjectName("BatchSummaryNote");
+    savedNote->setWordWrap(true);
+    savedNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    okButton = new QPushButton(qs("确定"), this);
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(table);
+    layout->addWidget(savedNote);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okButton);
+    layout->addLayout(buttons);
+    resize(640, 360);
+}

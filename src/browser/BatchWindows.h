@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "extract/BatchSummary.h"
+#include "platform/Browser.h"
+#include "platform/Dialogs.h"
+#include "platform/Timer.h"
+#include "platform/WindowLife.h"
+
+class BatchExtraction;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+// "批量提取QQ群": the account's groups as the page's own group chooser lists them, each with a
+// tick box, and the command that extracts the ticked ones one after another. Without a login, or
+// with no group found, it says so and offers nothing to start. Closing it during a batch ends the
+// batch after the current group.
+class BatchWindow : public QDialog {
+public:
+    BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const WindowLife& life,
+                BatchExtraction& batch, QWidget* parent);
+    ~BatchWindow() override;
+
+    QLabel* note = nullptr;               // what the window is doing, or why nothing can start
+    QListWidget* groups = nullptr;        // the groups, ticked at first
+    QPushButton* selectAll = nullptr;     // "全选"
+    QPushButton* selectNone = nullptr;    // "全不选"
+    QPushButton* startButton = nullptr;   // "开始提取", the default button
+    QPushButton* cancelButton = nullptr;  // "取消"
+
+    // The ticked groups, in the chooser's order.
+    std::vector<ChooserGroup> tickedGroups() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void readGroups();
+    void showGroups(const std::vector<ChooserGroup>& found);
+    void tickAll(bool ticked);
+    void startBatch();
+    void cancelOrClose();
+
+    Browser& browser_;
+    Dialogs& dialogs_;
+    const WindowLife& life_;
+    BatchExtraction& batch_;
+    std::vector<ChooserGroup> found_;
+    // The page may fill its chooser only once it is opened: a few more reads are given to it.
+    std::unique_ptr<Timer> retry_;
+    int readsLeft_ = 0;
+    bool reading_ = false;
+};
+
+// "批量提取结果": one line per ticked group with its name, number, the members the page showed,
+// the members read and the outcome, and where the same table was saved as a workbook.
+class BatchSummaryWindow : public QDialog {
+public:
+    BatchSummaryWindow(const std::vector<BatchGroupResult>& results, const std::string& savedTo,
+                       const std::string& problem, QWidget* parent);
+
+    QTableWidget* table = nullptr;
+    QLabel* savedNote = nullptr;
+    QPushButton* okButton = nullptr;
+};

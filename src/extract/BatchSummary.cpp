@@ -1,0 +1,80 @@
+#include "extract/BatchSummary.h"
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+
+#include "extract/DetailsWorkbook.h"
+
+std::string outcomeText(const BatchGroupResult& result) {
+    std::string text;
+    switch (result.outcome) {
+        case BatchGroupResult::Outcome::Complete:
+            text = "完成";
+            break;
+        case BatchGroupResult::Outcome::Incomplete:
+            text = "不完整";
+            break;
+        case BatchGroupResult::Outcome::Failed:
+            text = "失败";
+            break;
+    }
+    if (!result.reason.empty()) {
+        text += "：" + result.reason;
+    }
+    return text;
+}
+
+std::vector<std::string> batchSummaryHeadings() {
+    return {"群名称", "群号码", "页面显示人数", "读到人数", "结果"};
+}
+
+std::string batchSummaryFileName(const std::tm& when) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d%02d", when.tm_year + 1900,
+                  when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min);
+    return std::string("批量提取汇总 ") + stamp + ".xlsx";
+}
+
+std::string writeBatchSummary(const std::filesystem::path& path,
+                              const std::vector<BatchGroupResult>& results) {
+    return writeWorkbookFile(path, [&results](lxw_workbook* workbook) -> int {
+        lxw_worksheet* sheet = workbook_add_worksheet(workbook, "批量提取汇总");
+        if (!sheet) {
+            return LXW_ERROR_MEMORY_MALLOC_FAILED;
+        }
+        lxw_format* heading = workbook_add_format(workbook);
+        format_set_bold(heading);
+        lxw_format* text = workbook_add_format(workbook);
+        format_set_num_format(text, "@");
+        lxw_error error = LXW_NO_ERROR;
+        const auto note = [&error](lxw_error result) {
+            if (error == LXW_NO_ERROR) {
+                error = result;
+            }
+        };
+        const std::vector<std::string> headings = batchSummaryHeadings();
+        for (std::size_t c = 0; c < headings.size(); ++c) {
+            note(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), headings[c].c_str(),
+                                        heading));
+        }
+        for (std::size_t r = 0; r < results.size(); ++r) {
+            const BatchGroupResult& group = results[r];
+            const auto row = static_cast<lxw_row_t>(r + 1);
+            note(worksheet_write_string(sheet, row, 0, group.name.c_str(), text));
+            // A group number is kept as text, as in the details workbook.
+            note(worksheet_write_string(sheet, row, 1, group.number.c_str(), text));
+            if (group.membersShown) {
+                note(worksheet_write_number(sheet, row, 2, *group.membersShown, nullptr));
+            }
+            note(worksheet_write_number(sheet, row, 3, group.membersRead, nullptr));
+            note(worksheet_write_string(sheet, row, 4, outcomeText(group).c_str(), nullptr));
+        }
+        worksheet_freeze_panes(sheet, 1, 0);
+        const double widths[] = {30, 14, 14, 10, 40};
+        for (lxw_col_t c = 0; c < 5; ++c) {
+            note(worksheet_set_column(sheet, c, c, widths[c], nullptr));
+        }
+        return error;
+    });
+}

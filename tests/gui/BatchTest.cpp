@@ -1,0 +1,238 @@
+// Tools → 批量提取QQ群: the account's groups read from the page's chooser, the ticked ones run
+// one after another without a report each, and one summary at the end, in a window and in a
+// workbook.
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <filesystem>
+#include <map>
+
+#include "browser/BatchExtraction.h"
+#include "browser/BatchWindows.h"
+#include "core/WorkbookReader.h"
+#include "extract/ResultStore.h"
+#include "gui/WindowFixture.h"
+#include "platform/AnsiText.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GroupPage {
+    std::string name;
+    int membersShown;
+    int rows;  // what the page holds; fewer than shown for a page that stopped loading
+};
+
+}  // namespace
+
+class BatchTest : public WindowTest {
+protected:
+    // An account of three groups; the page opens each when its chooser entry is clicked.
+    void openLoggedIn() {
+        open();
+        browser.chooser = {{"111", "一班", "我创建的群"},
+                           {"222", "二班", "我管理的群"},
+                           {"333", "三班", "我加入的群"}};
+        browser.onOpenGroup = [this](const std::string& number) {
+            opened.push_back({number, clock.now()});
+            if (pages.contains(number)) {
+                showPage(number);
+            }
+        };
+        showPage("111");
+        clock.advance(100);
+    }
+    void showPage(const std::string& number) {
+        const GroupPage& page = pages.at(number);
+        browser.showGroupPage(std::string(kTestMemberPage) + "#gid=" + number,
+                              page.name + "(" + number + ")",
+                              "群成员人数: " + std::to_string(page.membersShown) + "/500");
+        MemberRows rows;
+        for (int i = 1; i <= page.rows; ++i) {
+            rows.push_back({page.name + std::to_string(i), "", number + std::to_string(i)});
+        }
+        browser.memberRows = rows;
+    }
+    BatchWindow* openBatchWindow() {
+        form->action("Mnu_tool_Batch")->trigger();
+        clock.advance(100);
+        return form->batchWindow();
+    }
+    bool waitForSummary() {
+        return clock.advanceUntil([&] { return form->batchSummaryWindow() != nullptr; }, 600'000);
+    }
+    fs::path addressFile(const std::string& name, const std::string& number) const {
+        return folder.path() / std::string(kEmailFolder) /
+               (name + "群(" + number + ")成员QQ邮箱.txt");
+    }
+    std::vector<std::string> column(const QTableWidget* table, int c) const {
+        std::vector<std::string> texts;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            texts.push_back(table->item(r, c)->text().toStdString());
+        }
+        return texts;
+    }
+
+    std::map<std::string, GroupPage> pages = {
+        {"111", {"一班", 5, 5}}, {"222", {"二班", 30, 30}}, {"333", {"三班", 2, 2}}};
+    std::vector<std::pair<std::string, std::int64_t>> opened;
+};
+
+TEST_F(BatchTest, ListsTheChoosersGroupsTickedUnderTheirHeadings) {
+    openLoggedIn();
+    BatchWindow* window = openBatchWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle().toStdString(), "批量提取QQ群");
+    std::vector<std::string> items;
+    for (int i = 0; i < window->groups->count(); ++i) {
+        items.push_back(window->groups->item(i)->text().toStdString());
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"我创建的群", "一班（111）", "我管理的群",
+                                               "二班（222）", "我加入的群", "三班（333）"}));
+    EXPECT_EQ(window->tickedGroups(), browser.chooser);
+    EXPECT_TRUE(window->startButton->isEnabled());
+    EXPECT_TRUE(window->startButton->isDefault());
+
+    window->selectNone->click();
+    EXPECT_TRUE(window->tickedGroups().empty());
+    window->groups->item(3)->setCheckState(Qt::Checked);
+    EXPECT_EQ(window->tickedGroups(), (std::vector<ChooserGroup>{browser.chooser[1]}));
+    window->selectAll->click();
+    EXPECT_EQ(window->tickedGroups().size(), 3u);
+
+    // Nothing ticked: nothing starts.
+    window->selectNone->click();
+    window->startButton->click();
+    EXPECT_FALSE(form->batch().running());
+}
+
+TEST_F(BatchTest, WithoutALoginOrAGroupTheWindowSaysSoAndOffersNothingToStart) {
+    open();
+    browser.url = kTestMemberPage;  // the login page: no group open
+    BatchWindow* window = openBatchWindow();
+    EXPECT_NE(window->note->text().toStdString().find("你还没有登录"), std::string::npos);
+    EXPECT_FALSE(window->startButton->isEnabled());
+    EXPECT_EQ(browser.chooserReads, 0);
+    window->close();
+
+    browser.url = std::string(kTestMemberPage) + "#gid=1";
+    window = openBatchWindow();
+    clock.advance(10'000);
+    EXPECT_NE(window->note->text().toStdString().find("没有找到QQ群"), std::string::npos);
+    EXPECT_FALSE(window->startButton->isEnabled());
+    EXPECT_GT(browser.chooserReads, 1);  // the chooser is given time to fill
+}
+
+TEST_F(BatchTest, RunsEveryTickedGroupAndSummarisesThemOnce) {
+    openLoggedIn();
+    BatchWindow* window = openBatchWindow();
+    std::vector<std::string> statusLines;
+    const auto watcher = clock.createTimer(50, true, [&] {
+        const std::string line = form->statusPanel2->text().toStdString();
+        if (!form->statusPanel2->isHidden() &&
+            (statusLines.empty() || statusLines.back() != line)) {
+            statusLines.push_back(line);
+        }
+    });
+    window->startButton->click();
+    ASSERT_TRUE(waitForSummary());
+
+    EXPECT_TRUE(dialogs.shown.empty());  // no report per group
+    EXPECT_EQ(statusLines, (std::vector<std::string>{"批量提取 1/3：一班", "批量提取 2/3：二班",
+                                                     "批量提取 3/3：三班"}));
+    for (const auto& [number, page] : pages) {
+        SCOPED_TRACE(number);
+        EXPECT_TRUE(fs::exists(addressFile(page.name, number)));
+    }
+    // One group at a time, with at least two seconds between the end of one and the next.
+    ASSERT_EQ(opened.size(), 3u);
+    for (std::size_t i = 1; i < opened.size(); ++i) {
+        EXPECT_GE(opened[i].second - opened[i - 1].second, BatchExtraction::kPauseMs);
+    }
+    EXPECT_FALSE(form->batch().running());
+    EXPECT_TRUE(form->statusPanel2->isHidden());
+    EXPECT_FALSE(form->batchWindow());
+
+    BatchSummaryWindow* summary = form->batchSummaryWindow();
+    EXPECT_EQ(summary->windowTitle().toStdString(), "批量提取结果");
+    EXPECT_EQ(column(summary->table, 1), (std::vector<std::string>{"111", "222", "333"}));
+    EXPECT_EQ(column(summary->table, 3), (std::vector<std::string>{"5", "30", "2"}));
+    EXPECT_EQ(column(summary->table, 4), (std::vector<std::string>{"完成", "完成", "完成"}));
+
+    // The same table as a workbook beside the member details, which the window names.
+    std::vector<fs::path> books;
+    for (const auto& entry : fs::directory_iterator(folder.path() / std::string(kDetailsFolder))) {
+        if (utf8FromPath(entry.path().filename()).starts_with("批量提取汇总 ")) {
+            books.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(books.size(), 1u);
+    EXPECT_NE(summary->savedNote->text().toStdString().find(utf8FromPath(books[0])),
+              std::string::npos);
+    const auto book = readWorkbook(books[0]);
+    ASSERT_TRUE(book);
+    ASSERT_EQ(book->rows.size(), 4u);
+    EXPECT_EQ(book->at(0, 0).text, "群名称");
+    EXPECT_TRUE(book->at(0, 0).bold);
+    EXPECT_EQ(book->frozenTopLeft, "A2");
+    EXPECT_EQ(book->at(2, 0).text, "二班");
+    EXPECT_EQ(book->at(2, 1).text, "222");
+    EXPECT_FALSE(book->at(2, 2).isText);
+    EXPECT_EQ(book->at(2, 2).number, 30);
+    EXPECT_EQ(book->at(2, 3).number, 30);
+    EXPECT_EQ(book->at(2, 4).text, "完成");
+}
+
+TEST_F(BatchTest, AGroupCutShortAndOneThatFailsAreSummarisedAsSuch) {
+    pages["222"] = {"二班", 50, 30};  // the page stopped loading at 30 of 50
+    pages.erase("333");               // the page never opens this group
+    openLoggedIn();
+    openBatchWindow()->startButton->click();
+    ASSERT_TRUE(waitForSummary());
+
+    const QTableWidget* table = form->batchSummaryWindow()->table;
+    EXPECT_EQ(column(table, 2), (std::vector<std::string>{"5", "50", "-"}));
+    EXPECT_EQ(column(table, 3), (std::vector<std::string>{"5", "30", "0"}));
+    EXPECT_EQ(column(table, 4),
+              (std::vector<std::string>{"完成", "不完整", "失败：页面没有打开这个群"}));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(BatchTest, CancelEndsTheBatchOnceTheCurrentGroupsFilesAreWhole) {
+    openLoggedIn();
+    BatchWindow* window = openBatchWindow();
+    // Cancelled while the first group's page loads.
+    bool stillRunning = false;
+    const auto canceller = clock.createTimer(1, true, [&] {
+        if (form->run().stage() == ExtractionRun::Stage::Loading && window->isVisible() &&
+            window->cancelButton->isEnabled()) {
+            window->cancelButton->click();
+            stillRunning = form->batch().running();  // the current group goes on
+        }
+    });
+    window->startButton->click();
+    ASSERT_TRUE(waitForSummary());
+    EXPECT_TRUE(stillRunning);
+
+    EXPECT_TRUE(fs::exists(addressFile("一班", "111")));
+    EXPECT_FALSE(fs::exists(addressFile("二班", "222")));
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(column(form->batchSummaryWindow()->table, 4),
+              (std::vector<std::string>{"完成", "失败：已取消", "失败：已取消"}));
+}
+
+TEST_F(BatchTest, TheStartCommandOnlyBeepsWhileABatchRuns) {
+    openLoggedIn();
+    openBatchWindow()->startButton->click();
+    const int beepsBefore = dialogs.beeps;
+    // The start picture, as the user clicks it.
+    QMouseEvent press(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->command1, &press);
+    EXPECT_EQ(dialogs.beeps, beepsBefore + 1);
+    ASSERT_TRUE(waitForSummary());
+    EXPECT_TRUE(dialogs.shown.empty());
+}
