@@ -71,15 +71,15 @@ Form1::~Form1() {
 void Form1::createSubsystems() {
     progress_ = std::make_unique<ProgressDisplay>(ProgressBar1, statusPanel1);
     run_ = std::make_unique<ExtractionRun>(
-        ExtractionRun::Fields{Combo1, Combo2, Combo3, Text3},
+        ExtractionRun::Fields{{Combo1, Combo2, Combo3}, Text3},
         ExtractionRun::Timers{*Timer1, *Timer2, *Timer3, *Timer4, *Timer5}, *progress_,
         env_.browser, env_.dialogs, env_.clock, life_, env_.appFolder, env_.memberPageUrl);
     groupIdentification_ = std::make_unique<GroupIdentification>(
-        GroupIdentification::Fields{Combo1, Combo2, Combo3}, *Timer3, *progress_, env_.browser,
-        env_.dialogs, life_, env_.memberPageUrl, [this] { startRun(); });
+        GroupBoxes{Combo1, Combo2, Combo3}, *Timer3, *progress_, env_.browser, env_.dialogs, life_,
+        env_.memberPageUrl, [this] { startRun(); });
 
     batch_ = std::make_unique<BatchExtraction>(
-        BatchExtraction::Fields{Combo1, Combo2}, *run_, env_.browser, env_.clock, life_,
+        GroupBoxes{Combo1, Combo2, Combo3}, *run_, env_.browser, env_.clock, life_,
         BatchExtraction::Window{
             .start = [this] { startRunNow(); },
             .showStatus = [this](const std::string& text) { showBatchStatus(text); },

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "browser/ExtractionRun.h"
+#include "browser/GroupBoxes.h"
 #include "extract/BatchSummary.h"
 #include "platform/Browser.h"
 #include "platform/Timer.h"
@@ -22,10 +23,7 @@ class QComboBox;
 // through. A cancel ends the batch after the current group.
 class BatchExtraction {
 public:
-    struct Fields {
-        const QComboBox* Combo1;  // group number, as the page reader keeps it
-        const QComboBox* Combo2;  // group name
-    };
+    using Fields = GroupBoxes;
     // What the batch needs of the window: the start command, a line for the status bar, and
     // what to do with the results once the batch is over.
     struct Window {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "browser/GroupBoxes.h"
 #include "browser/LoadPacing.h"
 #include "extract/RunResults.h"
 #include "platform/Browser.h"
@@ -34,10 +35,7 @@ public:
         Reporting,            // the bar runs up to 100; then the report, and back to Idle
     };
 
-    struct Fields {
-        QComboBox* Combo1;       // group number, with the history of numbers as its list
-        QComboBox* Combo2;       // group name
-        QComboBox* Combo3;       // member count (never shown)
+    struct Fields : GroupBoxes {
         const QLineEdit* Text3;  // the system's version name, which picks the variant
     };
     struct Timers {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "browser/GroupBoxes.h"
 #include "platform/Browser.h"
 #include "platform/Dialogs.h"
 #include "platform/Timer.h"
@@ -16,11 +17,7 @@ class ProgressDisplay;
 // the key filter of the number box and the back picture.
 class GroupIdentification {
 public:
-    struct Fields {
-        QComboBox* Combo1;  // group number, with the history of numbers as its list
-        QComboBox* Combo2;  // group name
-        QComboBox* Combo3;  // member count (never shown)
-    };
+    using Fields = GroupBoxes;
 
     GroupIdentification(Fields fields, Timer& Timer3, ProgressDisplay& progress, Browser& browser,
                         Dialogs& dialogs, const WindowLife& life, std::string memberPageUrl,

@@ -1,0 +1,12 @@
+#pragma once
+
+class QComboBox;
+
+// The window's three boxes of the picked group: the page reader fills them, the start command
+// keeps the history of numbers in the first, and a run takes what it needs from them when it
+// begins.
+struct GroupBoxes {
+    QComboBox* Combo1;  // group number, with the history of numbers as its list
+    QComboBox* Combo2;  // group name
+    QComboBox* Combo3;  // member count (never shown)
+};
