@@ -1,5 +1,7 @@
 #include "browser/PageText.h"
 
+#include "extract/ResultStore.h"
+
 #include <optional>
 #include <vector>
 
@@ -88,6 +90,16 @@ GroupFields readGroupFields(const GroupTitles& titles) {
         if (const auto afterParen = piece(title, "(", 1)) {
             if (const auto number = piece(*afterParen, ")", 0)) {
                 fields.number = *number;
+            }
+        }
+        // The page writes the number in parentheses at the end of the title. A name that holds
+        // parentheses of its own, "高三(2)班" say, must not give its "2" as the group's number:
+        // the run would take another group's files and name them wrongly.
+        if (const auto open = title.rfind('(');
+            open != std::string_view::npos && title.ends_with(')') && open + 2 < title.size()) {
+            const std::string_view last = title.substr(open + 1, title.size() - open - 2);
+            if (isGroupNumber(last)) {
+                fields.number = last;
             }
         }
         if (const auto name = piece(title, "(", 0)) {

@@ -29,8 +29,11 @@ TEST(ReadGroupFields, CutsTheTitleAtItsParentheses) {
         const char* name;
     } cases[] = {
         {"测试群(123456)", "123456", "测试群"},
-        {"A(B)群(123456)", "B", "A"},             // a name holding "(" loses its tail
-        {"只有名字", "", "只有名字"},             // no "(": no number, the whole title as name
+        // A name holding "(" loses its tail; the number is the one at the title's end.
+        {"A(B)群(123456)", "123456", "A"},
+        {"高三(2)班/家长:群(562310448)", "562310448", "高三"},
+        {"A(B)群(x)", "B", "A"},       // no number at the end: the text after the first "("
+        {"只有名字", "", "只有名字"},  // no "(": no number, the whole title as name
         {"名:字/<甲>?|*\\(42)", "42", "名字甲"},  // characters a file name cannot hold go
         {" 空格 (7 )", "7 ", " 空格 "},           // nothing is trimmed
         {"群(", "", "群"},

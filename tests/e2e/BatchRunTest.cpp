@@ -1,0 +1,141 @@
+// A batch of three groups with the real window and Qt WebEngine against the member page built
+// like the real one: every group's files as the page's members give them, and one summary.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <filesystem>
+
+#include "app/Form1.h"
+#include "browser/BatchWindows.h"
+#include "core/TempFolder.h"
+#include "e2e/RealPageData.h"
+#include "e2e/RealPageServer.h"
+#include "e2e/ServeEvents.h"
+#include "fakes/FakeDialogs.h"
+#include "fakes/FakeLauncher.h"
+#include "fakes/FakeSystemFacts.h"
+#include "platform/AnsiText.h"
+#include "platform/qt/QtClock.h"
+#include "platform/qt/WebEngineBrowser.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// A name as the page's cell gives it: the service writes its spaces as no-break spaces, and the
+// program trims only plain ones.
+std::string shown(const std::string& name) {
+    return replaced(name, " ", "\u00A0");
+}
+
+std::string listFile(const RealGroup& group,
+                     const std::function<std::string(const RealMember&)>& line) {
+    std::string text;
+    for (const RealMember& member : group.members) {
+        text += line(member) + "\r\n";
+    }
+    return encodeAnsi(text + "\r\n");
+}
+
+// The file-name form of a group's name: the title's text before its first "(", without the
+// characters a file name cannot hold.
+std::string fileName(const RealGroup& group) {
+    std::string name;
+    for (const char c : group.name.substr(0, group.name.find('('))) {
+        if (std::string_view("/\\<>:|*?").find(c) == std::string_view::npos) {
+            name += c;
+        }
+    }
+    return name + "群(" + group.gid + ")";
+}
+
+}  // namespace
+
+TEST(BatchRun, ThreeGroupsOfTheAccountEachWithItsFilesAndOneSummary) {
+    const std::vector<RealGroup> account = fixtureAccount();
+    const std::vector<RealGroup> batch = {account[0], account[1], account[2]};
+    ASSERT_TRUE(batch[1].tags);  // one of them with the tag column before the number
+    RealPageServer server{account};
+    server.setRequestDelayMs(20);
+    ASSERT_TRUE(server.listening());
+
+    TempFolder folder;
+    WebEngineBrowser browser{QString()};
+    FakeDialogs dialogs;
+    FakeLauncher launcher;
+    FakeSystemFacts facts;
+    QtClock clock;
+    Form1 form{Form1Environment{
+        .browser = browser,
+        .browserView = browser.view(),
+        .dialogs = dialogs,
+        .filePicker = dialogs,
+        .launcher = launcher,
+        .systemFacts = facts,
+        .clock = clock,
+        .appFolder = folder.str(),
+        .programFolder = folder.str(),
+        .systemVersion = [] { return std::string(); },
+        .memberPageUrl = server.memberPageUrl().toStdString(),
+    }};
+    form.show();
+    browser.navigate(server.loginUrl().toStdString());
+    ASSERT_TRUE(
+        serveUntil([&] { return form.Combo1->currentText().toStdString() == batch[0].gid; }));
+
+    form.openBatchWindow();
+    BatchWindow* window = form.batchWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(serveUntil([&] { return window->startButton->isEnabled(); }));
+    ASSERT_EQ(window->tickedGroups().size(), account.size());
+    // Only the first three stay ticked.
+    for (int i = 0; i < window->groups->count(); ++i) {
+        QListWidgetItem* item = window->groups->item(i);
+        const std::string text = item->text().toStdString();
+        const bool keep = std::any_of(batch.begin(), batch.end(), [&](const RealGroup& g) {
+            return text.find("（" + g.gid + "）") != std::string::npos;
+        });
+        if ((item->flags() & Qt::ItemIsUserCheckable) && !keep) {
+            item->setCheckState(Qt::Unchecked);
+        }
+    }
+    ASSERT_EQ(window->tickedGroups().size(), 3u);
+    window->startButton->click();
+    ASSERT_TRUE(serveUntil([&] { return form.batchSummaryWindow() != nullptr; }, 170'000));
+
+    EXPECT_TRUE(dialogs.shown.empty());
+    for (const RealGroup& group : batch) {
+        SCOPED_TRACE(group.gid);
+        const fs::path store = folder.path();
+        const std::string name = fileName(group);
+        EXPECT_EQ(readBytes(store / "QQ群成员邮箱" / pathFromUtf8(name + "成员QQ邮箱.txt")),
+                  listFile(group, [](const RealMember& m) { return m.number + "@qq.com"; }));
+        EXPECT_EQ(readBytes(store / "QQ群成员" / pathFromUtf8(name + "成员QQ号.txt")),
+                  listFile(group, [](const RealMember& m) { return m.number; }));
+        EXPECT_EQ(
+            readBytes(store / "QQ群成员群名片(昵称)" / pathFromUtf8(name + "成员群名片(昵称).txt")),
+            listFile(group, [](const RealMember& m) {
+                return shown(m.nick) + "," + shown(m.card) + "," + m.number + "。";
+            }));
+    }
+    const QTableWidget* table = form.batchSummaryWindow()->table;
+    ASSERT_EQ(table->rowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        const RealGroup& group = batch[static_cast<std::size_t>(r)];
+        EXPECT_EQ(table->item(r, 1)->text().toStdString(), group.gid);
+        EXPECT_EQ(table->item(r, 3)->text().toStdString(), std::to_string(group.members.size()));
+        EXPECT_EQ(table->item(r, 4)->text().toStdString(), "完成");
+    }
+    form.close();
+}
