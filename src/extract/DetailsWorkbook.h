@@ -4,7 +4,7 @@
 #include <string>
 
 #include "extract/MemberDetails.h"
-#include "platform/AnsiText.h"
+#include "platform/FileReplace.h"
 
 // The sheet that holds the members in the details workbook.
 inline constexpr const char* kDetailsSheetName = "成员详情";

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/AnsiText.h"
+#include "platform/FilePath.h"
 #include "platform/FolderListing.h"
 
 #ifndef _WIN32
@@ -41,7 +42,7 @@ std::vector<fs::path> txtFilesIn(const fs::path& folder) {
 // Written beside the old file and renamed over it, so that a disk that runs full keeps the old
 // file whole rather than a shortened one.
 bool writeResultFile(const fs::path& path, std::string_view text, WriteFailures& failures) {
-    if (!replaceAnsiFileAtomically(path, std::string(text).append(kCrLf))) {
+    if (replaceAnsiFile(path, std::string(text).append(kCrLf))) {
         failures.push_back(utf8FromPath(path));
         return false;
     }
@@ -87,7 +88,7 @@ public:
         return open_;
     }
     void close(WriteFailures& failures) {
-        if (!open_ || !replaceAnsiFileAtomically(path_, text_)) {
+        if (!open_ || replaceAnsiFile(path_, text_)) {
             failures.push_back(utf8FromPath(path_));
         }
     }

@@ -5,8 +5,8 @@
 #include "extract/MemberDetails.h"
 #include "extract/MemberLists.h"
 #include "extract/ResultWriter.h"
-#include "platform/AnsiText.h"
 #include "platform/AwaitAnswer.h"
+#include "platform/FilePath.h"
 #include "platform/qt/FieldText.h"
 
 namespace {

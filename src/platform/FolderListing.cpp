@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/AnsiText.h"
+#include "platform/FilePath.h"
 
 namespace fs = std::filesystem;
 

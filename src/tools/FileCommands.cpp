@@ -8,7 +8,8 @@
 
 #include "Settings.h"
 #include "extract/ResultStore.h"
-#include "platform/AnsiText.h"
+#include "platform/FilePath.h"
+#include "platform/FileReplace.h"
 #include "tools/AddressText.h"
 #include "tools/FolderFiles.h"
 
@@ -86,7 +87,7 @@ public:
     // disk can take longer than the window may wait. Nothing when the window closed meanwhile.
     std::optional<bool> replaceFile(const std::string& path, std::string_view bytes) {
         auto writing = std::async(std::launch::async,
-                                  [&] { return replaceFileBytes(pathFromUtf8(path), bytes); });
+                                  [&] { return !::replaceFile(pathFromUtf8(path), bytes); });
         const auto untilDue = [this] {
             return std::chrono::milliseconds(std::clamp<std::int64_t>(
                 kPumpIntervalMs - (commands_.clock_.nowMs() - lastPump_), 1, kPumpIntervalMs));

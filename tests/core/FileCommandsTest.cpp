@@ -17,7 +17,7 @@
 #include "SmallDisk.h"
 #include "TempFolder.h"
 #include "extract/ResultStore.h"
-#include "platform/AnsiText.h"
+#include "platform/FilePath.h"
 
 namespace fs = std::filesystem;
 

@@ -10,6 +10,7 @@
 #include "SmallDisk.h"
 #include "TempFolder.h"
 #include "platform/AnsiText.h"
+#include "platform/FilePath.h"
 
 namespace fs = std::filesystem;
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+// Reading a file whole and replacing its content safely.
+
+// The whole file as bytes; nothing when it cannot be opened or read.
+std::optional<std::string> readFileBytes(const std::filesystem::path& path);
+
+// The two ways a replace opens a file, apart so that tests can make one fail with a chosen errno
+// (a read-only folder, a locked file) even where they run as root. Both return a descriptor open
+// for writing, or -1 with errno set.
+class FileOpener {
+public:
+    virtual ~FileOpener() = default;
+    // Fails with EEXIST when anything, even a dangling link, already stands at path.
+    virtual int createNew(const std::filesystem::path& path, std::filesystem::perms mode) const;
+    // Neither creates nor truncates the file.
+    virtual int openForWriting(const std::filesystem::path& path) const;
+};
+
+// Replaces the file's whole content with bytes and returns why it could not, or an empty error
+// when it did. The new content is written to a fresh file beside it and renamed over it, so that
+// a crash leaves the old or the new content and never a mix.
+// A symbolic link stays a link and its target gets the content; the file keeps its permissions
+// and owner. A file with several hard links, one in a folder that allows no new file, and one
+// whose owner cannot be restored are overwritten in place instead. A file that cannot be opened
+// for writing is left untouched; a missing one is created with the default permissions.
+std::error_code replaceFile(const std::filesystem::path& path, std::string_view bytes);
+std::error_code replaceFile(const std::filesystem::path& path, std::string_view bytes,
+                            const FileOpener& opener);
+
+// Makes the replaces that are given no opener, and so every file the program writes, go through
+// opener from now on, so that a test can make them fail; nullptr brings back the real openings.
+void setFileOpener(const FileOpener* opener);
+
+// An unused-looking name in folder for the fresh file a replace writes first.
+std::filesystem::path freshFileName(const std::filesystem::path& folder);
