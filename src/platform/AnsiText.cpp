@@ -7,6 +7,7 @@
 #include <iconv.h>
 
 #include "platform/FileReplace.h"
+#include "platform/Utf8Text.h"
 
 namespace fs = std::filesystem;
 
@@ -41,49 +42,6 @@ iconv_t gbkFromUtf8() {
 iconv_t utf8FromGbk() {
     thread_local const Converter converter("UTF-8", "GBK");
     return converter.get();
-}
-
-// Length of the well-formed UTF-8 sequence at the start of s, or 1 for a byte that begins none,
-// so that a character GBK lacks becomes one "?" and each stray byte its own.
-std::size_t utf8UnitLength(std::string_view s) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 1;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead == 0xE0) {
-        length = 3;
-        low = 0xA0;
-    } else if (lead == 0xED) {
-        length = 3;
-        high = 0x9F;
-    } else if (lead >= 0xE1 && lead <= 0xEF) {
-        length = 3;
-    } else if (lead == 0xF0) {
-        length = 4;
-        low = 0x90;
-    } else if (lead >= 0xF1 && lead <= 0xF3) {
-        length = 4;
-    } else if (lead == 0xF4) {
-        length = 4;
-        high = 0x8F;
-    } else {
-        return 1;
-    }
-    if (s.size() < length || byte(1) < low || byte(1) > high) {
-        return 1;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) {
-            return 1;
-        }
-    }
-    return length;
 }
 
 std::size_t singleByte(std::string_view) {
@@ -145,9 +103,9 @@ std::string withTagCharactersMarked(std::string_view utf8) {
 
 std::string encodeAnsi(std::string_view utf8) {
     if (utf8.find("\xF3\xA0") != std::string_view::npos) {
-        return convert(gbkFromUtf8(), withTagCharactersMarked(utf8), utf8UnitLength);
+        return convert(gbkFromUtf8(), withTagCharactersMarked(utf8), utf8SequenceLength);
     }
-    return convert(gbkFromUtf8(), utf8, utf8UnitLength);
+    return convert(gbkFromUtf8(), utf8, utf8SequenceLength);
 }
 
 std::string decodeAnsi(std::string_view ansi) {
