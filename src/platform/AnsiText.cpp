@@ -1,11 +1,8 @@
 #include "platform/AnsiText.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <fstream>
 
-#include <iconv.h>
-
+#include "platform/CodePage936.h"
 #include "platform/FileReplace.h"
 #include "platform/Utf8Text.h"
 
@@ -13,103 +10,55 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The value iconv_open answers a failure with.
-const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
-
-class Converter {
-public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-    ~Converter() {
-        if (cd_ != kNoConverter) {
-            iconv_close(cd_);
-        }
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    iconv_t get() const { return cd_; }
-
-private:
-    iconv_t cd_;
-};
-
-// Opening a converter loads a gconv module, so each thread keeps its pair for the whole run.
-iconv_t gbkFromUtf8() {
-    thread_local const Converter converter("GBK", "UTF-8");
-    return converter.get();
-}
-
-iconv_t utf8FromGbk() {
-    thread_local const Converter converter("UTF-8", "GBK");
-    return converter.get();
-}
-
-std::size_t singleByte(std::string_view) {
-    return 1;
-}
-
-std::string convert(iconv_t cd, std::string_view input,
-                    std::size_t (*unitLength)(std::string_view)) {
-    std::string out;
-    out.reserve(input.size() + input.size() / 2);
-    if (cd == kNoConverter) {
-        // Without the gconv module only ASCII, which both encodings share, can be carried over.
-        for (std::size_t i = 0; i < input.size();) {
-            const auto c = static_cast<unsigned char>(input[i]);
-            out += c < 0x80 ? input[i] : '?';
-            i += c < 0x80 ? 1 : std::min(unitLength(input.substr(i)), input.size() - i);
-        }
-        return out;
-    }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(input.data());
-    std::size_t inLeft = input.size();
-    char buffer[4096];
-    while (inLeft > 0) {
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-        if (rc != static_cast<std::size_t>(-1) || errno == E2BIG) {
-            continue;
-        }
-        const std::size_t skip = std::min(unitLength({in, inLeft}), inLeft);
-        out += '?';
-        in += skip;
-        inLeft -= skip;
-    }
-    return out;
-}
-
-// glibc's iconv drops the tag characters U+E0000 to U+E007F (flag emoji are spelt with them)
-// without an error, so they are made "?" beforehand, as every other character GBK lacks.
-std::string withTagCharactersMarked(std::string_view utf8) {
-    std::string marked;
-    marked.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[i + k]); };
-        if (i + 3 < utf8.size() && byte(0) == 0xF3 && byte(1) == 0xA0 &&
-            (byte(2) == 0x80 || byte(2) == 0x81) && byte(3) >= 0x80 && byte(3) <= 0xBF) {
-            marked += '?';
-            i += 3;
-        } else {
-            marked += utf8[i];
-        }
-    }
-    return marked;
+// The Unicode space characters that GBK lacks. They are written as a plain space, as the
+// Windows conversion writes a no-break space, so that a name keeps its gaps. The ideographic
+// space U+3000 is in GBK and keeps its own form.
+bool isSpaceGbkLacks(char32_t c) {
+    return c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F;
 }
 
 }  // namespace
 
+// Whatever GBK cannot hold is settled here, the same way on every system: each byte of an
+// ill-formed sequence and each character beyond the Basic Multilingual Plane, where GBK has
+// none (emoji, and the tag characters flags are spelt with), becomes one "?", and a space GBK
+// lacks a plain space. The system's converter gets the runs of text between them.
 std::string encodeAnsi(std::string_view utf8) {
-    if (utf8.find("\xF3\xA0") != std::string_view::npos) {
-        return convert(gbkFromUtf8(), withTagCharactersMarked(utf8), utf8SequenceLength);
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t runStart = 0;
+    const auto convertRun = [&](std::size_t end) {
+        if (end > runStart) {
+            out += gbkFromUtf8(utf8.substr(runStart, end - runStart));
+        }
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::string_view rest = utf8.substr(i);
+        const std::size_t length = utf8SequenceLength(rest);
+        const char32_t c = utf8CodePoint(rest);
+        char settled = 0;
+        if (length == 1 || c > 0xFFFF) {
+            settled = '?';
+        } else if (isSpaceGbkLacks(c)) {
+            settled = ' ';
+        }
+        if (settled != 0) {
+            convertRun(i);
+            out += settled;
+            runStart = i + length;
+        }
+        i += length;
     }
-    return convert(gbkFromUtf8(), utf8, utf8SequenceLength);
+    convertRun(utf8.size());
+    return out;
 }
 
 std::string decodeAnsi(std::string_view ansi) {
-    return convert(utf8FromGbk(), ansi, singleByte);
+    return utf8FromGbk(ansi);
 }
 
 std::vector<std::string> splitLines(std::string_view text) {

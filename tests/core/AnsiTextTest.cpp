@@ -54,6 +54,32 @@ TEST(AnsiTextEncoding, WhatGbkCannotHoldBecomesQuestionMarks) {
     }
 }
 
+TEST(AnsiTextEncoding, SpacesGbkLacksBecomePlainSpaces) {
+    const struct {
+        const char* what;
+        std::string utf8;
+        std::string gbk;
+    } cases[] = {
+        {"no-break space, as the page gives &nbsp;", "Tom\u00A0Lee", "Tom Lee"},
+        {"ogham space mark", "a\u1680b", "a b"},
+        {"en quad", "a\u2000b", "a b"},
+        {"em space", "a\u2003b", "a b"},
+        {"thin space", "a\u2009b", "a b"},
+        {"hair space", "a\u200Ab", "a b"},
+        {"narrow no-break space", "a\u202Fb", "a b"},
+        {"medium mathematical space", "a\u205Fb", "a b"},
+        {"ideographic space, which GBK holds", "a\u3000b",
+         "a\xA1\xA1"
+         "b"},
+        {"zero-width space is no space", "a\u200Bb", "a?b"},
+        {"line separator is no space", "a\u2028b", "a?b"},
+        {"several in a row", "\u00A0\u00A0群\u2002", "  \xC8\xBA "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(encodeAnsi(c.utf8), c.gbk) << c.what;
+    }
+}
+
 TEST(AnsiTextEncoding, UndecodableBytesBecomeQuestionMarks) {
     const struct {
         std::string gbk;
