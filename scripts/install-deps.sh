@@ -14,6 +14,7 @@ packages=(
     xvfb xauth
     clang-format clang-tidy
     clang libclang-rt-14-dev llvm
+    g++-mingw-w64-x86-64 wine64 wine
 )
 
 missing=()

@@ -1,19 +1,13 @@
 #include "extract/ResultWriter.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <system_error>
 
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
+#include "platform/FileReplace.h"
 #include "platform/FolderListing.h"
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -98,26 +92,6 @@ private:
     bool open_ = false;
     std::string text_;
 };
-
-bool renameNoReplace(const fs::path& from, const fs::path& to) {
-#ifdef _WIN32
-    // MoveFile semantics: _wrename fails when the new name exists.
-    return _wrename(from.c_str(), to.c_str()) == 0;
-#else
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-        return false;
-    }
-    // A file system without the no-replace rename still refuses a hard link onto a taken name.
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        return false;
-    }
-    ::unlink(from.c_str());
-    return true;
-#endif
-}
 
 }  // namespace
 
@@ -219,7 +193,7 @@ CardConversion convertCardFolder(const std::string& appFolder,
 std::vector<std::string> renameSheetsToXls(const fs::path& folder) {
     std::vector<std::string> renamed;
     for (const fs::path& file : txtFilesIn(folder)) {
-        if (renameNoReplace(file, withXlsEnding(file))) {
+        if (!renameWithoutReplacing(file, withXlsEnding(file))) {
             renamed.push_back(utf8FromPath(file.filename()));
         }
     }

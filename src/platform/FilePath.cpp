@@ -1,5 +1,7 @@
 #include "platform/FilePath.h"
 
+#include <algorithm>
+
 namespace fs = std::filesystem;
 
 fs::path pathFromUtf8(std::string_view utf8) {
@@ -13,4 +15,16 @@ fs::path pathFromUtf8(std::string_view utf8) {
 std::string utf8FromPath(const fs::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
+}
+
+bool sameFileName(std::string_view a, std::string_view b) {
+#ifdef _WIN32
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
+#else
+    return a == b;
+#endif
 }

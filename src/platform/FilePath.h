@@ -16,5 +16,9 @@ inline constexpr char kNativeSeparator = '/';
 // path holds UTF-16, so a Chinese name works whatever the system's code page is.
 std::filesystem::path pathFromUtf8(std::string_view utf8);
 
+// Whether two names of files in one folder name the same file: byte for byte on Linux, without
+// regard to the letter case of ASCII letters on Windows.
+bool sameFileName(std::string_view a, std::string_view b);
+
 // The path as UTF-8 text, the form the rest of the program keeps names in.
 std::string utf8FromPath(const std::filesystem::path& path);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 
 #include "platform/FileReplace.h"
@@ -239,5 +240,20 @@ std::error_code replaceFile(const fs::path& path, std::string_view bytes,
     }
     closeQuietly(inPlace);
     syncFolder(folder);
+    return {};
+}
+
+std::error_code renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return {};
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        return lastError();
+    }
+    // A file system without the no-replace rename still refuses a hard link onto a taken name.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return lastError();
+    }
+    ::unlink(from.c_str());
     return {};
 }

@@ -251,8 +251,10 @@ void FileCommands::MnuHebing() {
         inform("文件夹中只有一个文件，不需要合并");
         return;
     }
-    // Only the exact name is the merged file; "allemail.txt" is an address file like any other.
-    std::erase(names, kMergedFileName);
+    // Only the merged file's own name is no input: on Linux "allemail.txt" is an address file like
+    // any other, on Windows, whose names ignore letter case, it is the merged file itself.
+    std::erase_if(names,
+                  [](const std::string& name) { return sameFileName(name, kMergedFileName); });
     std::vector<std::string> paths;
     paths.reserve(names.size());
     for (const std::string& name : names) {

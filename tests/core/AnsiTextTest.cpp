@@ -1,12 +1,40 @@
 #include "platform/AnsiText.h"
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
+
+// FNV-1a: a long conversion compared with the one the Linux build gives, in one number.
+std::uint64_t digestOf(std::string_view bytes) {
+    std::uint64_t digest = 14695981039346656037u;
+    for (const char byte : bytes) {
+        digest = (digest ^ static_cast<unsigned char>(byte)) * 1099511628211u;
+    }
+    return digest;
+}
+
+void appendUtf8(std::string& text, char32_t c) {
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
 
 TEST(AnsiTextEncoding, ChineseTextRoundTripsThroughGbk) {
     const std::string text = "测试群(12345)成员QQ邮箱.txt，「全角」·—～";
@@ -96,6 +124,64 @@ TEST(AnsiTextEncoding, UndecodableBytesBecomeQuestionMarks) {
         EXPECT_EQ(decodeAnsi(c.gbk), c.utf8);
     }
 }
+
+// Both systems give the same bytes for every character of the Basic Multilingual Plane and the
+// same text for every pair of bytes: the numbers are those of the Linux build (glibc's GBK).
+TEST(AnsiTextEncoding, EveryCharacterAndEveryBytePairConvertAsOnLinux) {
+    std::string characters;
+    for (char32_t c = 1; c <= 0xFFFF; ++c) {
+        if (c < 0xD800 || c > 0xDFFF) {
+            appendUtf8(characters, c);
+            characters += '|';
+        }
+    }
+    std::string pairs;
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int trail = 0x00; trail <= 0xFF; ++trail) {
+            pairs += static_cast<char>(lead);
+            pairs += static_cast<char>(trail);
+            pairs += '|';
+        }
+    }
+    EXPECT_EQ(digestOf(encodeAnsi(characters)), 597923541595924864u);
+    EXPECT_EQ(digestOf(decodeAnsi(pairs)), 12455597139991264449u);
+}
+
+#ifdef _WIN32
+std::string systemUtf8FromGbk(std::string_view gbk) {
+    const int size = static_cast<int>(gbk.size());
+    std::wstring wide(gbk.size(), L'\0');
+    wide.resize(
+        static_cast<std::size_t>(MultiByteToWideChar(936, 0, gbk.data(), size, wide.data(), size)));
+    const int wideSize = static_cast<int>(wide.size());
+    std::string utf8(wide.size() * 3, '\0');
+    utf8.resize(static_cast<std::size_t>(WideCharToMultiByte(
+        CP_UTF8, 0, wide.data(), wideSize, utf8.data(), wideSize * 3, nullptr, nullptr)));
+    return utf8;
+}
+
+// The names, cards and addresses of the result fixtures, read by Windows' own code page 936,
+// are what decodeAnsi reads, and encodeAnsi gives back the fixtures' bytes.
+TEST(AnsiTextEncoding, FixtureNamesRoundTripThroughWindowsCodePage936) {
+    int files = 0;
+    int withChinese = 0;
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(ORVANTA_FIXTURES) / "results")) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        ++files;
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string bytes = readBytes(entry.path());
+        const std::string text = decodeAnsi(bytes);
+        withChinese += text.find("\xE5\xBC\xA0") != std::string::npos ? 1 : 0;  // 张
+        EXPECT_EQ(text, systemUtf8FromGbk(bytes));
+        EXPECT_EQ(encodeAnsi(text), bytes);
+    }
+    EXPECT_GE(files, 10);
+    EXPECT_GE(withChinese, 6);
+}
+#endif
 
 TEST(AnsiTextLines, SplitsAtCrLfAndLoneCrButNotLoneLf) {
     const struct {

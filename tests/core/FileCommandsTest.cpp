@@ -87,7 +87,7 @@ struct World {
         std::set<std::string> files;
         for (const auto& entry : fs::recursive_directory_iterator(app.path())) {
             if (entry.is_regular_file()) {
-                files.insert(fs::relative(entry.path(), app.path()).string());
+                files.insert(utf8FromPath(fs::relative(entry.path(), app.path())));
             }
         }
         return files;
@@ -102,6 +102,13 @@ struct World {
         };
     }
 };
+
+#ifdef _WIN32
+// Windows names ignore letter case: there "allemail.txt" is the merged file itself.
+constexpr bool kCaseBlindNames = true;
+#else
+constexpr bool kCaseBlindNames = false;
+#endif
 
 FakeLauncher::Launch openedInEditor(const std::string& path) {
 #ifdef _WIN32
@@ -145,10 +152,13 @@ TEST(MergeCommand, InputsCountsAndReport) {
          {{"1.txt", "a\r\n\r\n"}, {"2.txt", "b\r\n\r\n"}},
          "合并完成，共合并2个邮箱。没有发现重复的邮箱。" + kOpenMerged,
          "a\r\nb\r\n"},
-        {".TXT and a merged file's name in other case are inputs, .xls is not",
+        {kCaseBlindNames ? ".TXT is an input, .xls is not, the merged file in other case is none"
+                         : ".TXT and a merged file's name in other case are inputs, .xls is not",
          {{"1.TXT", "a\r\n"}, {"2.xls", "c\r\n"}, {"allemail.txt", "b\r\na\r\n"}},
-         "合并完成，共合并2个邮箱。已自动为你去除了1个重复的邮箱。" + kOpenMerged,
-         "a\r\nb\r\n"},
+         (kCaseBlindNames ? "合并完成，共合并1个邮箱。没有发现重复的邮箱。"
+                          : "合并完成，共合并2个邮箱。已自动为你去除了1个重复的邮箱。") +
+             kOpenMerged,
+         kCaseBlindNames ? "a\r\n" : "a\r\nb\r\n"},
         {"only empty lines",
          {{"1.txt", "\r\n"}, {"2.txt", ""}},
          "合并完成，共合并0个邮箱。没有发现重复的邮箱。" + kOpenMerged,
@@ -224,16 +234,24 @@ TEST(MergeCommand, InputThatTurnsIntoAFolderOrALinkToNothingIsSkippedAndNamed) {
              fs::remove(input);
              fs::create_directory(input);
          }},
+#ifndef _WIN32
         {"a link whose file is gone",
          [](const World& world) { fs::remove(world.app.path() / "elsewhere" / "2.txt"); }},
+#endif
     };
     for (const auto& c : cases) {
         World world;
         world.put(kEmailFolder, "1.txt", "a\r\n");
         fs::create_directory(world.app.path() / "elsewhere");
         writeBytes(world.app.path() / "elsewhere" / "2.txt", "b\r\n");
+#ifdef _WIN32
+        // Symbolic links need a privilege on Windows that ordinary users lack, and a hard link
+        // cannot dangle: there the input is a plain file and only a folder can take its place.
+        world.put(kEmailFolder, "2.txt", "b\r\n");
+#else
         fs::create_symlink(world.app.path() / "elsewhere" / "2.txt",
                            pathFromUtf8(world.path(kEmailFolder, "2.txt")));
+#endif
         world.put(kEmailFolder, "3.txt", "c\r\na\r\n");
         world.atFirstPump([&] { c.spoil(world); });
         world.commands.MnuHebing();
@@ -342,7 +360,9 @@ TEST(OpenMergedCommand, OpensOnlyTheExactMergedFile) {
         bool opened;
     } cases[] = {
         {"AllEmail.txt", true, {}, true},
-        {"allemail.txt", true, {"尚未合并"}, false},
+        {"allemail.txt", true,
+         kCaseBlindNames ? std::vector<std::string>{} : std::vector<std::string>{"尚未合并"},
+         kCaseBlindNames},
         {nullptr, true, {"尚未合并"}, false},
         {"AllEmail.txt", false, {"无法打开文件“AllEmail.txt”。"}, true},
     };
@@ -578,7 +598,14 @@ TEST(ToolConversions, RefuseWhatTheyCannotDoAndNeverTouchTheInput) {
         Picked world;
         world.putMine("list.txt", c.setup == Setup::NoAddress ? " ;;\r\n" : "a\r\n");
         if (c.setup == Setup::OutputLinksToInput) {
+#ifdef _WIN32
+            // Symbolic links need a privilege on Windows that ordinary users lack; a hard link
+            // is the link anyone can make there.
+            fs::create_hard_link(pathFromUtf8(world.mine("list.txt")),
+                                 pathFromUtf8(world.mine("list(单行).txt")));
+#else
             fs::create_symlink("list.txt", pathFromUtf8(world.mine("list(单行).txt")));
+#endif
         }
         if (c.setup != Setup::Cancel) {
             world.dialogs.filesToOpen = {

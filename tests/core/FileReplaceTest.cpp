@@ -2,17 +2,40 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "TempFolder.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// Which file stands at path: a new one after a rename, the same one after writing in place.
+std::uint64_t identityOf(const fs::path& path) {
+#ifdef _WIN32
+    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION information{};
+    EXPECT_TRUE(GetFileInformationByHandle(file, &information)) << path;
+    CloseHandle(file);
+    return (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+#else
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status.st_ino;
+#endif
+}
+
+#ifndef _WIN32
 struct stat statOf(const fs::path& path) {
     struct stat status {};
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
@@ -22,6 +45,8 @@ struct stat statOf(const fs::path& path) {
 unsigned modeOf(const fs::path& path) {
     return statOf(path).st_mode & 07777;
 }
+
+#endif
 
 // Fails the chosen opening with the chosen errno, as a closed folder or a read-only file does for
 // an ordinary user even where the tests run as root, and records where fresh files were made.
@@ -46,18 +71,6 @@ private:
     }
 };
 
-// Sets the process's umask for one test.
-class UmaskScope {
-public:
-    explicit UmaskScope(mode_t mask) : saved_(::umask(mask)) {}
-    ~UmaskScope() { ::umask(saved_); }
-    UmaskScope(const UmaskScope&) = delete;
-    UmaskScope& operator=(const UmaskScope&) = delete;
-
-private:
-    mode_t saved_;
-};
-
 TEST(FileReplace, OpeningFailuresChooseBetweenRenameInPlaceAndNothing) {
     const std::string oldBytes = "old content, longer than the new one";
     const struct {
@@ -80,8 +93,10 @@ TEST(FileReplace, OpeningFailuresChooseBetweenRenameInPlaceAndNothing) {
         TempFolder temp;
         const fs::path file = temp.path() / "Wodequn.txt";
         writeBytes(file, oldBytes);
+#ifndef _WIN32
         fs::permissions(file, static_cast<fs::perms>(0640));
-        const ino_t inode = statOf(file).st_ino;
+#endif
+        const std::uint64_t identity = identityOf(file);
         FailingOpener opener;
         opener.createError = c.createError;
         opener.openError = c.openError;
@@ -95,18 +110,95 @@ TEST(FileReplace, OpeningFailuresChooseBetweenRenameInPlaceAndNothing) {
         }
 
         EXPECT_EQ(readBytes(file), c.replaced ? "new" : oldBytes);
-        EXPECT_EQ(statOf(file).st_ino == inode, c.sameFile);
+        EXPECT_EQ(identityOf(file) == identity, c.sameFile);
+#ifndef _WIN32
         EXPECT_EQ(modeOf(file), 0640u);
+#endif
         EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"Wodequn.txt"});
     }
 }
+
+TEST(FileReplace, EveryHardLinkedNameSeesTheNewContent) {
+    TempFolder temp;
+    const fs::path file = temp.path() / "Wodequn.txt";
+    const fs::path other = temp.path() / "backup.txt";
+    writeBytes(file, "old content, longer than the new one");
+    fs::create_hard_link(file, other);
+
+    ASSERT_EQ(replaceFile(file, "new"), std::error_code());
+
+    EXPECT_EQ(readBytes(other), "new");
+    EXPECT_EQ(identityOf(file), identityOf(other));
+    EXPECT_EQ(namesIn(temp.path()), (std::vector<std::string>{"Wodequn.txt", "backup.txt"}));
+}
+
+#ifdef _WIN32
+// Windows has no file modes, owners or umask, and its symbolic links need a privilege ordinary
+// users lack; the tests of those are Linux's. What Windows has instead is checked here: the
+// read-only attribute, which binds every user, administrators too, and the other attributes.
+
+TEST(FileReplace, ReadOnlyFileIsLeftWholeAndTheReasonSaysSo) {
+    TempFolder temp;
+    const fs::path file = temp.path() / "Wodequn.txt";
+    writeBytes(file, "old");
+    ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+
+    EXPECT_EQ(replaceFile(file, "new"), std::errc::permission_denied);
+
+    EXPECT_EQ(readBytes(file), "old");
+    EXPECT_NE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"Wodequn.txt"});
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(FileReplace, ReplacedFileKeepsItsAttributes) {
+    TempFolder temp;
+    const fs::path file = temp.path() / "Wodequn.txt";
+    writeBytes(file, "old content, longer than the new one");
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+    ASSERT_TRUE(SetFileAttributesW(file.c_str(), kept));
+
+    ASSERT_EQ(replaceFile(file, "new"), std::error_code());
+
+    EXPECT_EQ(readBytes(file), "new");
+    EXPECT_EQ(GetFileAttributesW(file.c_str()) & kept, kept);
+    EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"Wodequn.txt"});
+}
+
+TEST(FileReplace, FileOpenElsewhereWithoutSharingIsLeftAsItWas) {
+    TempFolder temp;
+    const fs::path file = temp.path() / "Wodequn.txt";
+    writeBytes(file, "old");
+    const HANDLE locked =
+        CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+
+    const std::error_code error = replaceFile(file, "new");
+
+    CloseHandle(locked);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(readBytes(file), "old");
+    EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"Wodequn.txt"});
+}
+#else
+// Sets the process's umask for one test.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : saved_(::umask(mask)) {}
+    ~UmaskScope() { ::umask(saved_); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+private:
+    mode_t saved_;
+};
 
 TEST(FileReplace, SymbolicLinkStaysALinkAndItsTargetGetsTheContent) {
     const UmaskScope umask(022);
     const struct {
         const char* what;
         // Name in app/ and where it points, a leading "@" standing for the temporary folder.
-        std::vector<std::pair<std::string, std::string>> links;
+        std::vector<std::pair<std::string, std::string> > links;
         std::string targetName;
         bool targetExists;
     } cases[] = {
@@ -161,20 +253,6 @@ TEST(FileReplace, LinkLoopFailsAndLeavesTheLinks) {
     EXPECT_EQ(namesIn(temp.path()), (std::vector<std::string>{"a", "b"}));
 }
 
-TEST(FileReplace, EveryHardLinkedNameSeesTheNewContent) {
-    TempFolder temp;
-    const fs::path file = temp.path() / "Wodequn.txt";
-    const fs::path other = temp.path() / "backup.txt";
-    writeBytes(file, "old content, longer than the new one");
-    fs::create_hard_link(file, other);
-
-    ASSERT_EQ(replaceFile(file, "new"), std::error_code());
-
-    EXPECT_EQ(readBytes(other), "new");
-    EXPECT_EQ(statOf(file).st_ino, statOf(other).st_ino);
-    EXPECT_EQ(namesIn(temp.path()), (std::vector<std::string>{"Wodequn.txt", "backup.txt"}));
-}
-
 TEST(FileReplace, PermissionsOfTheOldFileAreKeptWhateverTheUmask) {
     const UmaskScope umask(077);
     for (const unsigned mode : {0640u, 0644u, 0664u, 0755u, 0604u}) {
@@ -220,5 +298,7 @@ TEST(FileReplace, OwnerIsKeptWhereTheWriterMayHandTheFileBack) {
     EXPECT_EQ(status.st_mode & 07777, 02750u);
     EXPECT_EQ(readBytes(file), "new");
 }
+
+#endif
 
 }  // namespace
