@@ -38,7 +38,7 @@ sanitize: deps
 .PHONY: test-windows
 test-windows: deps
 	cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DORVANTA_CORE_ONLY=ON
 	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS) --target orvanta_core_tests
 	./scripts/run-wine.sh $(WINDOWS_BUILD_DIR) $(WINDOWS_BUILD_DIR)/tests/core/orvanta_core_tests.exe
 
