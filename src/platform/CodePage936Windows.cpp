@@ -13,19 +13,6 @@ bool isPrivateUse(char32_t c) {
     return c >= 0xE000 && c <= 0xF8FF;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The GBK character the one or two bytes stand for, or nothing when they stand for none.
 bool decodeUnit(std::string_view bytes, wchar_t& character) {
     return MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, bytes.data(),

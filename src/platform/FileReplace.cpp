@@ -1,6 +1,7 @@
 #include "platform/FileReplace.h"
 
 #include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <random>
 
@@ -49,8 +50,21 @@ std::optional<std::string> readFileBytes(const fs::path& path) {
     return bytes;
 }
 
-fs::path freshFileName(const fs::path& folder) {
-    return folder / pathFromUtf8("~orvanta-" + randomToken() + ".tmp");
+FreshFile createFreshFile(const fs::path& folder, fs::perms mode, const FileOpener& opener) {
+    FreshFile fresh;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        fresh.path = folder / pathFromUtf8("~orvanta-" + randomToken() + ".tmp");
+        fresh.handle = opener.createNew(fresh.path, mode);
+        if (fresh.handle != -1) {
+            fresh.error.clear();
+            break;
+        }
+        fresh.error = std::error_code(errno, std::generic_category());
+        if (fresh.error != std::errc::file_exists) {
+            break;
+        }
+    }
+    return fresh;
 }
 
 void setFileOpener(const FileOpener* opener) {

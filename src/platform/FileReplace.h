@@ -44,5 +44,12 @@ std::error_code renameWithoutReplacing(const std::filesystem::path& from,
 // opener from now on, so that a test can make them fail; nullptr brings back the real openings.
 void setFileOpener(const FileOpener* opener);
 
-// An unused-looking name in folder for the fresh file a replace writes first.
-std::filesystem::path freshFileName(const std::filesystem::path& folder);
+// The fresh file a replace writes first: a new file under an unused name in folder, open for
+// writing, or the reason none could be made (handle -1).
+struct FreshFile {
+    std::filesystem::path path;
+    int handle = -1;
+    std::error_code error;
+};
+FreshFile createFreshFile(const std::filesystem::path& folder, std::filesystem::perms mode,
+                          const FileOpener& opener);

@@ -129,30 +129,6 @@ std::error_code overwriteAndClose(Handle handle, std::string_view bytes) {
     return error ? error : closed;
 }
 
-struct FreshFile {
-    fs::path path;
-    Handle handle = kNoHandle;
-    std::error_code error;
-};
-
-// A new file under an unused name in folder, or why none could be made.
-FreshFile createFresh(const fs::path& folder, fs::perms mode, const FileOpener& opener) {
-    FreshFile fresh;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        fresh.path = freshFileName(folder);
-        fresh.handle = opener.createNew(fresh.path, mode);
-        if (fresh.handle != kNoHandle) {
-            fresh.error.clear();
-            break;
-        }
-        fresh.error = lastError();
-        if (fresh.error != std::errc::file_exists) {
-            break;
-        }
-    }
-    return fresh;
-}
-
 }  // namespace
 
 int FileOpener::createNew(const fs::path& path, fs::perms mode) const {
@@ -178,7 +154,7 @@ std::error_code replaceFile(const fs::path& path, std::string_view bytes,
     }
     const fs::path folder = target->path.parent_path();
     if (!target->status) {
-        const FreshFile fresh = createFresh(folder, static_cast<fs::perms>(0666), opener);
+        const FreshFile fresh = createFreshFile(folder, static_cast<fs::perms>(0666), opener);
         if (fresh.handle == kNoHandle) {
             return fresh.error;
         }
@@ -209,7 +185,8 @@ std::error_code replaceFile(const fs::path& path, std::string_view bytes,
     if (old.st_nlink > 1) {
         return overwriteAndClose(inPlace, bytes);
     }
-    const FreshFile fresh = createFresh(folder, static_cast<fs::perms>(old.st_mode & 0777), opener);
+    const FreshFile fresh =
+        createFreshFile(folder, static_cast<fs::perms>(old.st_mode & 0777), opener);
     if (fresh.handle == kNoHandle) {
         if (deniedByFolder(fresh.error)) {
             return overwriteAndClose(inPlace, bytes);

@@ -15,6 +15,7 @@ namespace {
 
 using Handle = int;
 const Handle kNoHandle = -1;
+constexpr fs::perms kFreshMode = fs::perms::owner_read | fs::perms::owner_write;
 
 std::error_code lastError() {
     return {errno, std::generic_category()};
@@ -65,29 +66,6 @@ DWORD linkCount(Handle handle) {
 bool deniedByFolder(const std::error_code& error) {
     return error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
            error == std::errc::read_only_file_system;
-}
-
-struct FreshFile {
-    fs::path path;
-    Handle handle = kNoHandle;
-    std::error_code error;
-};
-
-FreshFile createFresh(const fs::path& folder, const FileOpener& opener) {
-    FreshFile fresh;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        fresh.path = freshFileName(folder);
-        fresh.handle = opener.createNew(fresh.path, fs::perms::owner_read | fs::perms::owner_write);
-        if (fresh.handle != kNoHandle) {
-            fresh.error.clear();
-            break;
-        }
-        fresh.error = lastError();
-        if (fresh.error != std::errc::file_exists) {
-            break;
-        }
-    }
-    return fresh;
 }
 
 std::error_code moveOver(const fs::path& from, const fs::path& to) {
@@ -144,7 +122,7 @@ std::error_code replaceFile(const fs::path& path, std::string_view bytes,
         if (missing != ERROR_FILE_NOT_FOUND) {
             return errorFromWindows(missing);
         }
-        const FreshFile fresh = createFresh(folder, opener);
+        const FreshFile fresh = createFreshFile(folder, kFreshMode, opener);
         if (fresh.handle == kNoHandle) {
             return fresh.error;
         }
@@ -175,7 +153,7 @@ std::error_code replaceFile(const fs::path& path, std::string_view bytes,
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || linkCount(inPlace) > 1) {
         return overwriteAndClose(inPlace, bytes);
     }
-    const FreshFile fresh = createFresh(folder, opener);
+    const FreshFile fresh = createFreshFile(folder, kFreshMode, opener);
     if (fresh.handle == kNoHandle) {
         if (deniedByFolder(fresh.error)) {
             return overwriteAndClose(inPlace, bytes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // Walking UTF-8 text. Two ways of counting are needed:
@@ -21,6 +22,9 @@ std::size_t utf8SequenceLength(std::string_view text);
 // The code point of the well-formed sequence at the start of text; that of its first byte when
 // it begins none, so that ill-formed text walks one byte at a time.
 char32_t utf8CodePoint(std::string_view text);
+
+// Appends the UTF-8 form of a code point of the Basic Multilingual Plane or beyond.
+void appendUtf8(std::string& text, char32_t c);
 
 // How many characters text holds, counting its lead bytes.
 std::size_t countUtf8Characters(std::string_view text);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
+#include "platform/Utf8Text.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -21,19 +22,6 @@ std::uint64_t digestOf(std::string_view bytes) {
         digest = (digest ^ static_cast<unsigned char>(byte)) * 1099511628211u;
     }
     return digest;
-}
-
-void appendUtf8(std::string& text, char32_t c) {
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 TEST(AnsiTextEncoding, ChineseTextRoundTripsThroughGbk) {

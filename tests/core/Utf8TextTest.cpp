@@ -32,6 +32,11 @@ TEST(Utf8Text, WellFormedSequencesAreWalkedWholeAndEveryOtherByteAlone) {
         EXPECT_EQ(utf8SequenceLength(c.text), c.length);
         EXPECT_EQ(static_cast<std::uint32_t>(utf8CodePoint(c.text)),
                   static_cast<std::uint32_t>(c.point));
+        if (c.length > 1) {
+            std::string written;
+            appendUtf8(written, c.point);
+            EXPECT_EQ(written, c.text.substr(0, c.length));
+        }
     }
 }
 
