@@ -179,7 +179,9 @@ std::string writeWorkbook(const fs::path& path, const MemberDetails& details,
         return "临时文件无法写入（" +
                reasonFor(std::error_code(errno, std::generic_category()), temporaryFolder) + "）";
     }
-    lxw_workbook* workbook = workbook_new(assembled->string().c_str());
+    // The library takes file names as UTF-8 (on Windows it widens them itself), so a temporary
+    // folder under a Chinese user name works too.
+    lxw_workbook* workbook = workbook_new(utf8FromPath(*assembled).c_str());
     if (!workbook) {
         fs::remove(*assembled, ec);
         return "内存不足";

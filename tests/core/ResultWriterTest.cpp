@@ -12,6 +12,10 @@
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -344,18 +348,21 @@ TEST(RenameSheetsToXls, RenamesTxtInAnyCaseAndNeverReplacesAFile) {
 #ifdef _WIN32
 // Windows compares names without letter case, so a sheet beside an ".XLS" of the same name in
 // other letters keeps its ".txt" name, and the other file its content; on Linux the two names
-// are different files and the sheet is renamed.
+// are different files and the sheet is renamed. A hidden file is passed over, as a dot-file is.
 TEST(RenameSheetsToXls, OnWindowsAnXlsInOtherLettersIsATakenName) {
     TempFolder sheets;
     const fs::path& dir = sheets.path();
-    for (const char* name : {"群(1)成员.txt", "群(1)成员.XLS", "b.TXT", "B.Xls", "c.txt"}) {
+    for (const char* name :
+         {"群(1)成员.txt", "群(1)成员.XLS", "b.TXT", "B.Xls", "c.txt", "h.txt"}) {
         writeBytes(dir / pathFromUtf8(name), name);
     }
+    // Hidden by its attribute, as Windows hides files.
+    ASSERT_TRUE(SetFileAttributesW((dir / "h.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
 
     EXPECT_EQ(renameSheetsToXls(dir), std::vector<std::string>{"c.txt"});
 
-    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"B.Xls", "b.TXT", "c.xls", "群(1)成员.XLS",
-                                                      "群(1)成员.txt"}));
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"B.Xls", "b.TXT", "c.xls", "h.txt",
+                                                      "群(1)成员.XLS", "群(1)成员.txt"}));
     EXPECT_EQ(readBytes(dir / pathFromUtf8("群(1)成员.XLS")), "群(1)成员.XLS");
     EXPECT_EQ(readBytes(dir / pathFromUtf8("群(1)成员.txt")), "群(1)成员.txt");
     EXPECT_EQ(readBytes(dir / "B.Xls"), "B.Xls");
