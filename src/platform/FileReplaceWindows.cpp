@@ -143,8 +143,8 @@ std::error_code replaceFile(const fs::path& path, std::string_view bytes,
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         return std::make_error_code(std::errc::permission_denied);
     }
-    // Opened first, so that a read-only file is never replaced, and kept for writing in place
-    // wherever the swap cannot serve.
+    // Opened first, so that a file another program holds without shared writing is never
+    // replaced, and kept for writing in place wherever the swap cannot serve.
     const Handle inPlace = opener.openForWriting(path);
     if (inPlace == kNoHandle) {
         return lastError();
