@@ -1,6 +1,7 @@
 # Two commands set everything up on a fresh Debian 12 machine: `make run` and `make test`.
 BUILD_DIR ?= build
 SANITIZE_BUILD_DIR ?= build-asan
+WINDOWS_BUILD_DIR ?= build-windows
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc)
@@ -22,6 +23,7 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory sanitize
+	$(MAKE) --no-print-directory test-windows
 
 # The core and window tests again, built apart under AddressSanitizer and
 # UndefinedBehaviorSanitizer; `make test` runs them after the others.
@@ -30,6 +32,15 @@ sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DORVANTA_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
 	cd $(SANITIZE_BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The Qt-free core and its tests built as Windows programs with MinGW-w64 and run under Wine,
+# whose prefix lives in the build folder; `make test` runs them after the others.
+.PHONY: test-windows
+test-windows: deps
+	cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DORVANTA_CORE_ONLY=ON
+	cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS) --target orvanta_core_tests
+	./scripts/run-wine.sh $(WINDOWS_BUILD_DIR) $(WINDOWS_BUILD_DIR)/tests/core/orvanta_core_tests.exe
 
 # A .tar.gz of a folder with the program, its help, a menu entry and the icon, for a Debian 12
 # machine with Qt's packages installed: $(BUILD_DIR)/orvanta-<version>-debian12-<machine>.tar.gz;
@@ -58,4 +69,4 @@ format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) $(WINDOWS_BUILD_DIR)

@@ -12,6 +12,20 @@ std::size_t unitLength(std::string_view s) {
     return s.size() >= length && fuzz::isValidUtf8(s.substr(0, length)) ? length : 1;
 }
 
+// The Unicode space characters GBK lacks, which are written as a plain space: U+00A0, U+1680,
+// U+2000 to U+200A, U+202F and U+205F.
+bool isSpaceGbkLacks(std::string_view unit) {
+    static const std::string_view kSpaces[] = {"\u00A0", "\u1680", "\u2000", "\u2001", "\u2002",
+                                               "\u2003", "\u2004", "\u2005", "\u2006", "\u2007",
+                                               "\u2008", "\u2009", "\u200A", "\u202F", "\u205F"};
+    for (const std::string_view space : kSpaces) {
+        if (unit == space) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void checkDecoding(std::string_view bytes) {
     const std::string text = decodeAnsi(bytes);
     FUZZ_CHECK(fuzz::isValidUtf8(text));
@@ -26,12 +40,13 @@ void checkEncoding(std::string_view text) {
     const std::string bytes = encodeAnsi(text);
     FUZZ_CHECK(fuzz::countOf(bytes, '\r') == fuzz::countOf(text, '\r'));
     FUZZ_CHECK(fuzz::countOf(bytes, '\n') == fuzz::countOf(text, '\n'));
-    // Character by character: one GBK can hold comes back unchanged, any other as one "?".
+    // Character by character: one GBK can hold comes back unchanged, a space it lacks as a plain
+    // space, any other as one "?".
     std::string expected;
     for (std::size_t i = 0; i < text.size();) {
         const std::string_view unit = text.substr(i, unitLength(text.substr(i)));
         const std::string back = decodeAnsi(encodeAnsi(unit));
-        FUZZ_CHECK(back == unit || back == "?");
+        FUZZ_CHECK(isSpaceGbkLacks(unit) ? back == " " : back == unit || back == "?");
         expected += back;
         i += unit.size();
     }

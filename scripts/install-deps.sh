@@ -15,6 +15,7 @@ packages=(
     clang-format clang-tidy
     dpkg-dev desktop-file-utils appstream lintian
     clang libclang-rt-14-dev llvm
+    g++-mingw-w64-x86-64 wine64 wine
 )
 
 missing=()

@@ -21,6 +21,8 @@
 #include "browser/RunRules.h"
 #include "extract/ResultStore.h"
 #include "platform/AnsiText.h"
+#include "platform/FilePath.h"
+#include "platform/FileReplace.h"
 #include "platform/qt/FieldText.h"
 #include "tools/CommandRun.h"
 #include "tools/FileMenuCommands.h"

@@ -1,6 +1,7 @@
 #include "app/GroupListFile.h"
 
 #include "platform/AnsiText.h"
+#include "platform/FilePath.h"
 
 namespace {
 
@@ -58,5 +59,5 @@ std::optional<std::vector<std::string>> readGroupListLines(const std::string& pa
 }
 
 bool saveGroupList(const std::string& path, const GroupLists& lists) {
-    return replaceAnsiFileAtomically(pathFromUtf8(path), formatGroupList(lists));
+    return !replaceAnsiFile(pathFromUtf8(path), formatGroupList(lists));
 }

@@ -60,7 +60,7 @@ std::string SystemVer() {
 #ifdef _WIN32
     // A failed call leaves the zeroed record, which names "Windows 32s".
     OSVERSIONINFOA info{};
-    info.dwOSVersionInfoSize = 148;
+    info.dwOSVersionInfoSize = sizeof info;
     static_cast<void>(GetVersionExA(&info));
     return classifyWindowsVersion(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion);
 #else

@@ -13,6 +13,8 @@
 #include "extract/MemberDetails.h"
 #include "extract/ResultWriter.h"
 #include "platform/AnsiText.h"
+#include "platform/FilePath.h"
+#include "platform/FileReplace.h"
 #include "platform/AwaitAnswer.h"
 #include "platform/qt/FieldText.h"
 

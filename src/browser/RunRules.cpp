@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/Utf8Text.h"
+
 namespace {
 
 constexpr char kCarriageReturn = '\r';
@@ -16,32 +18,13 @@ bool isDigit(char c) {
 // The text from the 1-based character position `start`, at most `count` characters long.
 // Positions count characters, not bytes.
 std::string_view middle(std::string_view utf8, std::size_t start, std::size_t count) {
-    auto isContinuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
-    std::size_t byte = 0;
-    for (std::size_t character = 1; character < start && byte < utf8.size(); ++character) {
-        ++byte;
-        while (byte < utf8.size() && isContinuation(static_cast<unsigned char>(utf8[byte]))) {
-            ++byte;
-        }
-    }
-    std::size_t end = byte;
-    for (std::size_t taken = 0; taken < count && end < utf8.size(); ++taken) {
-        ++end;
-        while (end < utf8.size() && isContinuation(static_cast<unsigned char>(utf8[end]))) {
-            ++end;
-        }
-    }
-    return utf8.substr(byte, end - byte);
+    const std::size_t from = utf8PrefixLength(utf8, start > 0 ? start - 1 : 0);
+    const std::string_view rest = utf8.substr(from);
+    return rest.substr(0, utf8PrefixLength(rest, count));
 }
 
 std::size_t characterPosition(std::string_view utf8, std::size_t byteOffset) {
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < byteOffset; ++i) {
-        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
-            ++characters;
-        }
-    }
-    return characters + 1;
+    return countUtf8Characters(utf8.substr(0, byteOffset)) + 1;
 }
 
 }  // namespace

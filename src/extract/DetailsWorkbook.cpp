@@ -8,7 +8,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/AnsiText.h"
+#include "platform/FilePath.h"
+#include "platform/FileReplace.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -41,9 +42,13 @@ std::string quoted(const fs::path& name) {
     return "“" + utf8FromPath(name) + "”";
 }
 
-// Why a file operation in `folder` failed, from the error number it left.
-std::string reasonFor(int error, const fs::path& folder) {
-    switch (error) {
+// Why a file operation in `folder` failed, from the error it reported.
+std::string reasonFor(const std::error_code& error, const fs::path& folder) {
+    const std::error_condition condition = error.default_error_condition();
+    if (condition.category() != std::generic_category()) {
+        return error.message();
+    }
+    switch (condition.value()) {
         case ENOSPC:
 #ifdef EDQUOT
         case EDQUOT:
@@ -73,7 +78,7 @@ std::string reasonFor(int error, const fs::path& folder) {
         case EIO:
             return "磁盘读写出错";
         default:
-            return std::generic_category().message(error);
+            return error.message();
     }
 }
 
@@ -151,18 +156,18 @@ lxw_error fillSheet(lxw_workbook* workbook, const MemberDetails& details) {
 // Puts the workbook together in a private file of the system's temporary folder and hands its
 // bytes to `replace`.
 std::string writeWorkbook(const fs::path& path, const std::function<lxw_error(lxw_workbook*)>& fill,
-                          const std::function<bool(std::string_view)>& replace) {
+                          const std::function<std::error_code(std::string_view)>& replace) {
     const fs::path folder = path.parent_path();
     std::error_code ec;
     const fs::file_status standing = fs::status(path, ec);
     if (fs::is_directory(standing)) {
-        return reasonFor(EISDIR, folder);
+        return reasonFor(std::make_error_code(std::errc::is_a_directory), folder);
     }
     if (fs::exists(standing) && !fs::is_regular_file(standing)) {
         return "同名的特殊文件占着它的位置";
     }
     if (!fs::is_directory(folder, ec)) {
-        return reasonFor(ENOENT, folder);
+        return reasonFor(std::make_error_code(std::errc::no_such_file_or_directory), folder);
     }
 
     const fs::path temporaryFolder = fs::temp_directory_path(ec);
@@ -171,9 +176,12 @@ std::string writeWorkbook(const fs::path& path, const std::function<lxw_error(lx
     }
     const std::optional<fs::path> assembled = createPrivateFile(temporaryFolder);
     if (!assembled) {
-        return "临时文件无法写入（" + reasonFor(errno, temporaryFolder) + "）";
+        return "临时文件无法写入（" +
+               reasonFor(std::error_code(errno, std::generic_category()), temporaryFolder) + "）";
     }
-    lxw_workbook* workbook = workbook_new(assembled->string().c_str());
+    // The library takes file names as UTF-8 (on Windows it widens them itself), so a temporary
+    // folder under a Chinese user name works too.
+    lxw_workbook* workbook = workbook_new(utf8FromPath(*assembled).c_str());
     if (!workbook) {
         fs::remove(*assembled, ec);
         return "内存不足";
@@ -191,17 +199,18 @@ std::string writeWorkbook(const fs::path& path, const std::function<lxw_error(lx
         return std::string("生成工作簿时出错（") + lxw_strerror(filled) + "）";
     }
     if (closed != LXW_NO_ERROR) {
-        return closeErrno != 0
-                   ? "临时文件无法写入（" + reasonFor(closeErrno, temporaryFolder) + "）"
-                   : std::string("生成工作簿时出错（") + lxw_strerror(closed) + "）";
+        return closeErrno != 0 ? "临时文件无法写入（" +
+                                     reasonFor(std::error_code(closeErrno, std::generic_category()),
+                                               temporaryFolder) +
+                                     "）"
+                               : std::string("生成工作簿时出错（") + lxw_strerror(closed) + "）";
     }
     if (!bytes) {
         return "临时文件读不回来";
     }
 
-    errno = 0;
-    if (!replace(*bytes)) {
-        return errno != 0 ? reasonFor(errno, folder) : "写入失败";
+    if (const std::error_code error = replace(*bytes)) {
+        return reasonFor(error, folder);
     }
     return {};
 }
@@ -218,11 +227,11 @@ std::string writeDetailsWorkbook(const fs::path& path, const MemberDetails& deta
                                  const FileOpener& opener) {
     return writeWorkbook(
         path, [&details](lxw_workbook* workbook) { return fillSheet(workbook, details); },
-        [&path, &opener](std::string_view bytes) { return replaceFileBytes(path, bytes, opener); });
+        [&path, &opener](std::string_view bytes) { return replaceFile(path, bytes, opener); });
 }
 
 std::string writeWorkbookFile(const fs::path& path, const std::function<int(lxw_workbook*)>& fill) {
     return writeWorkbook(
         path, [&fill](lxw_workbook* workbook) { return static_cast<lxw_error>(fill(workbook)); },
-        [&path](std::string_view bytes) { return replaceFileBytes(path, bytes); });
+        [&path](std::string_view bytes) { return replaceFile(path, bytes); });
 }

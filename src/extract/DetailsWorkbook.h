@@ -5,7 +5,7 @@
 #include <string>
 
 #include "extract/MemberDetails.h"
-#include "platform/AnsiText.h"
+#include "platform/FileReplace.h"
 
 struct lxw_workbook;
 

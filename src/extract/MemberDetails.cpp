@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/Utf8Text.h"
+
 namespace {
 
 // The date workbooks count from; earlier dates stay text.
@@ -19,14 +21,7 @@ std::string_view trimSpaces(std::string_view text) {
 // Cuts before the first character past the limit, counting characters as the workbook library
 // does: every byte that does not continue a UTF-8 sequence starts one.
 std::string_view cutToCellLimit(std::string_view text) {
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 &&
-            ++characters > kMaxDetailCharacters) {
-            return text.substr(0, i);
-        }
-    }
-    return text;
+    return text.substr(0, utf8PrefixLength(text, kMaxDetailCharacters));
 }
 
 DetailCell cellOf(std::string_view pageText) {
@@ -68,23 +63,15 @@ double displayWidth(std::string_view text) {
     double line = 0;
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        if (lead == '\n' || lead == '\r') {
+        if (text[i] == '\n' || text[i] == '\r') {
             widest = std::max(widest, line);
             line = 0;
             ++i;
             continue;
         }
-        std::uint32_t c = lead;
-        if (length > 1 && i + length <= text.size()) {
-            c = lead & (0x3F >> (length - 1));
-            for (std::size_t k = 1; k < length; ++k) {
-                c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-            }
-        }
-        line += isWide(c) ? 2 : 1;
-        i += std::min(length, text.size() - i);
+        const std::string_view rest = text.substr(i);
+        line += isWide(utf8CodePoint(rest)) ? 2 : 1;
+        i += utf8SequenceLength(rest);
     }
     return std::max(widest, line);
 }

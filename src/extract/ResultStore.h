@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FilePath.h"
+
 inline constexpr std::string_view kEmailFolder = "QQ群成员邮箱";
 inline constexpr std::string_view kNumberFolder = "QQ群成员";
 inline constexpr std::string_view kCardFolder = "QQ群成员群名片(昵称)";
@@ -15,12 +17,6 @@ inline constexpr std::string_view kTemp1Folder = "temp1";
 inline constexpr std::string_view kTemp2Folder = "temp2";
 inline constexpr std::string_view kTemp3Folder = "temp3";
 inline constexpr std::string_view kDetailsFolder = "QQ群成员详情(Excel)";
-
-#ifdef _WIN32
-inline constexpr char kNativeSeparator = '\\';
-#else
-inline constexpr char kNativeSeparator = '/';
-#endif
 
 // The eleven folders of the store in the order start-up creates them.
 std::span<const std::string_view> startupFolders();

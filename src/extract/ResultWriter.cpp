@@ -1,18 +1,13 @@
 #include "extract/ResultWriter.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <system_error>
 
 #include "platform/AnsiText.h"
+#include "platform/FilePath.h"
+#include "platform/FileReplace.h"
 #include "platform/FolderListing.h"
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -41,7 +36,7 @@ std::vector<fs::path> txtFilesIn(const fs::path& folder) {
 // Written beside the old file and renamed over it, so that a disk that runs full keeps the old
 // file whole rather than a shortened one.
 bool writeResultFile(const fs::path& path, std::string_view text, WriteFailures& failures) {
-    if (!replaceAnsiFileAtomically(path, std::string(text).append(kCrLf))) {
+    if (replaceAnsiFile(path, std::string(text).append(kCrLf))) {
         failures.push_back(utf8FromPath(path));
         return false;
     }
@@ -52,7 +47,7 @@ bool writeResultFile(const fs::path& path, std::string_view text, WriteFailures&
 // first keeps a program left waiting from writing anything. `bytes` is the GBK form of text.
 void writeSheetIfChanged(const fs::path& path, const std::string& text, const std::string& bytes,
                          WriteFailures& failures) {
-    if (readFileBytes(path) != bytes && !replaceAnsiFileAtomically(path, text)) {
+    if (readFileBytes(path) != bytes && replaceAnsiFile(path, text)) {
         failures.push_back(utf8FromPath(path));
     }
 }
@@ -96,7 +91,7 @@ public:
         return open_;
     }
     void close(WriteFailures& failures) {
-        if (!open_ || !replaceAnsiFileAtomically(path_, text_)) {
+        if (!open_ || replaceAnsiFile(path_, text_)) {
             failures.push_back(utf8FromPath(path_));
         }
     }
@@ -106,26 +101,6 @@ private:
     bool open_ = false;
     std::string text_;
 };
-
-bool renameNoReplace(const fs::path& from, const fs::path& to) {
-#ifdef _WIN32
-    // MoveFile semantics: _wrename fails when the new name exists.
-    return _wrename(from.c_str(), to.c_str()) == 0;
-#else
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-        return false;
-    }
-    // A file system without the no-replace rename still refuses a hard link onto a taken name.
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        return false;
-    }
-    ::unlink(from.c_str());
-    return true;
-#endif
-}
 
 }  // namespace
 
@@ -236,7 +211,7 @@ CardConversion convertCardFolder(const std::string& appFolder,
 std::vector<std::string> renameSheetsToXls(const fs::path& folder) {
     std::vector<std::string> renamed;
     for (const fs::path& file : txtFilesIn(folder)) {
-        if (renameNoReplace(file, withXlsEnding(file))) {
+        if (!renameWithoutReplacing(file, withXlsEnding(file))) {
             renamed.push_back(utf8FromPath(file.filename()));
         }
     }

@@ -5,6 +5,8 @@
 
 #include "extract/MemberLists.h"
 #include "platform/AnsiText.h"
+#include "platform/FilePath.h"
+#include "platform/FileReplace.h"
 
 namespace {
 

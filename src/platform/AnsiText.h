@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 // Text files of the program are GBK (code page 936) with CR LF line ends; text in memory is UTF-8.
@@ -13,42 +14,8 @@ std::string decodeAnsi(std::string_view ansi);
 
 std::vector<std::string> splitLines(std::string_view text);
 
-// File names stay UTF-8 on disk, so a name GBK cannot hold still makes a file.
-std::filesystem::path pathFromUtf8(std::string_view utf8);
-
-// The path as UTF-8 text, the form the rest of the program keeps names in.
-std::string utf8FromPath(const std::filesystem::path& path);
-
-// The whole file as bytes; nothing when it cannot be opened or read.
-std::optional<std::string> readFileBytes(const std::filesystem::path& path);
 std::optional<std::string> readAnsiFile(const std::filesystem::path& path);
 bool writeAnsiFile(const std::filesystem::path& path, std::string_view utf8);
-// The two ways a replace opens a file, apart so that tests can make one fail with a chosen errno
-// (a read-only folder, a locked file) even where they run as root. Both return a descriptor open
-// for writing, or -1 with errno set.
-class FileOpener {
-public:
-    virtual ~FileOpener() = default;
-    // Fails with EEXIST when anything, even a dangling link, already stands at path.
-    virtual int createNew(const std::filesystem::path& path, std::filesystem::perms mode) const;
-    // Neither creates nor truncates the file.
-    virtual int openForWriting(const std::filesystem::path& path) const;
-};
 
-// Replaces the file's whole content with bytes. The new content is written to a fresh file beside
-// it and renamed over it, so that a crash leaves the old or the new content and never a mix.
-// A symbolic link stays a link and its target gets the content; the file keeps its permissions
-// and owner. A file with several hard links, one in a folder that allows no new file, and one
-// whose owner cannot be restored are overwritten in place instead. A file that cannot be opened
-// for writing is left untouched and false returned; a missing one is created with the default
-// permissions.
-bool replaceFileBytes(const std::filesystem::path& path, std::string_view bytes);
-bool replaceFileBytes(const std::filesystem::path& path, std::string_view bytes,
-                      const FileOpener& opener);
-
-// Makes the replaces that are given no opener, and so every file the program writes, go through
-// opener from now on, so that a test can make them fail; nullptr brings back the real openings.
-void setFileOpener(const FileOpener* opener);
-
-// The GBK form of utf8 through replaceFileBytes.
-bool replaceAnsiFileAtomically(const std::filesystem::path& path, std::string_view utf8);
+// The GBK form of utf8 through replaceFile: why it could not be written, or an empty error.
+std::error_code replaceAnsiFile(const std::filesystem::path& path, std::string_view utf8);

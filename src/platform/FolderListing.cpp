@@ -4,16 +4,34 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/AnsiText.h"
+#include "platform/FilePath.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// Windows marks hidden and system files by attribute; a dot-file is hidden on both systems.
+bool isHidden(const fs::directory_entry& entry, const std::string& name) {
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(entry.path().c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) {
+        return true;
+    }
+#else
+    static_cast<void>(entry);
+#endif
+    return name.front() == '.';
+}
+
 bool isOrdinary(const fs::directory_entry& entry) {
     std::error_code ec;
     const std::string name = utf8FromPath(entry.path().filename());
-    return !name.empty() && name.front() != '.' && entry.is_regular_file(ec);
+    return !name.empty() && !isHidden(entry, name) && entry.is_regular_file(ec);
 }
 
 }  // namespace

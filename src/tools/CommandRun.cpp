@@ -5,6 +5,8 @@
 #include <future>
 
 #include "platform/AnsiText.h"
+#include "platform/FilePath.h"
+#include "platform/FileReplace.h"
 
 CommandGate::CommandGate(Dialogs& dialogs, Clock& clock, const WindowLife& life,
                          std::function<void(bool busy)> showBusy)
@@ -52,7 +54,7 @@ bool CommandRun::pumpIfDue() {
 
 std::optional<bool> CommandRun::replaceFile(const std::string& path, std::string_view bytes) {
     auto writing =
-        std::async(std::launch::async, [&] { return replaceFileBytes(pathFromUtf8(path), bytes); });
+        std::async(std::launch::async, [&] { return !::replaceFile(pathFromUtf8(path), bytes); });
     const auto untilDue = [this] {
         return std::chrono::milliseconds(std::clamp<std::int64_t>(
             kPumpIntervalMs - (gate_.clock_.nowMs() - lastPump_), 1, kPumpIntervalMs));

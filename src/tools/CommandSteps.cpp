@@ -5,6 +5,8 @@
 #include "Settings.h"
 #include "extract/ResultStore.h"
 #include "platform/AnsiText.h"
+#include "platform/FilePath.h"
+#include "platform/FileReplace.h"
 #include "tools/CommandTexts.h"
 #include "tools/FolderFiles.h"
 

@@ -2,6 +2,8 @@
 
 #include "extract/ResultStore.h"
 #include "platform/AnsiText.h"
+#include "platform/FilePath.h"
+#include "platform/FileReplace.h"
 #include "tools/AddressText.h"
 #include "tools/CommandTexts.h"
 #include "tools/FolderFiles.h"
@@ -55,8 +57,10 @@ void FileMenuCommands::MnuHebing() {
         steps_.inform(kOnlyOneFileText);
         return;
     }
-    // Only the exact name is the merged file; "allemail.txt" is an address file like any other.
-    std::erase(names, kMergedFileName);
+    // Only the merged file's own name is no input: on Linux "allemail.txt" is an address file like
+    // any other, on Windows, whose names ignore letter case, it is the merged file itself.
+    std::erase_if(names,
+                  [](const std::string& name) { return sameFileName(name, kMergedFileName); });
     std::vector<std::string> paths;
     paths.reserve(names.size());
     for (const std::string& name : names) {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/AnsiText.h"
+#include "platform/FilePath.h"
 
 namespace fs = std::filesystem;
 

@@ -1,64 +1,28 @@
 #include "platform/AnsiText.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "TempFolder.h"
+#include "platform/Utf8Text.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct stat statOf(const fs::path& path) {
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    return status;
+// FNV-1a: a long conversion compared with the one the Linux build gives, in one number.
+std::uint64_t digestOf(std::string_view bytes) {
+    std::uint64_t digest = 14695981039346656037u;
+    for (const char byte : bytes) {
+        digest = (digest ^ static_cast<unsigned char>(byte)) * 1099511628211u;
+    }
+    return digest;
 }
-
-unsigned modeOf(const fs::path& path) {
-    return statOf(path).st_mode & 07777;
-}
-
-// Fails the chosen opening with the chosen errno, as a closed folder or a read-only file does for
-// an ordinary user even where the tests run as root, and records where fresh files were made.
-class FailingOpener : public FileOpener {
-public:
-    int createError = 0;
-    int openError = 0;
-    mutable std::vector<fs::path> created;
-
-    int createNew(const fs::path& path, fs::perms mode) const override {
-        created.push_back(path);
-        return fail(createError) ? -1 : FileOpener::createNew(path, mode);
-    }
-    int openForWriting(const fs::path& path) const override {
-        return fail(openError) ? -1 : FileOpener::openForWriting(path);
-    }
-
-private:
-    static bool fail(int error) {
-        errno = error;
-        return error != 0;
-    }
-};
-
-// Sets the process's umask for one test.
-class UmaskScope {
-public:
-    explicit UmaskScope(mode_t mask) : saved_(::umask(mask)) {}
-    ~UmaskScope() { ::umask(saved_); }
-    UmaskScope(const UmaskScope&) = delete;
-    UmaskScope& operator=(const UmaskScope&) = delete;
-
-private:
-    mode_t saved_;
-};
 
 TEST(AnsiTextEncoding, ChineseTextRoundTripsThroughGbk) {
     const std::string text = "测试群(12345)成员QQ邮箱.txt，「全角」·—～";
@@ -106,6 +70,32 @@ TEST(AnsiTextEncoding, WhatGbkCannotHoldBecomesQuestionMarks) {
     }
 }
 
+TEST(AnsiTextEncoding, SpacesGbkLacksBecomePlainSpaces) {
+    const struct {
+        const char* what;
+        std::string utf8;
+        std::string gbk;
+    } cases[] = {
+        {"no-break space, as the page gives &nbsp;", "Tom\u00A0Lee", "Tom Lee"},
+        {"ogham space mark", "a\u1680b", "a b"},
+        {"en quad", "a\u2000b", "a b"},
+        {"em space", "a\u2003b", "a b"},
+        {"thin space", "a\u2009b", "a b"},
+        {"hair space", "a\u200Ab", "a b"},
+        {"narrow no-break space", "a\u202Fb", "a b"},
+        {"medium mathematical space", "a\u205Fb", "a b"},
+        {"ideographic space, which GBK holds", "a\u3000b",
+         "a\xA1\xA1"
+         "b"},
+        {"zero-width space is no space", "a\u200Bb", "a?b"},
+        {"line separator is no space", "a\u2028b", "a?b"},
+        {"several in a row", "\u00A0\u00A0群\u2002", "  \xC8\xBA "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(encodeAnsi(c.utf8), c.gbk) << c.what;
+    }
+}
+
 TEST(AnsiTextEncoding, UndecodableBytesBecomeQuestionMarks) {
     const struct {
         std::string gbk;
@@ -122,6 +112,64 @@ TEST(AnsiTextEncoding, UndecodableBytesBecomeQuestionMarks) {
         EXPECT_EQ(decodeAnsi(c.gbk), c.utf8);
     }
 }
+
+// Both systems give the same bytes for every character of the Basic Multilingual Plane and the
+// same text for every pair of bytes: the numbers are those of the Linux build (glibc's GBK).
+TEST(AnsiTextEncoding, EveryCharacterAndEveryBytePairConvertAsOnLinux) {
+    std::string characters;
+    for (char32_t c = 1; c <= 0xFFFF; ++c) {
+        if (c < 0xD800 || c > 0xDFFF) {
+            appendUtf8(characters, c);
+            characters += '|';
+        }
+    }
+    std::string pairs;
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int trail = 0x00; trail <= 0xFF; ++trail) {
+            pairs += static_cast<char>(lead);
+            pairs += static_cast<char>(trail);
+            pairs += '|';
+        }
+    }
+    EXPECT_EQ(digestOf(encodeAnsi(characters)), 597923541595924864u);
+    EXPECT_EQ(digestOf(decodeAnsi(pairs)), 12455597139991264449u);
+}
+
+#ifdef _WIN32
+std::string systemUtf8FromGbk(std::string_view gbk) {
+    const int size = static_cast<int>(gbk.size());
+    std::wstring wide(gbk.size(), L'\0');
+    wide.resize(
+        static_cast<std::size_t>(MultiByteToWideChar(936, 0, gbk.data(), size, wide.data(), size)));
+    const int wideSize = static_cast<int>(wide.size());
+    std::string utf8(wide.size() * 3, '\0');
+    utf8.resize(static_cast<std::size_t>(WideCharToMultiByte(
+        CP_UTF8, 0, wide.data(), wideSize, utf8.data(), wideSize * 3, nullptr, nullptr)));
+    return utf8;
+}
+
+// The names, cards and addresses of the result fixtures, read by Windows' own code page 936,
+// are what decodeAnsi reads, and encodeAnsi gives back the fixtures' bytes.
+TEST(AnsiTextEncoding, FixtureNamesRoundTripThroughWindowsCodePage936) {
+    int files = 0;
+    int withChinese = 0;
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(ORVANTA_FIXTURES) / "results")) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        ++files;
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string bytes = readBytes(entry.path());
+        const std::string text = decodeAnsi(bytes);
+        withChinese += text.find("\xE5\xBC\xA0") != std::string::npos ? 1 : 0;  // 张
+        EXPECT_EQ(text, systemUtf8FromGbk(bytes));
+        EXPECT_EQ(encodeAnsi(text), bytes);
+    }
+    EXPECT_GE(files, 10);
+    EXPECT_GE(withChinese, 6);
+}
+#endif
 
 TEST(AnsiTextLines, SplitsAtCrLfAndLoneCrButNotLoneLf) {
     const struct {
@@ -164,20 +212,13 @@ TEST(AnsiTextFiles, ReadAndWriteFailWhereNoFileCanBe) {
     EXPECT_FALSE(writeAnsiFile(temp.path(), "a"));
 }
 
-TEST(AnsiTextFiles, FileNamesGbkCannotHoldStayUtf8OnDisk) {
-    TempFolder temp;
-    const std::string name = "한국😀群(1)成员QQ邮箱.txt";
-    ASSERT_TRUE(writeAnsiFile(temp.path() / pathFromUtf8(name), "a"));
-    EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{name});
-}
-
 TEST(AnsiTextFiles, AtomicReplaceSwapsContentAndLeavesNoOtherFile) {
     TempFolder temp;
     const fs::path file = temp.path() / "Wodequn.txt";
-    ASSERT_TRUE(replaceAnsiFileAtomically(file, "群|1|2\r\n"));
+    ASSERT_EQ(replaceAnsiFile(file, "群|1|2\r\n"), std::error_code());
     EXPECT_EQ(readBytes(file), "\xC8\xBA|1|2\r\n");
     writeBytes(file, "old content that is longer than the new");
-    ASSERT_TRUE(replaceAnsiFileAtomically(file, ""));
+    ASSERT_EQ(replaceAnsiFile(file, ""), std::error_code());
     EXPECT_EQ(readBytes(file), "");
     EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"Wodequn.txt"});
 }
@@ -188,170 +229,14 @@ TEST(AnsiTextFiles, FailedAtomicReplaceLeavesTargetAndFolderAsTheyWere) {
     fs::create_directory(target);
     writeBytes(target / "inside.txt", "kept");
 
-    EXPECT_FALSE(replaceAnsiFileAtomically(target, "new"));
+    EXPECT_EQ(replaceAnsiFile(target, "new"), std::errc::is_a_directory);
     EXPECT_TRUE(fs::is_directory(target));
     EXPECT_EQ(readBytes(target / "inside.txt"), "kept");
     EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"Wodequn.txt"});
 
-    EXPECT_FALSE(replaceAnsiFileAtomically(temp.path() / "no-folder" / "Wodequn.txt", "new"));
+    EXPECT_EQ(replaceAnsiFile(temp.path() / "no-folder" / "Wodequn.txt", "new"),
+              std::errc::no_such_file_or_directory);
     EXPECT_FALSE(fs::exists(temp.path() / "no-folder"));
-}
-
-TEST(FileReplace, OpeningFailuresChooseBetweenRenameInPlaceAndNothing) {
-    const std::string oldBytes = "old content, longer than the new one";
-    const struct {
-        const char* what;
-        int createError;
-        int openError;
-        bool replaced;
-        bool sameFile;
-    } cases[] = {
-        {"ordinary folder", 0, 0, true, false},
-        {"folder denies new files", EACCES, 0, true, true},
-        {"folder forbids new files", EPERM, 0, true, true},
-        {"read-only file system", EROFS, 0, true, true},
-        {"file not writable", 0, EACCES, false, true},
-        {"neither folder nor file writable", EACCES, EACCES, false, true},
-        {"disk full", ENOSPC, 0, false, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempFolder temp;
-        const fs::path file = temp.path() / "Wodequn.txt";
-        writeBytes(file, oldBytes);
-        fs::permissions(file, static_cast<fs::perms>(0640));
-        const ino_t inode = statOf(file).st_ino;
-        FailingOpener opener;
-        opener.createError = c.createError;
-        opener.openError = c.openError;
-
-        EXPECT_EQ(replaceFileBytes(file, "new", opener), c.replaced);
-
-        EXPECT_EQ(readBytes(file), c.replaced ? "new" : oldBytes);
-        EXPECT_EQ(statOf(file).st_ino == inode, c.sameFile);
-        EXPECT_EQ(modeOf(file), 0640u);
-        EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"Wodequn.txt"});
-    }
-}
-
-TEST(FileReplace, SymbolicLinkStaysALinkAndItsTargetGetsTheContent) {
-    const UmaskScope umask(022);
-    const struct {
-        const char* what;
-        // Name in app/ and where it points, a leading "@" standing for the temporary folder.
-        std::vector<std::pair<std::string, std::string>> links;
-        std::string targetName;
-        bool targetExists;
-    } cases[] = {
-        {"relative link", {{"Wodequn.txt", "../data/list.txt"}}, "list.txt", true},
-        {"absolute link", {{"Wodequn.txt", "@/data/list.txt"}}, "list.txt", true},
-        {"chain of links",
-         {{"Wodequn.txt", "hop.txt"}, {"hop.txt", "../data/list.txt"}},
-         "list.txt",
-         true},
-        {"link to a missing file", {{"Wodequn.txt", "../data/new.txt"}}, "new.txt", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempFolder temp;
-        const fs::path app = temp.path() / "app";
-        const fs::path data = temp.path() / "data";
-        fs::create_directories(app);
-        fs::create_directories(data);
-        if (c.targetExists) {
-            writeBytes(data / c.targetName, "old list");
-            fs::permissions(data / c.targetName, static_cast<fs::perms>(0640));
-        }
-        std::vector<std::string> appNames;
-        for (const auto& [name, to] : c.links) {
-            fs::create_symlink(to[0] == '@' ? temp.str() + to.substr(1) : to, app / name);
-            appNames.push_back(name);
-        }
-        std::sort(appNames.begin(), appNames.end());
-        FailingOpener opener;
-
-        ASSERT_TRUE(replaceFileBytes(app / "Wodequn.txt", "new list", opener));
-
-        EXPECT_EQ(readBytes(data / c.targetName), "new list");
-        for (const auto& [name, to] : c.links) {
-            EXPECT_TRUE(fs::is_symlink(app / name)) << name;
-        }
-        ASSERT_FALSE(opener.created.empty());
-        EXPECT_EQ(fs::canonical(opener.created.back().parent_path()), fs::canonical(data));
-        EXPECT_EQ(modeOf(data / c.targetName), c.targetExists ? 0640u : 0644u);
-        EXPECT_EQ(namesIn(app), appNames);
-        EXPECT_EQ(namesIn(data), std::vector<std::string>{c.targetName});
-    }
-}
-
-TEST(FileReplace, LinkLoopFailsAndLeavesTheLinks) {
-    TempFolder temp;
-    fs::create_symlink("b", temp.path() / "a");
-    fs::create_symlink("a", temp.path() / "b");
-    EXPECT_FALSE(replaceFileBytes(temp.path() / "a", "new"));
-    EXPECT_EQ(fs::read_symlink(temp.path() / "a"), "b");
-    EXPECT_EQ(fs::read_symlink(temp.path() / "b"), "a");
-    EXPECT_EQ(namesIn(temp.path()), (std::vector<std::string>{"a", "b"}));
-}
-
-TEST(FileReplace, EveryHardLinkedNameSeesTheNewContent) {
-    TempFolder temp;
-    const fs::path file = temp.path() / "Wodequn.txt";
-    const fs::path other = temp.path() / "backup.txt";
-    writeBytes(file, "old content, longer than the new one");
-    fs::create_hard_link(file, other);
-
-    ASSERT_TRUE(replaceFileBytes(file, "new"));
-
-    EXPECT_EQ(readBytes(other), "new");
-    EXPECT_EQ(statOf(file).st_ino, statOf(other).st_ino);
-    EXPECT_EQ(namesIn(temp.path()), (std::vector<std::string>{"Wodequn.txt", "backup.txt"}));
-}
-
-TEST(FileReplace, PermissionsOfTheOldFileAreKeptWhateverTheUmask) {
-    const UmaskScope umask(077);
-    for (const unsigned mode : {0640u, 0644u, 0664u, 0755u, 0604u}) {
-        TempFolder temp;
-        const fs::path file = temp.path() / "Wodequn.txt";
-        writeBytes(file, "old");
-        fs::permissions(file, static_cast<fs::perms>(mode));
-        ASSERT_TRUE(replaceFileBytes(file, "new"));
-        EXPECT_EQ(modeOf(file), mode) << std::oct << mode;
-        EXPECT_EQ(readBytes(file), "new");
-    }
-}
-
-TEST(FileReplace, MissingFileIsCreatedWithTheUmaskDefaultUnlessTheFolderDenies) {
-    const UmaskScope umask(027);
-    TempFolder temp;
-    const fs::path file = temp.path() / "Wodequn.txt";
-    ASSERT_TRUE(replaceFileBytes(file, "new"));
-    EXPECT_EQ(readBytes(file), "new");
-    EXPECT_EQ(modeOf(file), 0640u);
-
-    FailingOpener denied;
-    denied.createError = EACCES;
-    EXPECT_FALSE(replaceFileBytes(temp.path() / "other.txt", "new", denied));
-    EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"Wodequn.txt"});
-}
-
-TEST(FileReplace, OwnerIsKeptWhereTheWriterMayHandTheFileBack) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "only root may give a file to another owner";
-    }
-    TempFolder temp;
-    const fs::path file = temp.path() / "Wodequn.txt";
-    writeBytes(file, "old");
-    ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
-    fs::permissions(file, static_cast<fs::perms>(02750));
-
-    ASSERT_TRUE(replaceFileBytes(file, "new"));
-
-    const struct stat status = statOf(file);
-    EXPECT_EQ(status.st_uid, 4321u);
-    EXPECT_EQ(status.st_gid, 4322u);
-    EXPECT_EQ(status.st_mode & 07777, 02750u);
-    EXPECT_EQ(readBytes(file), "new");
 }
 
 }  // namespace

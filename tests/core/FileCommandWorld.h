@@ -16,6 +16,7 @@
 #include "TempFolder.h"
 #include "extract/ResultStore.h"
 #include "platform/AnsiText.h"
+#include "platform/FilePath.h"
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
 #include "tools/CommandRun.h"
@@ -81,12 +82,18 @@ struct World {
     bool has(std::string_view folderName, std::string_view name) const {
         return std::filesystem::exists(pathFromUtf8(path(folderName, name)));
     }
+#ifdef _WIN32
+    // Windows names ignore letter case: there "allemail.txt" is the merged file itself.
+    static constexpr bool kCaseBlindNames = true;
+#else
+    static constexpr bool kCaseBlindNames = false;
+#endif
     // Every file under the application folder, by its path relative to it.
     std::set<std::string> allFiles() const {
         std::set<std::string> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(app.path())) {
             if (entry.is_regular_file()) {
-                files.insert(std::filesystem::relative(entry.path(), app.path()).string());
+                files.insert(utf8FromPath(std::filesystem::relative(entry.path(), app.path())));
             }
         }
         return files;

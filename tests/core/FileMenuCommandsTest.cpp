@@ -41,10 +41,14 @@ TEST(MergeCommand, InputsCountsAndReport) {
          {{"1.txt", "a\r\n\r\n"}, {"2.txt", "b\r\n\r\n"}},
          "合并完成，共合并2个邮箱。没有发现重复的邮箱。" + kOpenMerged,
          "a\r\nb\r\n"},
-        {".TXT and a merged file's name in other case are inputs, .xls is not",
+        {World::kCaseBlindNames
+             ? ".TXT is an input, .xls is not, the merged file in other case is none"
+             : ".TXT and a merged file's name in other case are inputs, .xls is not",
          {{"1.TXT", "a\r\n"}, {"2.xls", "c\r\n"}, {"allemail.txt", "b\r\na\r\n"}},
-         "合并完成，共合并2个邮箱。已自动为你去除了1个重复的邮箱。" + kOpenMerged,
-         "a\r\nb\r\n"},
+         (World::kCaseBlindNames ? "合并完成，共合并1个邮箱。没有发现重复的邮箱。"
+                                 : "合并完成，共合并2个邮箱。已自动为你去除了1个重复的邮箱。") +
+             kOpenMerged,
+         World::kCaseBlindNames ? "a\r\n" : "a\r\nb\r\n"},
         {"only empty lines",
          {{"1.txt", "\r\n"}, {"2.txt", ""}},
          "合并完成，共合并0个邮箱。没有发现重复的邮箱。" + kOpenMerged,
@@ -120,16 +124,24 @@ TEST(MergeCommand, InputThatTurnsIntoAFolderOrALinkToNothingIsSkippedAndNamed) {
              fs::remove(input);
              fs::create_directory(input);
          }},
+#ifndef _WIN32
         {"a link whose file is gone",
          [](const World& world) { fs::remove(world.app.path() / "elsewhere" / "2.txt"); }},
+#endif
     };
     for (const auto& c : cases) {
         World world;
         world.put(kEmailFolder, "1.txt", "a\r\n");
         fs::create_directory(world.app.path() / "elsewhere");
         writeBytes(world.app.path() / "elsewhere" / "2.txt", "b\r\n");
+#ifdef _WIN32
+        // Symbolic links need a privilege on Windows that ordinary users lack, and a hard link
+        // cannot dangle: there the input is a plain file and only a folder can take its place.
+        world.put(kEmailFolder, "2.txt", "b\r\n");
+#else
         fs::create_symlink(world.app.path() / "elsewhere" / "2.txt",
                            pathFromUtf8(world.path(kEmailFolder, "2.txt")));
+#endif
         world.put(kEmailFolder, "3.txt", "c\r\na\r\n");
         world.atFirstPump([&] { c.spoil(world); });
         world.fileMenu.MnuHebing();
@@ -214,7 +226,9 @@ TEST(OpenMergedCommand, OpensOnlyTheExactMergedFile) {
         bool opened;
     } cases[] = {
         {"AllEmail.txt", true, {}, true},
-        {"allemail.txt", true, {"尚未合并"}, false},
+        {"allemail.txt", true,
+         World::kCaseBlindNames ? std::vector<std::string>{} : std::vector<std::string>{"尚未合并"},
+         World::kCaseBlindNames},
         {nullptr, true, {"尚未合并"}, false},
         {"AllEmail.txt", false, {"无法打开文件“AllEmail.txt”。"}, true},
     };

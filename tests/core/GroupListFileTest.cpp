@@ -162,6 +162,22 @@ TEST(GroupListFile, SaveFailureLeavesWhatStandsAtThePath) {
     EXPECT_TRUE(fs::is_directory(blocker));
 }
 
+#ifdef _WIN32
+// Symbolic links need a privilege on Windows that ordinary users lack; the link anyone can make
+// there is a hard link, and the list saved under one name is the list under the other.
+TEST(GroupListFile, SaveWritesThroughAHardLinkedList) {
+    TempFolder temp;
+    const fs::path kept = temp.path() / "groups.txt";
+    writeBytes(kept, "old|1|2\r\n");
+    const fs::path link = temp.path() / "Wodequn.txt";
+    fs::create_hard_link(kept, link);
+
+    ASSERT_TRUE(saveGroupList(temp.str() + "\\Wodequn.txt", {{"群"}, {"123"}, {"45"}}));
+
+    EXPECT_EQ(readBytes(kept), "\xC8\xBA|123|45\r\n");
+    EXPECT_TRUE(fs::equivalent(kept, link));
+}
+#else
 TEST(GroupListFile, SaveWritesThroughALinkedListAndKeepsItsPermissions) {
     TempFolder temp;
     const fs::path kept = temp.path() / "synced" / "groups.txt";
@@ -177,5 +193,6 @@ TEST(GroupListFile, SaveWritesThroughALinkedListAndKeepsItsPermissions) {
     EXPECT_EQ(readBytes(kept), "\xC8\xBA|123|45\r\n");
     EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
+#endif
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
-#include "platform/AnsiText.h"
+#include "platform/FilePath.h"
 
 namespace fs = std::filesystem;
 

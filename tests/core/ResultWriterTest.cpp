@@ -11,6 +11,11 @@
 #include "SmallDisk.h"
 #include "TempFolder.h"
 #include "platform/AnsiText.h"
+#include "platform/FilePath.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -33,14 +38,14 @@ class ResultWriterTest : public ::testing::Test {
 protected:
     ResultWriterTest() { createResultFolders(app_.str()); }
 
-    fs::path folder(std::string_view name) const { return app_.path() / std::string(name); }
+    fs::path folder(std::string_view name) const { return app_.path() / pathFromUtf8(name); }
     fs::path file(FileRole role, NameForm form = NameForm::GroupNamed) const {
         return folder(folderOf(role)) /
-               resultFileName(role, form, target_.groupName, target_.groupNumber);
+               pathFromUtf8(resultFileName(role, form, target_.groupName, target_.groupNumber));
     }
     // The e-mail or number sheet of a card file, under its name after the rename step.
     fs::path sheet(std::string_view sheetFolder, std::string cardName) const {
-        return folder(sheetFolder) / cardName.replace(cardName.size() - 4, 4, ".xls");
+        return folder(sheetFolder) / pathFromUtf8(cardName.replace(cardName.size() - 4, 4, ".xls"));
     }
 
     CardConversion convert(const std::string& currentCard, const MemberRows& rows) {
@@ -79,7 +84,7 @@ TEST_F(ResultWriterTest, RecordVariantWritesTheFilesTheFixturesShow) {
         EXPECT_EQ(readBytes(file(FileRole::Number, form)), fixture("number.txt"));
         EXPECT_EQ(readBytes(file(FileRole::RecordCard, form)), fixture("record/card.txt"));
 
-        const std::string card = file(FileRole::RecordCard, form).filename().string();
+        const std::string card = utf8FromPath(file(FileRole::RecordCard, form).filename());
         const CardConversion conversion = convert(card, kGroupRows);
         EXPECT_TRUE(conversion.finished);
         EXPECT_TRUE(conversion.failures.empty());
@@ -92,10 +97,10 @@ TEST_F(ResultWriterTest, RecordVariantWritesTheFilesTheFixturesShow) {
 }
 
 TEST_F(ResultWriterTest, OlderCardFilesAreConvertedByRuleAndTheCurrentOneFromItsRows) {
-    writeBytes(folder(kCardFolder) / "旧群群(999)成员群名片(昵称).txt",
+    writeBytes(folder(kCardFolder) / pathFromUtf8("旧群群(999)成员群名片(昵称).txt"),
                fixture("record/older-card.txt"));
     writeRecordResults(target_, buildScanLists(kGroupRows, ScanVariant::Record, kSuffix));
-    const std::string card = file(FileRole::RecordCard).filename().string();
+    const std::string card = utf8FromPath(file(FileRole::RecordCard).filename());
     EXPECT_TRUE(convert(card, kGroupRows).failures.empty());
 
     const std::string older = "旧群群(999)成员群名片(昵称).txt";
@@ -118,14 +123,16 @@ TEST_F(ResultWriterTest, PageWithoutMembersGivesFilesOfOneEmptyLine) {
     createResultFolders(otherApp.str());
     target_.appFolder = otherApp.str();
     writeRecordResults(target_, buildScanLists({}, ScanVariant::Record, kSuffix));
-    const fs::path cards = otherApp.path() / std::string(kCardFolder);
+    const fs::path cards = otherApp.path() / pathFromUtf8(kCardFolder);
     const std::string card =
         resultFileName(FileRole::RecordCard, NameForm::GroupNamed, "测试群", "12345");
-    EXPECT_EQ(readBytes(cards / card), "\r\n");
+    EXPECT_EQ(readBytes(cards / pathFromUtf8(card)), "\r\n");
     convertCardFolder(otherApp.str(), card, {}, kSuffix, [] { return true; });
     const std::string xls = card.substr(0, card.size() - 4) + ".xls";
-    EXPECT_EQ(readBytes(otherApp.path() / std::string(kEmailSheetFolder) / xls), "\r\n\r\n");
-    EXPECT_EQ(readBytes(otherApp.path() / std::string(kNumberSheetFolder) / xls), "\r\n\r\n");
+    EXPECT_EQ(readBytes(otherApp.path() / pathFromUtf8(kEmailSheetFolder) / pathFromUtf8(xls)),
+              "\r\n\r\n");
+    EXPECT_EQ(readBytes(otherApp.path() / pathFromUtf8(kNumberSheetFolder) / pathFromUtf8(xls)),
+              "\r\n\r\n");
 }
 
 TEST_F(ResultWriterTest, StagedReadBackGivesEmptyTextsWhereAStagingFileEndsEarly) {
@@ -157,12 +164,12 @@ TEST_F(ResultWriterTest, ReadBackCountsFailuresPerPass) {
     createResultFolders(app.str());
     target_.appFolder = app.str();
     for (const std::string_view name : {kTemp1Folder, kTemp2Folder, kNumberSheetFolder}) {
-        fs::remove(app.path() / std::string(name));
+        fs::remove(app.path() / pathFromUtf8(name));
     }
     writeStagedResults(target_, lists, kSuffix);
     const auto onDisk = [&](FileRole role) {
-        return app.path() / std::string(folderOf(role)) /
-               resultFileName(role, NameForm::GroupNamed, "测试群", "12345");
+        return app.path() / pathFromUtf8(folderOf(role)) /
+               pathFromUtf8(resultFileName(role, NameForm::GroupNamed, "测试群", "12345"));
     };
     EXPECT_EQ(readBytes(onDisk(FileRole::StagedCard)), encodeAnsi("：10001\r\n"));
     EXPECT_EQ(fs::file_size(onDisk(FileRole::StagedEmailSheet)), 0u);
@@ -189,7 +196,7 @@ TEST_F(ResultWriterTest, AMissingFolderLosesOnlyItsOwnFiles) {
         createResultFolders(app.str());
         target_.appFolder = app.str();
         for (const std::string_view name : c.removed) {
-            fs::remove(app.path() / std::string(name));
+            fs::remove(app.path() / pathFromUtf8(name));
         }
         const auto path = [&](FileRole role) {
             return resultPath(app.str(), role, NameForm::GroupNamed, "测试群", "12345");
@@ -239,7 +246,7 @@ TEST_F(ResultWriterTest, RecordVariantWritesTheOtherFilesWhenOneFolderIsMissing)
 TEST_F(ResultWriterTest, GroupNameThatGbkCannotHoldStillNamesItsFiles) {
     target_.groupName = "表情😀群";
     writeRecordResults(target_, buildScanLists(kGroupRows, ScanVariant::Record, kSuffix));
-    EXPECT_EQ(readBytes(folder(kEmailFolder) / "表情😀群群(12345)成员QQ邮箱.txt"),
+    EXPECT_EQ(readBytes(folder(kEmailFolder) / pathFromUtf8("表情😀群群(12345)成员QQ邮箱.txt")),
               fixture("address.txt"));
 }
 
@@ -298,7 +305,7 @@ TEST(RenameSheetsToXls, RenamesTxtInAnyCaseAndNeverReplacesAFile) {
     const fs::path& dir = sheets.path();
     for (const char* name : {"a.txt", "B.TXT", "c.Txt", "d.txt", "d.xls", "e.txt.bak", "g.xls",
                              ".txt", "群(1)成员群名片.txt"}) {
-        writeBytes(dir / name, name);
+        writeBytes(dir / pathFromUtf8(name), name);
     }
     fs::create_directory(dir / "f.txt");
 
@@ -318,6 +325,30 @@ TEST(RenameSheetsToXls, RenamesTxtInAnyCaseAndNeverReplacesAFile) {
     EXPECT_TRUE(renameSheetsToXls(dir / "no such folder").empty());
 }
 
+#ifdef _WIN32
+// Windows compares names without letter case, so a sheet beside an ".XLS" of the same name in
+// other letters keeps its ".txt" name, and the other file its content; on Linux the two names
+// are different files and the sheet is renamed. A hidden file is passed over, as a dot-file is.
+TEST(RenameSheetsToXls, OnWindowsAnXlsInOtherLettersIsATakenName) {
+    TempFolder sheets;
+    const fs::path& dir = sheets.path();
+    for (const char* name :
+         {"群(1)成员.txt", "群(1)成员.XLS", "b.TXT", "B.Xls", "c.txt", "h.txt"}) {
+        writeBytes(dir / pathFromUtf8(name), name);
+    }
+    // Hidden by its attribute, as Windows hides files.
+    ASSERT_TRUE(SetFileAttributesW((dir / "h.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
+
+    EXPECT_EQ(renameSheetsToXls(dir), std::vector<std::string>{"c.txt"});
+
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"B.Xls", "b.TXT", "c.xls", "h.txt",
+                                                      "群(1)成员.XLS", "群(1)成员.txt"}));
+    EXPECT_EQ(readBytes(dir / pathFromUtf8("群(1)成员.XLS")), "群(1)成员.XLS");
+    EXPECT_EQ(readBytes(dir / pathFromUtf8("群(1)成员.txt")), "群(1)成员.txt");
+    EXPECT_EQ(readBytes(dir / "B.Xls"), "B.Xls");
+}
+#endif
+
 class CardFolderTest : public ResultWriterTest {
 protected:
     // Card files of five groups, as earlier runs left them.
@@ -325,7 +356,7 @@ protected:
         for (int group = 1; group <= 5; ++group) {
             const std::string number = std::to_string(group);
             writeBytes(
-                folder(kCardFolder) / (number + "群成员群名片(昵称).txt"),
+                folder(kCardFolder) / pathFromUtf8(number + "群成员群名片(昵称).txt"),
                 encodeAnsi("名" + number + ",片" + number + ",1000" + number + "。\r\n\r\n"));
         }
         fs::create_directory(folder(kCardFolder) / "folder.txt");
@@ -347,16 +378,16 @@ TEST_F(CardFolderTest, EveryCardFileOfTheFolderGetsBothSheets) {
     }
     EXPECT_EQ(namesIn(folder(kEmailSheetFolder)), expected);
     EXPECT_EQ(namesIn(folder(kNumberSheetFolder)), expected);
-    EXPECT_EQ(readBytes(folder(kEmailSheetFolder) / expected[2]),
+    EXPECT_EQ(readBytes(folder(kEmailSheetFolder) / pathFromUtf8(expected[2])),
               encodeAnsi("名3\t片3\t10003@qq.com\r\n\r\n\r\n"));
-    EXPECT_EQ(readBytes(folder(kNumberSheetFolder) / expected[4]),
+    EXPECT_EQ(readBytes(folder(kNumberSheetFolder) / pathFromUtf8(expected[4])),
               encodeAnsi("名5\t片5\t10005\r\n\r\n\r\n"));
 }
 
 TEST_F(CardFolderTest, CardFileThatCannotBeReadIsNamedAndKeepsItsEarlierSheets) {
     convert("", {});
     const auto before = filesUnder(app_.path());
-    const fs::path unreadable = folder(kCardFolder) / "3群成员群名片(昵称).txt";
+    const fs::path unreadable = folder(kCardFolder) / pathFromUtf8("3群成员群名片(昵称).txt");
     // The conversion lists the folder before it reads: the card becomes a folder meanwhile.
     bool spoiled = false;
     const CardConversion conversion = convertCardFolder(app_.str(), "", {}, kSuffix, [&] {
@@ -373,13 +404,13 @@ TEST_F(CardFolderTest, CardFileThatCannotBeReadIsNamedAndKeepsItsEarlierSheets) 
     const auto after = filesUnder(app_.path());
     for (const std::string_view sheets : {kEmailSheetFolder, kNumberSheetFolder}) {
         const std::string kept =
-            (fs::path(std::string(sheets)) / "3群成员群名片(昵称).xls").string();
+            utf8FromPath(pathFromUtf8(sheets) / pathFromUtf8("3群成员群名片(昵称).xls"));
         EXPECT_EQ(after.at(kept), before.at(kept));
         // The other cards' ".xls" sheets already hold what they would be given.
-        EXPECT_FALSE(
-            after.contains((fs::path(std::string(sheets)) / "3群成员群名片(昵称).txt").string()));
-        EXPECT_FALSE(
-            after.contains((fs::path(std::string(sheets)) / "4群成员群名片(昵称).txt").string()));
+        EXPECT_FALSE(after.contains(
+            utf8FromPath(pathFromUtf8(sheets) / pathFromUtf8("3群成员群名片(昵称).txt"))));
+        EXPECT_FALSE(after.contains(
+            utf8FromPath(pathFromUtf8(sheets) / pathFromUtf8("4群成员群名片(昵称).txt"))));
     }
 }
 
@@ -499,7 +530,7 @@ TEST(ResultWriterOnAFullDisk, EachFileHoldsItsNewContentOrItsOldOneAndMissesAreN
                 const std::string staging =
                     resultPath(disk.str(), role, NameForm::GroupNamed, "测试群", "12345");
                 if (std::find(failures.begin(), failures.end(), staging) != failures.end()) {
-                    fs::remove_all(roomy.path() / std::string(folderOf(role)));
+                    fs::remove_all(roomy.path() / pathFromUtf8(folderOf(role)));
                 }
             }
             writeRun(variant, inRoom, later);
@@ -519,7 +550,8 @@ TEST(ResultWriterOnAFullDisk, EachFileHoldsItsNewContentOrItsOldOneAndMissesAreN
                 (missed ? shortfalls : fits).insert(name);
             }
             for (const std::string& failed : failures) {
-                const std::string name = fs::relative(pathFromUtf8(failed), disk.path()).string();
+                const std::string name =
+                    utf8FromPath(fs::relative(pathFromUtf8(failed), disk.path()));
                 EXPECT_TRUE(!wanted.contains(name) || !after.contains(name) ||
                             after.at(name) != wanted.at(name))
                     << failed << " is named but holds its new content";

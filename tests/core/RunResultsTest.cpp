@@ -4,6 +4,7 @@
 
 #include "TempFolder.h"
 #include "platform/AnsiText.h"
+#include "platform/FilePath.h"
 
 namespace fs = std::filesystem;
 

@@ -6,12 +6,30 @@
 #include <system_error>
 #include <vector>
 
+#include "TempFolder.h"
+
+#ifdef _WIN32
+// A disk that runs full is made here from a Linux tmpfs; Windows has no counterpart a test can
+// make without administrator tools, so there the tests that need one say so and skip.
+class SmallDisk {
+public:
+    explicit SmallDisk(int = 64) {}
+    bool mounted() const { return false; }
+    std::string whyNot() const {
+        return "a small disk is a Linux tmpfs; Windows has none to mount";
+    }
+    const std::filesystem::path& path() const { return folder_.path(); }
+    std::string str() const { return folder_.str(); }
+    void leaveFree(int) {}
+
+private:
+    TempFolder folder_;
+};
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "TempFolder.h"
 
 // A tmpfs of a few pages (64 KiB by default) mounted on a fresh folder for one test and unmounted
 // at its end, for a disk that runs full. Mounting needs root and a system that lets it mount;
@@ -97,13 +115,15 @@ private:
     std::string whyNot_;
     std::vector<std::filesystem::path> fillers_;
 };
+#endif
 
 // Every file under folder but a SmallDisk's fillers, by its path relative to folder, with its
 // bytes.
 inline std::map<std::string, std::string> filesUnder(const std::filesystem::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        const std::string name = std::filesystem::relative(entry.path(), folder).string();
+        const std::u8string relative = std::filesystem::relative(entry.path(), folder).u8string();
+        const std::string name(relative.begin(), relative.end());
         if (entry.is_regular_file() && !name.starts_with("~filler-")) {
             files[name] = readBytes(entry.path());
         }

@@ -170,6 +170,18 @@ TEST(StartSysInfo, ReadsTheToolPathWithoutTestingForAFile) {
 }
 
 // Without a registry, as here, the first system-information program found on the PATH starts.
+#ifdef _WIN32
+// Windows names its tool in the registry only: nothing on the PATH is tried.
+TEST(StartSysInfo, OnWindowsTriesNothingOnThePath) {
+    FakeSystemFacts facts;
+    FakeLauncher launcher;
+    FakeDialogs dialogs;
+    facts.programsOnPath = {{"kinfocenter", "C:\\kinfocenter.exe"}, {"msinfo32", "C:\\m.exe"}};
+    StartSysInfo(facts, launcher, dialogs);
+    EXPECT_TRUE(launcher.launches.empty());
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"此时系统信息不可用"});
+}
+#else
 TEST(StartSysInfo, FallsToTheFirstProgramOnThePath) {
     const struct {
         const char* name;
@@ -209,6 +221,7 @@ TEST(StartSysInfo, FallsToTheFirstProgramOnThePath) {
             << c.name;
     }
 }
+#endif
 
 TEST(StartSysInfo, TheRegistryComesBeforeThePath) {
     FakeSystemFacts facts;

@@ -4,6 +4,10 @@
 
 #include "extract/ResultStore.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 TEST(SystemVer, ClassifiesEveryRowOfTheDecisionTable) {
@@ -42,7 +46,28 @@ TEST(SystemVer, ClassifiesEveryRowOfTheDecisionTable) {
     }
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// The version comes from GetVersionExA, which tells a program without a manifest that names newer
+// systems that Windows 8.1, 10 and 11 are 6.2: there the name is "Windows 8" and the files are
+// named by number only, as the program this one replaces named them on those systems.
+TEST(SystemVer, NamesTheVersionGetVersionExATells) {
+    using GetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
+    const auto realVersion = reinterpret_cast<GetVersion>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+    ASSERT_NE(realVersion, nullptr);
+    OSVERSIONINFOW real{};
+    real.dwOSVersionInfoSize = sizeof real;
+    ASSERT_EQ(realVersion(&real), 0);
+    if (real.dwMajorVersion < 6 || (real.dwMajorVersion == 6 && real.dwMinorVersion < 2)) {
+        // Older systems are told their own version.
+        EXPECT_EQ(SystemVer(), classifyWindowsVersion(2, real.dwMajorVersion, real.dwMinorVersion));
+        return;
+    }
+    EXPECT_EQ(SystemVer(), "Windows 8");
+    EXPECT_EQ(nameFormFor(SystemVer()), NameForm::NumberOnly);
+    EXPECT_EQ(scanVariantFor(SystemVer()), ScanVariant::Record);
+}
+#else
 TEST(SystemVer, OffWindowsSelectsTheRecordVariantWithGroupNamedFiles) {
     const std::string name = SystemVer();
     EXPECT_EQ(name, "");

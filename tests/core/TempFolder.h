@@ -35,17 +35,22 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
+    // The path as UTF-8, the form the program keeps paths in.
+    std::string str() const {
+        const std::u8string text = path_.u8string();
+        return {text.begin(), text.end()};
+    }
 
 private:
     std::filesystem::path path_;
 };
 
-// The names in a folder, sorted.
+// The names in a folder as UTF-8, sorted.
 inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
+        const std::u8string name = entry.path().filename().u8string();
+        names.emplace_back(name.begin(), name.end());
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -73,7 +73,14 @@ TEST(ToolConversions, RefuseWhatTheyCannotDoAndNeverTouchTheInput) {
         Picked world;
         world.putMine("list.txt", c.setup == Setup::NoAddress ? " ;;\r\n" : "a\r\n");
         if (c.setup == Setup::OutputLinksToInput) {
+#ifdef _WIN32
+            // Symbolic links need a privilege on Windows that ordinary users lack; a hard link
+            // is the link anyone can make there.
+            fs::create_hard_link(pathFromUtf8(world.mine("list.txt")),
+                                 pathFromUtf8(world.mine("list(单行).txt")));
+#else
             fs::create_symlink("list.txt", pathFromUtf8(world.mine("list(单行).txt")));
+#endif
         }
         if (c.setup != Setup::Cancel) {
             world.dialogs.filesToOpen = {

@@ -18,6 +18,7 @@
 #include "fakes/FakeLauncher.h"
 #include "fakes/FakeSystemFacts.h"
 #include "platform/AnsiText.h"
+#include "platform/FilePath.h"
 #include "platform/qt/QtClock.h"
 #include "platform/qt/WebEngineBrowser.h"
 

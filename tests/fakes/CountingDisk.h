@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AnsiText.h"
+#include "platform/FileReplace.h"
 
 // While it lives, every file the program writes is opened as usual and noted, so that a test
 // can show that something wrote nothing at all.

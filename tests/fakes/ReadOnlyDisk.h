@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/AnsiText.h"
+#include "platform/FileReplace.h"
 
 // While it lives, every file the program writes fails to open with EROFS, as on a read-only disk,
 // even where the tests run as root, who may write anywhere. Reads, folders and renames are left

@@ -9,6 +9,7 @@
 #include "extract/ResultStore.h"
 #include "gui/WindowFixture.h"
 #include "platform/AnsiText.h"
+#include "platform/FilePath.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,7 @@
 #include "platform/qt/ExitSignals.h"
 
+#ifndef _WIN32
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -73,3 +75,5 @@ void ExitSignals::drainPipe() {
     requested_ = true;
     onExitRequest_();
 }
+
+#endif

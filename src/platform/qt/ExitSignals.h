@@ -8,6 +8,17 @@
 
 class QSocketNotifier;
 
+#ifdef _WIN32
+// Windows sends a window program none of these signals; logging off closes the window through
+// Qt's session handling. There the object watches nothing.
+class ExitSignals : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ExitSignals(std::function<void()>, QObject* parent = nullptr) : QObject(parent) {}
+};
+#else
+
 // Turns SIGTERM, SIGHUP and SIGINT (a logout, a `kill`, Ctrl+C in a terminal) into one call of
 // `onExitRequest` on the thread that created this object, from its event loop, so the program
 // can shut down as it does when its window is closed. Later signals change nothing. Only one
@@ -33,3 +44,4 @@ private:
     struct sigaction previous_[std::size(kSignals)] = {};
     bool requested_ = false;
 };
+#endif

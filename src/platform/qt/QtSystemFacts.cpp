@@ -5,33 +5,14 @@
 #include <QString>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/Registry.h"
 #endif
 
 std::optional<SystemFacts::RegistryAnswer> QtSystemFacts::queryRegistryValue(
     std::uint32_t root, const std::string& key, const std::string& valueName,
     std::size_t bufferSize) {
 #ifdef _WIN32
-    // The predefined root handles are 32-bit numbers, sign-extended to the width of a handle.
-    const HKEY rootHandle = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(root)));
-    // Query, set, create, enumerate, notify, link and read-control rights, as the tool's
-    // look-up has always asked for them.
-    const REGSAM access = 0x2003F;
-    HKEY opened = nullptr;
-    if (RegOpenKeyExA(rootHandle, key.c_str(), 0, access, &opened) != ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    std::string buffer(bufferSize, '\0');
-    DWORD type = 0;
-    DWORD written = static_cast<DWORD>(bufferSize);
-    const LONG status = RegQueryValueExA(opened, valueName.c_str(), nullptr, &type,
-                                         reinterpret_cast<LPBYTE>(buffer.data()), &written);
-    RegCloseKey(opened);
-    if (status != ERROR_SUCCESS || written > bufferSize) {
-        return std::nullopt;
-    }
-    buffer.resize(written);
-    return RegistryAnswer{static_cast<std::uint32_t>(type), std::move(buffer)};
+    return readRegistryValue(root, key, valueName, bufferSize);
 #else
     (void)root;
     (void)key;
