@@ -13,9 +13,9 @@
 #include "extract/MemberDetails.h"
 #include "extract/ResultWriter.h"
 #include "platform/AnsiText.h"
+#include "platform/AwaitAnswer.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
-#include "platform/AwaitAnswer.h"
 #include "platform/qt/FieldText.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "extract/WriteProblem.h"
+#include "platform/FilePath.h"
 #include "platform/Utf8Text.h"
 
 namespace {
@@ -154,9 +156,19 @@ std::string cutShortReport(std::string_view appFolder, int rowsRead, int members
     return report;
 }
 
-std::string withWriteFailures(std::string report, const std::vector<std::string>& files) {
-    for (const std::string& file : files) {
-        report.append(1, kCarriageReturn).append("未能写入文件：").append(file).append("。");
+std::string withWriteFailures(std::string report, const WriteFailures& failures) {
+    for (const WriteFailure& failure : failures) {
+        report.append(1, kCarriageReturn);
+        if (failure.error) {
+            const std::filesystem::path folder = pathFromUtf8(failure.path).parent_path();
+            report.append("未能写入文件：")
+                .append(failure.path)
+                .append("（")
+                .append(writeProblemText(failure.error, folder))
+                .append("）。");
+        } else {
+            report.append("未能读取文件：").append(failure.path).append("。");
+        }
     }
     return report;
 }

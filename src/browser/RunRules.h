@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "extract/ResultStore.h"
+#include "extract/ResultWriter.h"
 
 // The rules that pace and report an extraction run, apart from the window.
 
@@ -49,8 +50,9 @@ std::string withWorkbookProblem(std::string report, std::string_view workbookPro
 std::string cutShortReport(std::string_view appFolder, int rowsRead, int membersShown,
                            bool earlierKept, char separator = kNativeSeparator);
 
-// The report with one more line per result file that could not be written.
-std::string withWriteFailures(std::string report, const std::vector<std::string>& files);
+// The report with one more line per result file that could not be written, saying why, and per
+// card file that could not be read for its sheets.
+std::string withWriteFailures(std::string report, const WriteFailures& failures);
 
 // Shown when the page moves to another group, or away from the member list, while a run loads.
 std::string groupSwitchedMessage();

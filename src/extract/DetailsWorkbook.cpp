@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "extract/WriteProblem.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
 
@@ -36,50 +37,6 @@ std::optional<fs::path> createPrivateFile(const fs::path& folder) {
     ::close(handle);
     return fs::path(name);
 #endif
-}
-
-std::string quoted(const fs::path& name) {
-    return "“" + utf8FromPath(name) + "”";
-}
-
-// Why a file operation in `folder` failed, from the error it reported.
-std::string reasonFor(const std::error_code& error, const fs::path& folder) {
-    const std::error_condition condition = error.default_error_condition();
-    if (condition.category() != std::generic_category()) {
-        return error.message();
-    }
-    switch (condition.value()) {
-        case ENOSPC:
-#ifdef EDQUOT
-        case EDQUOT:
-#endif
-            return "磁盘空间不足";
-        case EFBIG:
-            return "文件超出了系统允许的大小";
-        case EACCES:
-        case EPERM:
-            return "没有写入文件夹" + quoted(folder.filename()) + "的权限";
-        case EROFS:
-            return "磁盘只能读取";
-        case EISDIR:
-            return "同名的文件夹占着它的位置";
-        case ENOENT:
-        case ENOTDIR:
-            return "文件夹" + quoted(folder.filename()) + "不存在";
-        case ENAMETOOLONG:
-            return "文件名太长";
-        case EILSEQ:
-            return "文件名含有系统不接受的字符";
-        case EMFILE:
-        case ENFILE:
-            return "同时打开的文件太多";
-        case EBUSY:
-            return "文件正被占用";
-        case EIO:
-            return "磁盘读写出错";
-        default:
-            return error.message();
-    }
 }
 
 // Writes every cell; the first error the library reports, or success.
@@ -161,13 +118,13 @@ std::string writeWorkbook(const fs::path& path, const std::function<lxw_error(lx
     std::error_code ec;
     const fs::file_status standing = fs::status(path, ec);
     if (fs::is_directory(standing)) {
-        return reasonFor(std::make_error_code(std::errc::is_a_directory), folder);
+        return writeProblemText(std::make_error_code(std::errc::is_a_directory), folder);
     }
     if (fs::exists(standing) && !fs::is_regular_file(standing)) {
         return "同名的特殊文件占着它的位置";
     }
     if (!fs::is_directory(folder, ec)) {
-        return reasonFor(std::make_error_code(std::errc::no_such_file_or_directory), folder);
+        return writeProblemText(std::make_error_code(std::errc::no_such_file_or_directory), folder);
     }
 
     const fs::path temporaryFolder = fs::temp_directory_path(ec);
@@ -177,7 +134,8 @@ std::string writeWorkbook(const fs::path& path, const std::function<lxw_error(lx
     const std::optional<fs::path> assembled = createPrivateFile(temporaryFolder);
     if (!assembled) {
         return "临时文件无法写入（" +
-               reasonFor(std::error_code(errno, std::generic_category()), temporaryFolder) + "）";
+               writeProblemText(std::error_code(errno, std::generic_category()), temporaryFolder) +
+               "）";
     }
     // The library takes file names as UTF-8 (on Windows it widens them itself), so a temporary
     // folder under a Chinese user name works too.
@@ -199,18 +157,19 @@ std::string writeWorkbook(const fs::path& path, const std::function<lxw_error(lx
         return std::string("生成工作簿时出错（") + lxw_strerror(filled) + "）";
     }
     if (closed != LXW_NO_ERROR) {
-        return closeErrno != 0 ? "临时文件无法写入（" +
-                                     reasonFor(std::error_code(closeErrno, std::generic_category()),
-                                               temporaryFolder) +
-                                     "）"
-                               : std::string("生成工作簿时出错（") + lxw_strerror(closed) + "）";
+        return closeErrno != 0
+                   ? "临时文件无法写入（" +
+                         writeProblemText(std::error_code(closeErrno, std::generic_category()),
+                                          temporaryFolder) +
+                         "）"
+                   : std::string("生成工作簿时出错（") + lxw_strerror(closed) + "）";
     }
     if (!bytes) {
         return "临时文件读不回来";
     }
 
     if (const std::error_code error = replace(*bytes)) {
-        return reasonFor(error, folder);
+        return writeProblemText(error, folder);
     }
     return {};
 }

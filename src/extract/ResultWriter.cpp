@@ -36,8 +36,8 @@ std::vector<fs::path> txtFilesIn(const fs::path& folder) {
 // Written beside the old file and renamed over it, so that a disk that runs full keeps the old
 // file whole rather than a shortened one.
 bool writeResultFile(const fs::path& path, std::string_view text, WriteFailures& failures) {
-    if (replaceAnsiFile(path, std::string(text).append(kCrLf))) {
-        failures.push_back(utf8FromPath(path));
+    if (const std::error_code error = replaceAnsiFile(path, std::string(text).append(kCrLf))) {
+        failures.push_back({utf8FromPath(path), error});
         return false;
     }
     return true;
@@ -47,8 +47,11 @@ bool writeResultFile(const fs::path& path, std::string_view text, WriteFailures&
 // first keeps a program left waiting from writing anything. `bytes` is the GBK form of text.
 void writeSheetIfChanged(const fs::path& path, const std::string& text, const std::string& bytes,
                          WriteFailures& failures) {
-    if (readFileBytes(path) != bytes && replaceAnsiFile(path, text)) {
-        failures.push_back(utf8FromPath(path));
+    if (readFileBytes(path) == bytes) {
+        return;
+    }
+    if (const std::error_code error = replaceAnsiFile(path, text)) {
+        failures.push_back({utf8FromPath(path), error});
     }
 }
 
@@ -91,8 +94,11 @@ public:
         return open_;
     }
     void close(WriteFailures& failures) {
-        if (!open_ || replaceAnsiFile(path_, text_)) {
-            failures.push_back(utf8FromPath(path_));
+        const std::error_code error =
+            open_ ? replaceAnsiFile(path_, text_)
+                  : std::make_error_code(std::errc::no_such_file_or_directory);
+        if (error) {
+            failures.push_back({utf8FromPath(path_), error});
         }
     }
 
@@ -186,7 +192,7 @@ CardConversion convertCardFolder(const std::string& appFolder,
                 text = sheet.fromCard(*cardText, mailSuffix);
             }
             if (!text) {
-                conversion.failures.push_back(utf8FromPath(card));
+                conversion.failures.push_back({utf8FromPath(card), {}});
             } else {
                 text->append(kCrLf);
                 const fs::path xls = sheetFolder / withXlsEnding(card.filename());
@@ -206,6 +212,15 @@ CardConversion convertCardFolder(const std::string& appFolder,
         renameSheetsToXls(sheetFolder);
     }
     return conversion;
+}
+
+std::vector<std::string> failedPaths(const WriteFailures& failures) {
+    std::vector<std::string> paths;
+    paths.reserve(failures.size());
+    for (const WriteFailure& failure : failures) {
+        paths.push_back(failure.path);
+    }
+    return paths;
 }
 
 std::vector<std::string> renameSheetsToXls(const fs::path& folder) {

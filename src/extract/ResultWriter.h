@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "extract/MemberLists.h"
@@ -18,9 +19,20 @@ struct ResultTarget {
     std::string groupNumber;
 };
 
-// The UTF-8 paths of the files that could not be written, in the order they were tried. A file
-// that fails never keeps the others from being written.
-using WriteFailures = std::vector<std::string>;
+// A file that could not be written: its UTF-8 path, and the error that kept it from being
+// written (none for a card file that could not be read).
+struct WriteFailure {
+    std::string path;
+    std::error_code error;
+    bool operator==(const WriteFailure&) const = default;
+};
+
+// The files that could not be written, in the order they were tried. A file that fails never
+// keeps the others from being written.
+using WriteFailures = std::vector<WriteFailure>;
+
+// The paths alone, in the same order.
+std::vector<std::string> failedPaths(const WriteFailures& failures);
 
 // Address, number and the three staging files, then the card file and both sheets composed line
 // by line from the staging files read back. Always group-named. The sheets are written under

@@ -205,7 +205,8 @@ TEST_F(ResultWriterTest, AMissingFolderLosesOnlyItsOwnFiles) {
         for (const FileRole role : c.missing) {
             expectedFailures.push_back(path(role));
         }
-        std::vector<std::string> failures = writeStagedResults(target_, lists, kSuffix);
+        std::vector<std::string> failures =
+            failedPaths(writeStagedResults(target_, lists, kSuffix));
         std::sort(failures.begin(), failures.end());
         std::sort(expectedFailures.begin(), expectedFailures.end());
         EXPECT_EQ(failures, expectedFailures) << c.removed.front();
@@ -237,8 +238,11 @@ TEST_F(ResultWriterTest, RecordVariantWritesTheOtherFilesWhenOneFolderIsMissing)
     fs::remove(folder(kEmailFolder));
     const WriteFailures failures =
         writeRecordResults(target_, buildScanLists(kGroupRows, ScanVariant::Record, kSuffix));
-    EXPECT_EQ(failures, WriteFailures{resultPath(app_.str(), FileRole::Address,
-                                                 NameForm::GroupNamed, "测试群", "12345")});
+    // Named with the reason: the folder is gone.
+    EXPECT_EQ(failures,
+              (WriteFailures{{resultPath(app_.str(), FileRole::Address, NameForm::GroupNamed,
+                                         "测试群", "12345"),
+                              std::make_error_code(std::errc::no_such_file_or_directory)}}));
     EXPECT_EQ(readBytes(file(FileRole::Number)), fixture("number.txt"));
     EXPECT_EQ(readBytes(file(FileRole::RecordCard)), fixture("record/card.txt"));
 }
@@ -275,13 +279,17 @@ TEST_F(ResultWriterTest, ReadOnlyDiskNamesEveryFileAndKeepsTheEarlierOnes) {
         const auto before = filesUnder(app.path());
 
         const ReadOnlyDisk readOnly;
-        WriteFailures failures = run(later);
+        const WriteFailures named = run(later);
+        std::vector<std::string> failures = failedPaths(named);
+        for (const WriteFailure& failure : named) {
+            EXPECT_TRUE(failure.error) << failure.path;  // each with the reason it failed
+        }
 
         EXPECT_EQ(filesUnder(app.path()), before);
         const auto path = [&](FileRole role) {
             return resultPath(app.str(), role, NameForm::GroupNamed, "测试群", "12345");
         };
-        WriteFailures expected = {path(FileRole::Address), path(FileRole::Number)};
+        std::vector<std::string> expected = {path(FileRole::Address), path(FileRole::Number)};
         if (staged) {
             for (const FileRole role :
                  {FileRole::Staging1, FileRole::Staging2, FileRole::Staging3, FileRole::StagedCard,
@@ -399,8 +407,9 @@ TEST_F(CardFolderTest, CardFileThatCannotBeReadIsNamedAndKeepsItsEarlierSheets) 
         return true;
     });
     EXPECT_TRUE(conversion.finished);
+    // A card that cannot be read has no write error of its own.
     EXPECT_EQ(conversion.failures,
-              (WriteFailures{utf8FromPath(unreadable), utf8FromPath(unreadable)}));
+              (WriteFailures{{utf8FromPath(unreadable), {}}, {utf8FromPath(unreadable), {}}}));
     const auto after = filesUnder(app_.path());
     for (const std::string_view sheets : {kEmailSheetFolder, kNumberSheetFolder}) {
         const std::string kept =
@@ -517,7 +526,7 @@ TEST(ResultWriterOnAFullDisk, EachFileHoldsItsNewContentOrItsOldOneAndMissesAreN
             ASSERT_TRUE(writeRun(variant, onDisk, earlier).empty());
             const auto before = filesUnder(disk.path());
             disk.leaveFree(freePages);
-            std::vector<std::string> failures = writeRun(variant, onDisk, later);
+            std::vector<std::string> failures = failedPaths(writeRun(variant, onDisk, later));
             const auto after = filesUnder(disk.path());
 
             // The same two runs with room to spare, where a staging file that failed on the

@@ -266,6 +266,7 @@ TEST_F(ExtractionRunTest, AFileThatCannotBeWrittenIsNamedInTheReport) {
         folder.path() / std::string(kNumberFolder) / "测试群群(123456)成员QQ号.txt";
     fs::create_directories(numberFile);
     startAndWaitForTheReport();
-    EXPECT_EQ(dialogs.shown[0].text,
-              withWriteFailures(completionReport(folder.str(), "21"), {utf8FromPath(numberFile)}));
+    EXPECT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "21") + "\r未能写入文件：" +
+                                         utf8FromPath(numberFile) +
+                                         "（同名的文件夹占着它的位置）。");
 }
