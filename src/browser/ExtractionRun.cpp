@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Settings.h"
+#include "browser/PageText.h"
 #include "browser/ProgressDisplay.h"
 #include "browser/RunRules.h"
 #include "extract/DetailsWorkbook.h"
@@ -29,6 +30,8 @@ constexpr int kLoadPollMs = 40;
 // A count of the page that has not been answered by then no longer holds back the next one.
 constexpr std::int64_t kCountAnswerLimitMs = 2000;
 constexpr std::int64_t kIdleFinishPeriodMs = 1000;
+// How soon a page that shows no member count yet is asked again.
+constexpr int kCountRetryMs = 100;
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -144,8 +147,37 @@ void ExtractionRun::Timer4Tick() {
         waitingTick(variant);
         return;
     }
+    const std::optional<std::string> name = shownGroupName(number);
+    if (life_.closing()) {
+        return;
+    }
+    if (!name) {
+        waitingTick(variant);
+        return;
+    }
     // The run begins: from here on it keeps to the group it was started for.
-    scan(RunRequest{ResultTarget{appFolder_, form, text(fields_.Combo2), number}, variant});
+    scan(RunRequest{ResultTarget{appFolder_, form, *name, number}, variant});
+}
+
+// The address names a newly opened group before the page reader has read its title, so the name
+// box may still hold the group shown before: the name comes from the page's title, as the page
+// reader takes it, and none while that title shows another number. A page that does not answer
+// leaves the name box's name.
+std::optional<std::string> ExtractionRun::shownGroupName(const std::string& number) {
+    const auto titles = awaitAnswer<GroupTitles>(
+        clock_, kPageReadLimitMs,
+        [this](auto answer) {
+            browser_.readGroupTitles([answer](const GroupTitles& read) { answer(read); });
+        },
+        [this] { return life_.closing(); });
+    if (!titles) {
+        return text(fields_.Combo2);
+    }
+    const GroupFields shown = readGroupFields(*titles);
+    if (shown.number != number) {
+        return std::nullopt;
+    }
+    return cleanGroupName(shown.name, NameCleaning::WithoutQuestionMark);
 }
 
 void ExtractionRun::waitingTick(ScanVariant variant) {
@@ -283,13 +315,7 @@ void ExtractionRun::pageGone() {
 void ExtractionRun::ScrollWait() {
     ScrollCount = 0;
     pacing_.reset();
-    const auto body = awaitAnswer<std::string>(
-        clock_, kPageReadLimitMs, [this](auto answer) { browser_.readBodyText(answer); },
-        [this] { return life_.closing() || pageGone_; });
-    if (!body || life_.closing() || pageGone_) {
-        return;
-    }
-    const auto memberCount = memberCountShown(*body);
+    const auto memberCount = awaitMemberCount();
     if (!memberCount) {
         return;
     }
@@ -306,6 +332,28 @@ void ExtractionRun::ScrollWait() {
                groupSwitched_;
     });
     loadPoll_->setEnabled(false);
+}
+
+// The count the page shows. Right after a group is opened the page may show none for a moment,
+// until its first answer: it is asked again until it shows, within the page-read limit.
+std::optional<int> ExtractionRun::awaitMemberCount() {
+    const std::int64_t since = clock_.nowMs();
+    const auto stopped = [this] { return life_.closing() || pageGone_; };
+    for (;;) {
+        const auto body = awaitAnswer<std::string>(
+            clock_, kPageReadLimitMs, [this](auto answer) { browser_.readBodyText(answer); },
+            stopped);
+        if (!body || stopped()) {
+            return std::nullopt;
+        }
+        if (const auto count = memberCountShown(*body)) {
+            return count;
+        }
+        if (clock_.nowMs() - since >= kPageReadLimitMs) {
+            return std::nullopt;
+        }
+        clock_.waitFor(stopped, kCountRetryMs);
+    }
 }
 
 void ExtractionRun::Timer1Tick() {
@@ -419,9 +467,12 @@ std::string ExtractionRun::report() {
     if (!outcome_) {
         return completionReport(appFolder_, text(fields_.Combo3));
     }
+    // A page that showed no count while it was read may show it by now.
+    const auto countNow = parseNumber(text(fields_.Combo3));
+    const int membersShown =
+        outcome_->membersShown.value_or(countNow ? static_cast<int>(*countNow) : 0);
     std::string report = outcome_->cutShort ? cutShortReport(appFolder_, outcome_->rowsRead,
-                                                             outcome_->membersShown.value_or(0),
-                                                             outcome_->earlierKept)
+                                                             membersShown, outcome_->earlierKept)
                                             : completionReport(appFolder_, text(fields_.Combo3));
     return withWorkbookProblem(withWriteFailures(std::move(report), outcome_->failures),
                                workbookProblem_);

@@ -88,10 +88,12 @@ private:
     void startCommand();
     void putNumberAtHeadOfHistory();
     bool groupPageShown(const std::string& number) const;
+    std::optional<std::string> shownGroupName(const std::string& number);
     void waitingTick(ScanVariant variant);
     void scan(RunRequest request);
     void endWithoutResults();
     void backToIdle();
+    std::optional<int> awaitMemberCount();
     void pollLoadState();
     void loadStateRead(const LoadState& state, std::int64_t askedAt);
     void scrollPage();

@@ -38,7 +38,10 @@ RunOutcome writeRunResults(const RunRequest& request, const MemberTable& table,
     RunOutcome outcome;
     outcome.rowsRead = memberRowsIn(table.rows);
     outcome.membersShown = membersShown;
-    outcome.cutShort = readFailed || (membersShown && outcome.rowsRead < *membersShown);
+    // A group has at least its owner: a read without a member row found the list not loaded,
+    // whatever count the page showed, if any.
+    outcome.cutShort =
+        readFailed || outcome.rowsRead == 0 || (membersShown && outcome.rowsRead < *membersShown);
     if (outcome.cutShort && groupHasResults(request)) {
         outcome.earlierKept = true;
         return outcome;

@@ -72,6 +72,22 @@ TEST_F(RunResultsTest, AFailedReadIsCutShortWhateverItsCount) {
     EXPECT_EQ(readBytes(address()), earlier);
 }
 
+// A group has at least its owner: no member row means the list had not loaded, even where the
+// page showed no count or a count of 0 (the count of a page caught between two groups).
+TEST_F(RunResultsTest, AReadWithoutAnyMemberIsCutShortWhateverTheCount) {
+    writeRunResults(request_, membersNumbered(5), 5, false, "@qq.com");
+    const std::string earlier = readBytes(address());
+    for (const std::optional<int> shown : {std::optional<int>{}, std::optional<int>{0}}) {
+        MemberTable headingsOnly;
+        headingsOnly.rows.push_back({"", "", std::nullopt});
+        const RunOutcome outcome = writeRunResults(request_, headingsOnly, shown, false, "@qq.com");
+        EXPECT_TRUE(outcome.cutShort);
+        EXPECT_TRUE(outcome.earlierKept);
+        EXPECT_EQ(outcome.rowsRead, 0);
+        EXPECT_EQ(readBytes(address()), earlier);
+    }
+}
+
 TEST_F(RunResultsTest, AReadWithoutACountIsTakenAsWhole) {
     const RunOutcome outcome =
         writeRunResults(request_, membersNumbered(2), std::nullopt, false, "@qq.com");

@@ -12,56 +12,16 @@
 #include "browser/BatchWindows.h"
 #include "core/TempFolder.h"
 #include "e2e/RealPageData.h"
+#include "e2e/RealPageFiles.h"
 #include "e2e/RealPageServer.h"
 #include "e2e/ServeEvents.h"
+#include "e2e/WindowOnPage.h"
 #include "fakes/FakeDialogs.h"
-#include "fakes/FakeLauncher.h"
-#include "fakes/FakeSystemFacts.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
-#include "platform/qt/QtClock.h"
 #include "platform/qt/WebEngineBrowser.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
-// A name as the page's cell gives it: the service writes its spaces as no-break spaces, and the
-// program trims only plain ones.
-std::string shown(const std::string& name) {
-    return replaced(name, " ", "\u00A0");
-}
-
-std::string listFile(const RealGroup& group,
-                     const std::function<std::string(const RealMember&)>& line) {
-    std::string text;
-    for (const RealMember& member : group.members) {
-        text += line(member) + "\r\n";
-    }
-    return encodeAnsi(text + "\r\n");
-}
-
-// The file-name form of a group's name: the title's text before its first "(", without the
-// characters a file name cannot hold.
-std::string fileName(const RealGroup& group) {
-    std::string name;
-    for (const char c : group.name.substr(0, group.name.find('('))) {
-        if (std::string_view("/\\<>:|*?").find(c) == std::string_view::npos) {
-            name += c;
-        }
-    }
-    return name + "群(" + group.gid + ")";
-}
-
-}  // namespace
 
 TEST(BatchRun, ThreeGroupsOfTheAccountEachWithItsFilesAndOneSummary) {
     const std::vector<RealGroup> account = fixtureAccount();
@@ -71,25 +31,11 @@ TEST(BatchRun, ThreeGroupsOfTheAccountEachWithItsFilesAndOneSummary) {
     server.setRequestDelayMs(20);
     ASSERT_TRUE(server.listening());
 
-    TempFolder folder;
-    WebEngineBrowser browser{QString()};
-    FakeDialogs dialogs;
-    FakeLauncher launcher;
-    FakeSystemFacts facts;
-    QtClock clock;
-    Form1 form{Form1Environment{
-        .browser = browser,
-        .browserView = browser.view(),
-        .dialogs = dialogs,
-        .filePicker = dialogs,
-        .launcher = launcher,
-        .systemFacts = facts,
-        .clock = clock,
-        .appFolder = folder.str(),
-        .programFolder = folder.str(),
-        .systemVersion = [] { return std::string(); },
-        .memberPageUrl = server.memberPageUrl().toStdString(),
-    }};
+    WindowOnPage onPage{server.memberPageUrl().toStdString()};
+    TempFolder& folder = onPage.folder;
+    WebEngineBrowser& browser = onPage.browser;
+    FakeDialogs& dialogs = onPage.dialogs;
+    Form1& form = onPage.form;
     form.show();
     browser.navigate(server.loginUrl().toStdString());
     ASSERT_TRUE(

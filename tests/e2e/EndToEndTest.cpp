@@ -17,12 +17,10 @@
 #include "core/WorkbookReader.h"
 #include "e2e/MemberPageServer.h"
 #include "e2e/ServeEvents.h"
+#include "e2e/WindowOnPage.h"
 #include "fakes/FakeDialogs.h"
-#include "fakes/FakeLauncher.h"
-#include "fakes/FakeSystemFacts.h"
 #include "platform/AnsiText.h"
 #include "platform/qt/BrowserEnvironment.h"
-#include "platform/qt/QtClock.h"
 #include "platform/qt/WebEngineBrowser.h"
 
 namespace {
@@ -71,25 +69,11 @@ protected:
 
     MemberPageServer server{ORVANTA_FIXTURES};
     const std::string memberPage = server.url("member.html").toStdString();
-    TempFolder folder;
-    WebEngineBrowser browser{QString()};
-    FakeDialogs dialogs;
-    FakeLauncher launcher;
-    FakeSystemFacts facts;
-    QtClock clock{100.0};
-    Form1 form{Form1Environment{
-        .browser = browser,
-        .browserView = browser.view(),
-        .dialogs = dialogs,
-        .filePicker = dialogs,
-        .launcher = launcher,
-        .systemFacts = facts,
-        .clock = clock,
-        .appFolder = folder.str(),
-        .programFolder = folder.str(),
-        .systemVersion = [] { return std::string(); },
-        .memberPageUrl = memberPage,
-    }};
+    WindowOnPage onPage{memberPage, 100.0};
+    TempFolder& folder = onPage.folder;
+    WebEngineBrowser& browser = onPage.browser;
+    FakeDialogs& dialogs = onPage.dialogs;
+    Form1& form = onPage.form;
 };
 
 }  // namespace

@@ -118,6 +118,57 @@ TEST_F(ExtractionRunTest, APageSlowerThanTheTickIsPacedByThePage) {
     EXPECT_EQ(readBytes(addressFile()).size(), 60 * std::string("10001@qq.com\r\n").size() + 2);
 }
 
+// The page's address names a newly picked group before its title is read again, so the name box
+// still holds the group shown before. A start then waits for the title of the new group and
+// names the files after it, never after the group before.
+TEST_F(ExtractionRunTest, AStartBeforeTheNewTitleIsReadNamesTheFilesAfterTheNewGroup) {
+    openGroup(30, 30, 150);
+    form->Timer3->setEnabled(false);  // the page reader has not come round yet
+    browser.showGroupPage(std::string(kTestMemberPage) + "#gid=777", "旧群(123456)",
+                          "群成员人数: 30/500");
+    browser.memberRows = numberedRows(30);
+    form->Combo1->setCurrentText("777");
+    ASSERT_EQ(text(form->Combo2), "测试群");
+    form->run().command1Click();
+    clock.advance(5'000);
+    EXPECT_EQ(form->run().stage(), Stage::WaitingForGroupPage);
+
+    browser.titles.groupTit = "新群(777)";
+    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
+    EXPECT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "30"));
+    EXPECT_TRUE(fs::exists(addressFile("新群群(777)")));
+    EXPECT_FALSE(fs::exists(addressFile("测试群群(777)")));
+}
+
+// Right after a group is opened the page may show no count until its first answer: the wait asks
+// again instead of reading a list that has not loaded yet.
+TEST_F(ExtractionRunTest, ACountThatShowsOnlyAfterAMomentIsWaitedFor) {
+    openGroup(50, 21, 150);
+    const GroupTitles titles = browser.titles;
+    const auto body = browser.bodyText;
+    browser.titles.groupMemberTit.reset();
+    browser.bodyText = "我的群 成员列表";
+    const auto shown = clock.createTimer(1'500, true, [&] {
+        browser.titles = titles;
+        browser.bodyText = body;
+    });
+    startAndWaitForTheReport();
+    EXPECT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "50"));
+    EXPECT_EQ(readBytes(addressFile()).size(), 50 * std::string("10001@qq.com\r\n").size() + 2);
+}
+
+// A page that never shows a count, and whose list never loads, gives no complete list: the read
+// of no member is reported as cut short.
+TEST_F(ExtractionRunTest, AReadOfNoMemberIsNeverReportedAsComplete) {
+    openGroup(50, 21, 150);
+    browser.titles.groupMemberTit.reset();
+    browser.bodyText = "我的群 成员列表";
+    browser.memberRows = MemberRows{};
+    clock.advance(500);
+    startAndWaitForTheReport();
+    EXPECT_EQ(dialogs.shown[0].text.rfind("提取未完成！", 0), 0u) << dialogs.shown[0].text;
+}
+
 TEST_F(ExtractionRunTest, StagesFollowOneAnotherInOrder) {
     openGroup(30, 21, 150);
     std::vector<Stage> stages{form->run().stage()};

@@ -1,0 +1,131 @@
+// Whole runs against the member page built like the real one, with the real window and Qt
+// WebEngine offscreen and the real clock: from the start command to the completion report, for
+// a group whose page answers each member request after a set delay.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/orvanta_run_bench [MEMBERS:DELAY_MS ...]
+//
+// Without arguments: 3000 members at 150 ms, and 205 members at 0 ms and at 3000 ms. Goal: at
+// most 1.3 times the page's own loading time (its member requests times the delay) plus 3 s.
+// The page wait once stepped at one scroll per two-second tick; its time is shown beside.
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/Form1.h"
+#include "browser/ExtractionRun.h"
+#include "e2e/RealPageData.h"
+#include "e2e/RealPageServer.h"
+#include "e2e/ServeEvents.h"
+#include "e2e/WindowOnPage.h"
+#include "fakes/FakeDialogs.h"
+#include "platform/qt/BrowserEnvironment.h"
+#include "platform/qt/WebEngineBrowser.h"
+
+namespace {
+
+struct Case {
+    int members;
+    int delayMs;
+};
+
+struct Timing {
+    double seconds = -1;  // negative: the run did not end in a report
+    double loadingSeconds = 0;
+    double waitSeconds = 0;  // the page wait alone
+    int requests = 0;
+    bool complete = false;
+};
+
+Timing run(const Case& c) {
+    const RealGroup group = generatedGroup("611000001", "计时群", c.members, true, true);
+    RealPageServer server{{group}};
+    server.setRequestDelayMs(c.delayMs);
+    WindowOnPage onPage{server.memberPageUrl().toStdString()};
+    WebEngineBrowser& browser = onPage.browser;
+    FakeDialogs& dialogs = onPage.dialogs;
+    Form1& form = onPage.form;
+    form.show();
+    browser.navigate(server.loginUrl().toStdString());
+    Timing timing;
+    const std::string count = std::to_string(c.members);
+    if (!serveUntil(
+            [&] {
+                return form.Combo1->currentText().toStdString() == group.gid &&
+                       form.Combo3->currentText().toStdString() == count;
+            },
+            60'000 + 2 * c.delayMs)) {
+        std::fprintf(stderr, "the group did not open\n");
+        return timing;
+    }
+    const int requestsBefore = server.memberRequests();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qint64 waitStarted = -1, waitEnded = -1;
+    form.run().command1Click();
+    const bool reported = serveUntil(
+        [&] {
+            const auto stage = form.run().stage();
+            if (stage == ExtractionRun::Stage::Loading && waitStarted < 0) {
+                waitStarted = elapsed.elapsed();
+            }
+            if (stage > ExtractionRun::Stage::Loading && waitStarted >= 0 && waitEnded < 0) {
+                waitEnded = elapsed.elapsed();
+            }
+            return !dialogs.shown.empty();
+        },
+        1'800'000);
+    if (!reported) {
+        return timing;
+    }
+    timing.seconds = static_cast<double>(elapsed.elapsed()) / 1000.0;
+    timing.waitSeconds = static_cast<double>(waitEnded - waitStarted) / 1000.0;
+    timing.requests = server.memberRequests() - requestsBefore;
+    timing.loadingSeconds = timing.requests * c.delayMs / 1000.0;
+    timing.complete =
+        dialogs.shown.back().text.find("提取完毕！" + count + "个邮箱") != std::string::npos;
+    form.close();
+    return timing;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    prepareBrowserEnvironment();
+    QApplication app(argc, argv);
+    std::vector<Case> cases;
+    for (int i = 1; i < argc; ++i) {
+        Case c{};
+        if (std::sscanf(argv[i], "%d:%d", &c.members, &c.delayMs) == 2) {
+            cases.push_back(c);
+        }
+    }
+    if (cases.empty()) {
+        cases = {{3000, 150}, {205, 0}, {205, 3000}};
+    }
+    bool allMet = true;
+    for (const Case& c : cases) {
+        const Timing t = run(c);
+        if (t.seconds < 0) {
+            std::printf("%5d members, %4d ms: no report\n", c.members, c.delayMs);
+            allMet = false;
+            continue;
+        }
+        const double goal = 1.3 * t.loadingSeconds + 3.0;
+        // One scroll per two-second tick, one load per scroll after the first.
+        const double steppedWait = 2.001 * t.requests;
+        std::printf(
+            "%5d members, %4d ms: %6.1f s (page wait %.1f s, %d member requests, page's own "
+            "loading %.1f s; goal %.1f s; a two-second step would wait %.1f s)%s\n",
+            c.members, c.delayMs, t.seconds, t.waitSeconds, t.requests, t.loadingSeconds, goal,
+            steppedWait, t.complete ? "" : " NOT COMPLETE");
+        allMet = allMet && t.complete && t.seconds <= goal;
+    }
+    return allMet ? 0 : 1;
+}

@@ -1,0 +1,239 @@
+// Single runs with the real window and Qt WebEngine against the member page built like the real
+// one: the files of a group with and without the tag and level columns, the workbook's dates, a
+// start right after a switch, a minimised window, a renderer that dies during the run, and a
+// page that answers fast.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QComboBox>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "app/Form1.h"
+#include "browser/ExtractionRun.h"
+#include "core/TempFolder.h"
+#include "core/WorkbookReader.h"
+#include "e2e/RealPageData.h"
+#include "e2e/RealPageFiles.h"
+#include "e2e/RealPageServer.h"
+#include "e2e/ServeEvents.h"
+#include "e2e/WindowOnPage.h"
+#include "fakes/FakeDialogs.h"
+#include "platform/FilePath.h"
+#include "platform/qt/WebEngineBrowser.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string text(const QComboBox* combo) {
+    return combo->currentText().toStdString();
+}
+
+// The spreadsheet's day number of a "YYYY/MM/DD" text.
+double serialDay(const std::string& slashDate) {
+    using namespace std::chrono;
+    const year_month_day day{
+        year{std::stoi(slashDate.substr(0, 4))},
+        month{static_cast<unsigned>(std::stoi(slashDate.substr(5, 2)))},
+        std::chrono::day{static_cast<unsigned>(std::stoi(slashDate.substr(8)))}};
+    return static_cast<double>((sys_days{day} - sys_days{year{1899} / December / 30}).count());
+}
+
+class RealRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.listening());
+        server.setRequestDelayMs(20);
+        form.show();
+        browser.navigate(server.loginUrl().toStdString());
+        // Signed in, the page opens the first group by itself.
+        ASSERT_TRUE(serveUntil([&] { return text(form.Combo1) == account[0].gid; }));
+        ASSERT_TRUE(serveUntil([&] { return text(form.Combo3) == "9"; }));
+    }
+
+    void TearDown() override { form.close(); }
+
+    // A click on the group's entry in the page's chooser, as the user picks it; returns once the
+    // program's boxes name the group.
+    void open(const RealGroup& group) {
+        auto clicked = std::make_shared<std::optional<bool>>();
+        browser.openChooserGroup(group.gid, [clicked](const std::optional<bool>& done) {
+            *clicked = done.value_or(false);
+        });
+        ASSERT_TRUE(serveUntil([&] { return clicked->has_value(); }));
+        ASSERT_TRUE(**clicked) << group.gid;
+        ASSERT_TRUE(serveUntil([&] { return text(form.Combo1) == group.gid; }));
+    }
+
+    // The start command, and the report that ends the run.
+    std::string runToReport() {
+        const std::size_t shownBefore = dialogs.shown.size();
+        form.run().command1Click();
+        if (!serveUntil([&] { return dialogs.shown.size() > shownBefore; }, 120'000)) {
+            return "(no report)";
+        }
+        // After the report the program loads the member page again, which opens the first group.
+        EXPECT_TRUE(serveUntil([&] {
+            return form.run().stage() == ExtractionRun::Stage::Idle &&
+                   text(form.Combo1) == account[0].gid;
+        }));
+        return dialogs.shown.back().text;
+    }
+
+    fs::path file(const char* folderName, const RealGroup& group, const char* ending) const {
+        return folder.path() / folderName / pathFromUtf8(fileName(group) + ending);
+    }
+
+    void expectFilesOf(const RealGroup& group) {
+        EXPECT_EQ(readBytes(file("QQ群成员邮箱", group, "成员QQ邮箱.txt")),
+                  listFile(group, [](const RealMember& m) { return m.number + "@qq.com"; }));
+        EXPECT_EQ(readBytes(file("QQ群成员", group, "成员QQ号.txt")),
+                  listFile(group, [](const RealMember& m) { return m.number; }));
+        EXPECT_EQ(readBytes(file("QQ群成员群名片(昵称)", group, "成员群名片(昵称).txt")),
+                  listFile(group, [](const RealMember& m) {
+                      return shown(m.nick) + "," + shown(m.card) + "," + m.number + "。";
+                  }));
+        EXPECT_EQ(readBytes(file("QQ群成员群名片(昵称)Excel", group, "成员群名片(昵称).xls")),
+                  listFile(
+                      group,
+                      [](const RealMember& m) {
+                          return shown(m.nick) + "\t" + shown(m.card) + "\t" + m.number + "@qq.com";
+                      },
+                      2));
+        EXPECT_EQ(readBytes(file("QQ群成员号码Excel", group, "成员群名片(昵称).xls")),
+                  listFile(
+                      group,
+                      [](const RealMember& m) {
+                          return shown(m.nick) + "\t" + shown(m.card) + "\t" + m.number;
+                      },
+                      2));
+    }
+
+    const std::vector<RealGroup> account = fixtureAccount();
+    RealPageServer server{account};
+    WindowOnPage onPage{server.memberPageUrl().toStdString()};
+    TempFolder& folder = onPage.folder;
+    WebEngineBrowser& browser = onPage.browser;
+    FakeDialogs& dialogs = onPage.dialogs;
+    Form1& form = onPage.form;
+};
+
+}  // namespace
+
+// The 205-member group has a tag column before the numbers and a level column between the dates;
+// the 50-member group has neither. Names with spaces come as no-break spaces and are written as
+// plain ones; the workbook's "YYYY/MM/DD" cells are dates, the other date texts stay text.
+TEST_F(RealRun, AGroupWithTagsAndLevelsAndOneWithNeitherGiveTheirMembersFilesAndDates) {
+    for (const RealGroup* group : {&account[1], &account[2]}) {
+        SCOPED_TRACE(group->gid);
+        ASSERT_NO_FATAL_FAILURE(open(*group));
+        const std::string report = runToReport();
+        EXPECT_NE(report.find("提取完毕！" + std::to_string(group->members.size()) + "个邮箱"),
+                  std::string::npos)
+            << report;
+        expectFilesOf(*group);
+        const std::string cards =
+            readBytes(file("QQ群成员群名片(昵称)", *group, "成员群名片(昵称).txt"));
+        EXPECT_NE(cards.find("Tom Lee,"), std::string::npos);
+
+        const auto book = readWorkbook(file("QQ群成员详情(Excel)", *group, "成员详情.xlsx"));
+        ASSERT_TRUE(book);
+        ASSERT_EQ(book->rows.size(), 1 + group->members.size());
+        std::size_t joined = 0, spoke = 0;
+        for (std::size_t c = 0; c < book->rows[0].size(); ++c) {
+            joined = book->at(0, c).text == "入群时间" ? c : joined;
+            spoke = book->at(0, c).text == "最后发言" ? c : spoke;
+        }
+        ASSERT_TRUE(joined && spoke);
+        for (std::size_t i = 0; i < group->members.size(); ++i) {
+            const RealMember& m = group->members[i];
+            for (const auto& [column, value] :
+                 {std::pair{joined, m.joinDate}, {spoke, m.lastSpeak}}) {
+                SCOPED_TRACE(value);
+                const WorkbookCell& cell = book->at(i + 1, column);
+                if (value.size() == 10 && value[4] == '/') {
+                    EXPECT_FALSE(cell.isText);
+                    EXPECT_EQ(cell.number, serialDay(value));
+                } else {
+                    EXPECT_TRUE(cell.isText);
+                    EXPECT_EQ(cell.text, value);
+                }
+            }
+        }
+    }
+}
+
+// The page changes the title at once and the count only with the new group's first answer: a start
+// in between still waits for the whole group.
+TEST_F(RealRun, AStartRightAfterASwitchFromTheSmallGroupGetsEveryMemberOfTheLargeOne) {
+    server.setRequestDelayMs(700);
+    ASSERT_NO_FATAL_FAILURE(open(account[1]));
+    ASSERT_EQ(text(form.Combo3), "9") << "the start is meant to come while the old count shows";
+    const std::string report = runToReport();
+    EXPECT_NE(report.find("提取完毕！205个邮箱"), std::string::npos) << report;
+    expectFilesOf(account[1]);
+}
+
+TEST_F(RealRun, AMinimisedWindowStillLoadsEveryMember) {
+    ASSERT_NO_FATAL_FAILURE(open(account[1]));
+    ASSERT_TRUE(serveUntil([&] { return text(form.Combo3) == "205"; }));
+    form.run().command1Click();
+    form.showMinimized();
+    ASSERT_TRUE(serveUntil([&] { return !dialogs.shown.empty(); }, 120'000));
+    EXPECT_NE(dialogs.shown.back().text.find("提取完毕！205个邮箱"), std::string::npos)
+        << dialogs.shown.back().text;
+    expectFilesOf(account[1]);
+}
+
+// The renderer is killed while the page loads: the report says the run is not complete and the
+// group's files of the run before stay as they were.
+TEST_F(RealRun, ARendererKilledDuringTheRunKeepsTheEarlierFiles) {
+    ASSERT_NO_FATAL_FAILURE(open(account[1]));
+    ASSERT_TRUE(serveUntil([&] { return text(form.Combo3) == "205"; }));
+    ASSERT_NE(runToReport().find("提取完毕！205个邮箱"), std::string::npos);
+    const fs::path numbers = file("QQ群成员", account[1], "成员QQ号.txt");
+    const std::string earlier = readBytes(numbers);
+
+    ASSERT_NO_FATAL_FAILURE(open(account[1]));
+    server.setRequestDelayMs(400);
+    const std::size_t shownBefore = dialogs.shown.size();
+    // The run waits for the page inside the start of its scan, so the renderer is killed from a
+    // timer, which ticks inside that wait, once the scroller has ticked.
+    bool killed = false;
+    QTimer killer;
+    QObject::connect(&killer, &QTimer::timeout, [&] {
+        if (!killed && form.run().stage() == ExtractionRun::Stage::Loading &&
+            form.run().ScrollCount >= 1) {
+            killed = ::kill(static_cast<pid_t>(browser.view()->page()->renderProcessPid()),
+                            SIGKILL) == 0;
+        }
+    });
+    killer.start(5);
+    form.run().command1Click();
+    ASSERT_TRUE(serveUntil([&] { return dialogs.shown.size() > shownBefore; }, 60'000));
+    ASSERT_TRUE(killed);
+    const std::string report = dialogs.shown.back().text;
+    EXPECT_EQ(report.find("提取完毕"), std::string::npos) << report;
+    EXPECT_NE(report.find("提取未完成"), std::string::npos) << report;
+    EXPECT_EQ(readBytes(numbers), earlier);
+    // The member page comes back for the next run.
+    EXPECT_TRUE(serveUntil([&] { return text(form.Combo1) == account[0].gid; }));
+}
+
+// Loads follow the page's answers instead of a fixed step: 205 members in ten loads of a fast page
+// end within the first ticks of the two-second scroller, where a fixed step needs ten.
+TEST_F(RealRun, AFastPageEndsTheWaitWithinTheFirstTicks) {
+    ASSERT_NO_FATAL_FAILURE(open(account[1]));
+    ASSERT_TRUE(serveUntil([&] { return text(form.Combo3) == "205"; }));
+    form.run().command1Click();
+    ASSERT_TRUE(serveUntil([&] { return !dialogs.shown.empty(); }, 120'000));
+    EXPECT_NE(dialogs.shown.back().text.find("提取完毕！205个邮箱"), std::string::npos);
+    // The scroller's ticks of the wait, which the run keeps until the next one.
+    EXPECT_LE(form.run().ScrollCount, 2);
+    expectFilesOf(account[1]);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "app/Form1.h"
+#include "core/TempFolder.h"
+#include "fakes/FakeDialogs.h"
+#include "fakes/FakeLauncher.h"
+#include "fakes/FakeSystemFacts.h"
+#include "platform/qt/QtClock.h"
+#include "platform/qt/WebEngineBrowser.h"
+
+// The real window with the real Qt WebEngine for a member page served here: results in a
+// folder of its own, dialogs, launches and system facts faked, the window's timers at
+// `timerSpeedUp` times their pace.
+struct WindowOnPage {
+    explicit WindowOnPage(const std::string& memberPageUrl, double timerSpeedUp = 1.0)
+        : clock(timerSpeedUp),
+          form(Form1Environment{
+              .browser = browser,
+              .browserView = browser.view(),
+              .dialogs = dialogs,
+              .filePicker = dialogs,
+              .launcher = launcher,
+              .systemFacts = facts,
+              .clock = clock,
+              .appFolder = folder.str(),
+              .programFolder = folder.str(),
+              .systemVersion = [] { return std::string(); },
+              .memberPageUrl = memberPageUrl,
+          }) {}
+
+    TempFolder folder;
+    WebEngineBrowser browser{QString()};
+    FakeDialogs dialogs;
+    FakeLauncher launcher;
+    FakeSystemFacts facts;
+    QtClock clock;
+    Form1 form;
+};
