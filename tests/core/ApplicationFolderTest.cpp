@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "TempFolder.h"
+#include "platform/FilePath.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +29,10 @@ TEST(ApplicationFolder, BesideTheProgramUnlessInstalledThenInTheDocumentsFolder)
         {"/usr/lib/orvanta", true, "/", "/Orvanta"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(applicationFolder(c.program, c.installed, c.documents), c.folder)
+        // Windows joins with its own separator; the folder is the same.
+        std::string folder = applicationFolder(c.program, c.installed, c.documents);
+        std::replace(folder.begin(), folder.end(), '\\', '/');
+        EXPECT_EQ(folder, c.folder)
             << c.program << (c.installed ? " installed, " : " portable, ") << c.documents;
     }
 }
@@ -38,39 +42,39 @@ class OpenedApplicationFolder : public ::testing::Test {
 protected:
     void SetUp() override { fs::create_directories(program); }
 
-    void markInstalled() { std::ofstream(program / std::string(kInstalledMarker)) << "package\n"; }
+    void markInstalled() { writeBytes(program / std::string(kInstalledMarker), "package\n"); }
 
     OpenedFolder open() const {
-        return openApplicationFolder(program.string(), documents.string());
+        return openApplicationFolder(utf8FromPath(program), utf8FromPath(documents));
     }
 
     TempFolder scratch;
     fs::path program = scratch.path() / "lib" / "orvanta";
-    fs::path documents = scratch.path() / "home" / "文档";
+    fs::path documents = scratch.path() / "home" / pathFromUtf8("文档");
 };
 
 TEST_F(OpenedApplicationFolder, WithoutTheMarkerIsTheProgramFolderAndCreatesNothing) {
     const OpenedFolder opened = open();
-    EXPECT_EQ(opened.path, program.string());
+    EXPECT_EQ(opened.path, utf8FromPath(program));
     EXPECT_EQ(opened.problem, "");
     EXPECT_FALSE(fs::exists(documents.parent_path()));
 }
 
 TEST_F(OpenedApplicationFolder, AReadOnlyProgramFolderWithoutTheMarkerStaysTheApplicationFolder) {
     fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(open().path, program.string());
+    EXPECT_EQ(open().path, utf8FromPath(program));
     EXPECT_FALSE(fs::exists(documents.parent_path()));
 }
 
 TEST_F(OpenedApplicationFolder, AFolderNamedLikeTheMarkerIsNoMarker) {
     fs::create_directory(program / std::string(kInstalledMarker));
-    EXPECT_EQ(open().path, program.string());
+    EXPECT_EQ(open().path, utf8FromPath(program));
 }
 
 TEST_F(OpenedApplicationFolder, WithTheMarkerCreatesOrvantaInTheDocumentsFolder) {
     markInstalled();
     const OpenedFolder opened = open();
-    EXPECT_EQ(opened.path, (documents / "Orvanta").string());
+    EXPECT_EQ(opened.path, utf8FromPath(documents / "Orvanta"));
     EXPECT_EQ(opened.problem, "");
     EXPECT_TRUE(fs::is_directory(documents / "Orvanta"));
     EXPECT_EQ(std::distance(fs::directory_iterator(program), fs::directory_iterator()), 1)
@@ -79,20 +83,20 @@ TEST_F(OpenedApplicationFolder, WithTheMarkerCreatesOrvantaInTheDocumentsFolder)
 
 TEST_F(OpenedApplicationFolder, AnExistingFolderKeepsWhatItHolds) {
     markInstalled();
-    fs::create_directories(documents / "Orvanta" / "QQ群成员");
-    std::ofstream(documents / "Orvanta" / "Wodequn.txt") << "|123456|35\r\n";
+    fs::create_directories(documents / "Orvanta" / pathFromUtf8("QQ群成员"));
+    writeBytes(documents / "Orvanta" / "Wodequn.txt", "|123456|35\r\n");
     EXPECT_EQ(open().problem, "");
-    EXPECT_TRUE(fs::is_directory(documents / "Orvanta" / "QQ群成员"));
+    EXPECT_TRUE(fs::is_directory(documents / "Orvanta" / pathFromUtf8("QQ群成员")));
     EXPECT_EQ(fs::file_size(documents / "Orvanta" / "Wodequn.txt"), 12u);
 }
 
 TEST_F(OpenedApplicationFolder, AFileInTheWayIsReportedWithThePath) {
     markInstalled();
     fs::create_directories(documents);
-    std::ofstream(documents / "Orvanta") << "not a folder";
+    writeBytes(documents / "Orvanta", "not a folder");
     const OpenedFolder opened = open();
-    EXPECT_EQ(opened.path, (documents / "Orvanta").string());
-    EXPECT_NE(opened.problem.find((documents / "Orvanta").string()), std::string::npos)
+    EXPECT_EQ(opened.path, utf8FromPath(documents / "Orvanta"));
+    EXPECT_NE(opened.problem.find(utf8FromPath(documents / "Orvanta")), std::string::npos)
         << opened.problem;
 }
 

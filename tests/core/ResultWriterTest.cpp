@@ -427,7 +427,7 @@ TEST_F(CardFolderTest, CardFileThatCannotBeReadIsNamedAndKeepsItsEarlierSheets) 
 // already hold their bytes, as ".xls" or as a ".txt" left beside an older ".xls", are not written.
 TEST_F(CardFolderTest, ARepeatedConversionWritesOnlyTheSheetsThatChange) {
     convert("", {});
-    const fs::path changed = folder(kCardFolder) / "2群成员群名片(昵称).txt";
+    const fs::path changed = folder(kCardFolder) / pathFromUtf8("2群成员群名片(昵称).txt");
     writeBytes(changed, encodeAnsi("改,片,20002。\r\n\r\n"));
     {
         CountingDisk disk;
@@ -435,8 +435,8 @@ TEST_F(CardFolderTest, ARepeatedConversionWritesOnlyTheSheetsThatChange) {
         EXPECT_EQ(disk.openings(), 2) << "only the changed card's two sheets";
     }
     for (const std::string_view sheets : {kEmailSheetFolder, kNumberSheetFolder}) {
-        EXPECT_TRUE(fs::exists(folder(sheets) / "2群成员群名片(昵称).txt")) << sheets;
-        EXPECT_EQ(readBytes(folder(sheets) / "2群成员群名片(昵称).xls"),
+        EXPECT_TRUE(fs::exists(folder(sheets) / pathFromUtf8("2群成员群名片(昵称).txt"))) << sheets;
+        EXPECT_EQ(readBytes(folder(sheets) / pathFromUtf8("2群成员群名片(昵称).xls")),
                   encodeAnsi(sheets == kEmailSheetFolder ? "名2\t片2\t10002@qq.com\r\n\r\n\r\n"
                                                          : "名2\t片2\t10002\r\n\r\n\r\n"));
     }
@@ -595,12 +595,12 @@ TEST_F(ResultWriterTest, ASecondRunReplacesTheGroupsSheetsAndNoOtherXls) {
 
         TempFolder app;
         createResultFolders(app.str());
-        const fs::path emailSheets = app.path() / std::string(kEmailSheetFolder);
-        writeBytes(app.path() / std::string(kCardFolder) / (older + ".txt"),
+        const fs::path emailSheets = app.path() / pathFromUtf8(kEmailSheetFolder);
+        writeBytes(app.path() / pathFromUtf8(kCardFolder) / pathFromUtf8(older + ".txt"),
                    encodeAnsi("旧,片,999。\r\n\r\n"));
-        writeBytes(emailSheets / (older + ".xls"), "older sheet");
-        writeBytes(emailSheets / "笔记.txt", "mine");
-        writeBytes(emailSheets / "笔记.xls", "theirs");
+        writeBytes(emailSheets / pathFromUtf8(older + ".xls"), "older sheet");
+        writeBytes(emailSheets / pathFromUtf8("笔记.txt"), "mine");
+        writeBytes(emailSheets / pathFromUtf8("笔记.xls"), "theirs");
         const ResultTarget target{app.str(), NameForm::GroupNamed, "测试群", "12345"};
         runAndFinish(target, kGroupRows);
         runAndFinish(target, secondRun);
@@ -610,15 +610,16 @@ TEST_F(ResultWriterTest, ASecondRunReplacesTheGroupsSheetsAndNoOtherXls) {
                            NameForm::GroupNamed, "测试群", "12345");
         const std::string xls = card.substr(0, card.size() - 4) + ".xls";
         for (const std::string_view sheets : {kEmailSheetFolder, kNumberSheetFolder}) {
-            const fs::path folder = app.path() / std::string(sheets);
-            EXPECT_FALSE(fs::exists(folder / card)) << sheets;
-            EXPECT_EQ(readBytes(folder / xls), readBytes(fresh.path() / std::string(sheets) / xls))
+            const fs::path folder = app.path() / pathFromUtf8(sheets);
+            EXPECT_FALSE(fs::exists(folder / pathFromUtf8(card))) << sheets;
+            EXPECT_EQ(readBytes(folder / pathFromUtf8(xls)),
+                      readBytes(fresh.path() / pathFromUtf8(sheets) / pathFromUtf8(xls)))
                 << sheets;
         }
-        EXPECT_EQ(readBytes(emailSheets / (older + ".xls")), "older sheet");
-        EXPECT_EQ(fs::exists(emailSheets / (older + ".txt")), !staged)
+        EXPECT_EQ(readBytes(emailSheets / pathFromUtf8(older + ".xls")), "older sheet");
+        EXPECT_EQ(fs::exists(emailSheets / pathFromUtf8(older + ".txt")), !staged)
             << "the record variant converts the older card too, beside its older sheet";
-        EXPECT_EQ(readBytes(emailSheets / "笔记.txt"), "mine");
-        EXPECT_EQ(readBytes(emailSheets / "笔记.xls"), "theirs");
+        EXPECT_EQ(readBytes(emailSheets / pathFromUtf8("笔记.txt")), "mine");
+        EXPECT_EQ(readBytes(emailSheets / pathFromUtf8("笔记.xls")), "theirs");
     }
 }
