@@ -6,10 +6,12 @@
 //
 // Without arguments: 3000 members at 150 ms, and 205 members at 0 ms and at 3000 ms. Goal: at
 // most 1.3 times the page's own loading time (its member requests times the delay) plus 3 s.
-// The page wait once stepped at one scroll per two-second tick; its time is shown beside.
+// The page wait once stepped at one scroll per two-second tick; that wait is shown beside.
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,7 +37,8 @@ struct Case {
 struct Timing {
     double seconds = -1;  // negative: the run did not end in a report
     double loadingSeconds = 0;
-    double waitSeconds = 0;  // the page wait alone
+    double beforeWaitSeconds = 0;  // from the start command to the page wait
+    double waitSeconds = 0;        // the page wait alone
     int requests = 0;
     bool complete = false;
 };
@@ -64,20 +67,23 @@ Timing run(const Case& c) {
     const int requestsBefore = server.memberRequests();
     QElapsedTimer elapsed;
     elapsed.start();
+    // The run serves events inside its own waits, so its stages are watched from a timer, which
+    // ticks inside them.
     qint64 waitStarted = -1, waitEnded = -1;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        const auto stage = form.run().stage();
+        if (stage == ExtractionRun::Stage::Loading && waitStarted < 0) {
+            waitStarted = elapsed.elapsed();
+        }
+        if (stage > ExtractionRun::Stage::Loading && waitStarted >= 0 && waitEnded < 0) {
+            waitEnded = elapsed.elapsed();
+        }
+    });
+    watcher.start(1);
     form.run().command1Click();
-    const bool reported = serveUntil(
-        [&] {
-            const auto stage = form.run().stage();
-            if (stage == ExtractionRun::Stage::Loading && waitStarted < 0) {
-                waitStarted = elapsed.elapsed();
-            }
-            if (stage > ExtractionRun::Stage::Loading && waitStarted >= 0 && waitEnded < 0) {
-                waitEnded = elapsed.elapsed();
-            }
-            return !dialogs.shown.empty();
-        },
-        1'800'000);
+    const bool reported = serveUntil([&] { return !dialogs.shown.empty(); }, 1'800'000);
+    timing.beforeWaitSeconds = static_cast<double>(waitStarted) / 1000.0;
     if (!reported) {
         return timing;
     }
@@ -118,13 +124,16 @@ int main(int argc, char* argv[]) {
             continue;
         }
         const double goal = 1.3 * t.loadingSeconds + 3.0;
-        // One scroll per two-second tick, one load per scroll after the first.
-        const double steppedWait = 2.001 * t.requests;
+        // One scroll per two-second tick, one load per scroll; a load slower than a tick takes
+        // the ticks it overlaps.
+        const int ticksPerLoad = std::max(1, (c.delayMs + 2000) / 2001);
+        const double steppedWait = 2.001 * ticksPerLoad * t.requests;
         std::printf(
-            "%5d members, %4d ms: %6.1f s (page wait %.1f s, %d member requests, page's own "
-            "loading %.1f s; goal %.1f s; a two-second step would wait %.1f s)%s\n",
-            c.members, c.delayMs, t.seconds, t.waitSeconds, t.requests, t.loadingSeconds, goal,
-            steppedWait, t.complete ? "" : " NOT COMPLETE");
+            "%5d members, %4d ms: %6.1f s (to the page wait %.1f s, page wait %.1f s, %d member "
+            "requests, page's own loading %.1f s; goal %.1f s; a two-second step would wait "
+            "%.1f s)%s\n",
+            c.members, c.delayMs, t.seconds, t.beforeWaitSeconds, t.waitSeconds, t.requests,
+            t.loadingSeconds, goal, steppedWait, t.complete ? "" : " NOT COMPLETE");
         allMet = allMet && t.complete && t.seconds <= goal;
     }
     return allMet ? 0 : 1;

@@ -26,7 +26,7 @@ constexpr int kHistoryLength = 20;
 // How long a page read may take before the run goes on without it.
 constexpr int kPageReadLimitMs = 10000;
 // How often the page wait looks for rows that have arrived since the last scroll.
-constexpr int kLoadPollMs = 40;
+constexpr int kLoadPollMs = 20;
 // A count of the page that has not been answered by then no longer holds back the next one.
 constexpr std::int64_t kCountAnswerLimitMs = 2000;
 constexpr std::int64_t kIdleFinishPeriodMs = 1000;
@@ -411,6 +411,10 @@ void ExtractionRun::loadStateRead(const LoadState& state, std::int64_t askedAt) 
     pacing_->counted(
         state.rows, state.memberCountText ? memberCountShown(*state.memberCountText) : std::nullopt,
         askedAt);
+    if (pacing_->complete()) {
+        waitOver_ = true;
+        return;
+    }
     if (pacing_->mayScroll()) {
         scrollPage();
         pacing_->scrolled(clock_.nowMs());

@@ -27,14 +27,14 @@ void LoadPacing::scrolled(std::int64_t nowMs) {
 
 bool LoadPacing::tick(std::int64_t nowMs) {
     ++ticks_;
-    const bool complete = quietSinceScroll_ && rows_ >= memberCount_;
+    const bool wasComplete = complete();
     // A page whose rows still grow is not cut off by the step target.
     const bool grew = rows_ > rowsAtTick_;
     rowsAtTick_ = rows_;
     const bool targetReached =
         ticks_ >= stepTarget() && !grew && (rows_ > 0 || ticks_ >= kTicksForFirstRows);
     scrolled(nowMs);
-    return complete || targetReached;
+    return wasComplete || targetReached;
 }
 
 int LoadPacing::stepTarget() const {

@@ -6,8 +6,8 @@
 // The decisions of the page-loading wait, apart from the window. The member page loads the next
 // members when it is scrolled to its bottom, one request at a time; the wait scrolls again as
 // soon as the rows of the previous scroll have arrived, and at the latest on the scroller's next
-// tick. It ends on a tick once the page holds every member it shows and the last scroll brought
-// no row, or once the ticks reach the step target of the member count. The member count is the
+// tick. It ends as soon as the page holds every member it shows and the last scroll brought no
+// row, or on the tick that reaches the step target of the member count. The member count is the
 // page's latest: after a switch of group the page shows the previous group's count until the
 // first members of the new one arrive.
 class LoadPacing {
@@ -25,6 +25,9 @@ public:
     // A count of the page asked at `askedAtMs`: the member rows loaded, and the member count it
     // shows when it shows one.
     void counted(int rows, std::optional<int> memberCount, std::int64_t askedAtMs);
+    // Whether the page holds every member it shows, and a count asked long enough after the last
+    // scroll found that it brought no row.
+    bool complete() const { return quietSinceScroll_ && rows_ >= memberCount_; }
     // Whether rows have arrived since the last scroll, so that the page may be scrolled now.
     bool mayScroll() const { return rows_ > rowsAtScroll_; }
     void scrolled(std::int64_t nowMs);

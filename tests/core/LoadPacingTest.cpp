@@ -16,7 +16,8 @@ TEST(LoadPacing, ScrollsAgainOnlyOnceTheRowsOfTheLastScrollHaveArrived) {
     EXPECT_TRUE(pacing.mayScroll());
 }
 
-TEST(LoadPacing, EndsOnATickOnlyWhenEveryMemberIsThereAndTheLastScrollBroughtNothing) {
+// The wait ends between ticks, as soon as a count shows it complete, and on a tick as well.
+TEST(LoadPacing, EndsOnlyWhenEveryMemberIsThereAndTheLastScrollBroughtNothing) {
     const struct {
         const char* what;
         int rows;
@@ -35,6 +36,7 @@ TEST(LoadPacing, EndsOnATickOnlyWhenEveryMemberIsThereAndTheLastScrollBroughtNot
         pacing.counted(c.rows, c.memberCount, 0);
         pacing.scrolled(1000);
         pacing.counted(c.rows, c.memberCount, 1000 + c.askedAfterScrollMs);
+        EXPECT_EQ(pacing.complete(), c.ends);
         EXPECT_EQ(pacing.tick(2001), c.ends);
     }
 }

@@ -34,6 +34,8 @@ public:
     int countReads = 0;
     // Runs on every scroll, for tests that act in the middle of a run.
     std::function<void(int scroll)> onScroll;
+    // Called as the member rows are asked for, before they are answered.
+    std::function<void()> onRowRead;
     // The page's group chooser, and what a click on one of its entries does.
     std::vector<ChooserGroup> chooser;
     std::function<void(const std::string& number)> onOpenGroup;
@@ -79,6 +81,9 @@ public:
     }
     void readMemberRows(std::function<void(const std::optional<MemberTable>&)> done) override {
         ++rowReads;
+        if (onRowRead) {
+            onRowRead();
+        }
         std::optional<MemberTable> table;
         if (memberRows) {
             table = MemberTable{headings, *memberRows, titles.groupMemberTit};

@@ -92,8 +92,10 @@ TEST_F(ExtractionRunTest, ScrollsAgainAsSoonAsTheRowsOfTheLastScrollHaveArrived)
         }
     }
     EXPECT_EQ(beforeTheTick, (std::vector<int>{21, 42, 63, 84, 100}));
-    // Done on the first tick after the page was complete, not after 100 / 10 + 1 ticks.
-    EXPECT_EQ(form->run().ScrollCount, 1);
+    // Done once the page was complete, before the scroller's first tick, not after 100 / 10 + 1
+    // ticks.
+    EXPECT_EQ(form->run().ScrollCount, 0);
+    EXPECT_LT(clock.now() - scrollTimes.front(), 2001);
 }
 
 TEST_F(ExtractionRunTest, ALoadThatBringsNothingLeavesTheNextScrollToTheTick) {
@@ -155,6 +157,7 @@ TEST_F(ExtractionRunTest, ACountThatShowsOnlyAfterAMomentIsWaitedFor) {
     startAndWaitForTheReport();
     EXPECT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "50"));
     EXPECT_EQ(readBytes(addressFile()).size(), 50 * std::string("10001@qq.com\r\n").size() + 2);
+    EXPECT_GT(browser.scrolls, 0) << "the page was read as it stood, without loading";
 }
 
 // A page that never shows a count, and whose list never loads, gives no complete list: the read
@@ -271,12 +274,8 @@ TEST_F(ExtractionRunTest, AnEndedRendererEndsTheRunAtOnceAndReloadsThePage) {
             }
         });
         if (stage == Stage::Reading) {
-            // The scroller's first tick finds the page complete; the read then stays in flight.
-            browser.onScroll = [&](int scroll) {
-                if (scroll == 2) {
-                    browser.answering = FakeBrowser::Answering::Held;
-                }
-            };
+            // The page is complete at once; the read then stays in flight.
+            browser.onRowRead = [&] { browser.answering = FakeBrowser::Answering::Held; };
         }
         const auto started = clock.now();
         startAndWaitForTheReport();

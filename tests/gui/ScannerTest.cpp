@@ -180,10 +180,10 @@ TEST_F(ScannerTest, PageWaitEndsOnceThePageHoldsEveryMember) {
     browser.memberRows = rows;
     form->run().command1Click();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
-    // The first scroll at once, then the scroller's first tick finds the page complete: not the
-    // four ticks of 35 / 10 + 1.
-    EXPECT_EQ(browser.scrolls, 2);
-    EXPECT_EQ(form->run().ScrollCount, 1);
+    // The first scroll at once, which brings nothing more, and a count a moment later finds the
+    // page complete, before the scroller's first tick: not the four ticks of 35 / 10 + 1.
+    EXPECT_EQ(browser.scrolls, 1);
+    EXPECT_EQ(form->run().ScrollCount, 0);
 }
 
 TEST_F(ScannerTest, AWorkbookThatCannotBeWrittenAddsALineToTheReportAndNothingElse) {
