@@ -113,23 +113,16 @@ private:
     std::string appFolder_;
     std::string memberPageUrl_;
 
-    Stage stage_ = Stage::Idle;
     std::function<void(const RunEnd&)> batch_;
-    bool startCommandRunning_ = false;
     std::optional<RunRequest> request_;
     std::optional<RunOutcome> outcome_;
-    // Set when the page's renderer ends; cleared when a run begins.
-    bool pageGone_ = false;
-    // Set when the page shows another group while the run loads.
-    bool groupSwitched_ = false;
 
     // The page wait: its decisions, the timer that looks for arrived rows between the
     // scroller's ticks, and the one count of the page that may be in flight.
     std::optional<LoadPacing> pacing_;
-    bool waitOver_ = false;
     std::unique_ptr<Timer> loadPoll_;
-    unsigned countsAsked_ = 0;
     std::optional<std::int64_t> countInFlightSince_;
+    unsigned countsAsked_ = 0;
 
     // While the page is not there yet, the finishing step's file work runs at most once a
     // second instead of on every tick.
@@ -137,4 +130,12 @@ private:
     // The details workbook is written on a thread of its own while the run goes on.
     std::future<std::string> workbook_;
     std::string workbookProblem_;
+
+    Stage stage_ = Stage::Idle;
+    bool startCommandRunning_ = false;
+    bool waitOver_ = false;
+    // Set when the page's renderer ends; cleared when a run begins.
+    bool pageGone_ = false;
+    // Set when the page shows another group while the run loads.
+    bool groupSwitched_ = false;
 };
