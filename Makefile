@@ -60,10 +60,13 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
 	./fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# clang-tidy with the checked-in .clang-tidy over every source file of src/.
+# clang-tidy with the checked-in .clang-tidy over every source file of src/ that this build
+# compiles (the Windows-only files are left to the Windows build).
 .PHONY: tidy
 tidy: build
-	git ls-files 'src/*.cpp' | xargs clang-tidy -p $(BUILD_DIR) --quiet --warnings-as-errors='*'
+	git ls-files 'src/*.cpp' | while read -r file; do \
+		grep -qF "\"file\": \"$(CURDIR)/$$file\"" $(BUILD_DIR)/compile_commands.json && echo "$$file"; \
+	done | xargs clang-tidy -p $(BUILD_DIR) --quiet --warnings-as-errors='*'
 
 format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -194,7 +194,8 @@ void Form1::showBatchStatus(const std::string& text) {
 }
 
 void Form1::createMenus() {
-    struct Item {
+    // A table of some forty entries that lives for this call: its order reads as the menu does.
+    struct Item {  // NOLINT(clang-analyzer-optin.performance.Padding)
         int depth;
         const char* name;
         std::string_view caption;
