@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "app/Form1.h"
-#include "browser/GroupIdentification.h"
 #include "browser/ExtractionRun.h"
+#include "browser/GroupIdentification.h"
 #include "core/TempFolder.h"
 #include "fakes/FakeBrowser.h"
 #include "fakes/FakeClock.h"
