@@ -33,6 +33,7 @@ protected:
     // `perLoad` more each time a scroll reaches its bottom, `delayMs` after the scroll and one
     // load at a time, as the member page does.
     void openGroup(int members, int perLoad, int delayMs) {
+        watcher_.reset();  // what watched an earlier run may refer to what has gone with it
         open();
         showGroup("123456", std::to_string(members));
         browser.memberRows = numberedRows(members);
