@@ -21,11 +21,8 @@
 #include "app/Form1.h"
 #include "browser/ExtractionRun.h"
 #include "e2e/MemberPageServer.h"
-#include "fakes/FakeDialogs.h"
-#include "fakes/FakeLauncher.h"
-#include "fakes/FakeSystemFacts.h"
+#include "e2e/WindowOnPage.h"
 #include "platform/qt/BrowserEnvironment.h"
-#include "platform/qt/QtClock.h"
 #include "platform/qt/WebEngineBrowser.h"
 
 namespace {
@@ -118,25 +115,8 @@ int main(int argc, char* argv[]) {
     if (!server.listening()) {
         return 1;
     }
-    WebEngineBrowser browser{QString()};
-    FakeDialogs dialogs;
-    FakeLauncher launcher;
-    FakeSystemFacts facts;
-    QtClock clock;
-    Form1 form(Form1Environment{
-        .browser = browser,
-        .browserView = browser.view(),
-        .dialogs = dialogs,
-        .filePicker = dialogs,
-        .launcher = launcher,
-        .systemFacts = facts,
-        .clock = clock,
-        .appFolder = QDir::tempPath().toStdString() + "/orvanta-idle-bench",
-        .programFolder = QDir::tempPath().toStdString() + "/orvanta-idle-bench",
-        .systemVersion = [] { return std::string(); },
-        .memberPageUrl = server.url("member.html").toStdString(),
-    });
-    QDir().mkpath(QDir::tempPath() + "/orvanta-idle-bench");
+    WindowOnPage onPage{server.url("member.html").toStdString()};
+    Form1& form = onPage.form;
     form.show();
     serveEventsFor(3000);  // the page loads and the browser settles
 

@@ -29,11 +29,9 @@
 #include "core/TempFolder.h"
 #include "e2e/MemberPageServer.h"
 #include "e2e/ServeEvents.h"
+#include "e2e/WindowOnPage.h"
 #include "fakes/FakeDialogs.h"
-#include "fakes/FakeLauncher.h"
-#include "fakes/FakeSystemFacts.h"
 #include "platform/qt/BrowserEnvironment.h"
-#include "platform/qt/QtClock.h"
 #include "platform/qt/WebEngineBrowser.h"
 
 namespace {
@@ -126,25 +124,11 @@ private:
     }
 
     std::string memberPage_;
-    TempFolder folder_;
-    WebEngineBrowser web_{QString()};
-    FakeDialogs dialogs_;
-    FakeLauncher launcher_;
-    FakeSystemFacts facts_;
-    QtClock clock_{100.0};
-    Form1 form_{Form1Environment{
-        .browser = web_,
-        .browserView = web_.view(),
-        .dialogs = dialogs_,
-        .filePicker = dialogs_,
-        .launcher = launcher_,
-        .systemFacts = facts_,
-        .clock = clock_,
-        .appFolder = folder_.str(),
-        .programFolder = folder_.str(),
-        .systemVersion = [] { return std::string(); },
-        .memberPageUrl = memberPage_,
-    }};
+    WindowOnPage window_{memberPage_, 100.0};
+    TempFolder& folder_ = window_.folder;
+    WebEngineBrowser& web_ = window_.browser;
+    FakeDialogs& dialogs_ = window_.dialogs;
+    Form1& form_ = window_.form;
 };
 
 }  // namespace

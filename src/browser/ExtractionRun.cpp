@@ -243,9 +243,7 @@ void ExtractionRun::scan(RunRequest request) {
         membersShown = pacing_->memberCount();
     }
     if (!membersShown) {
-        if (const auto count = parseNumber(text(fields_.Combo3))) {
-            membersShown = static_cast<int>(*count);
-        }
+        membersShown = countInItsBox();
     }
 
     stage_ = Stage::Writing;
@@ -472,14 +470,17 @@ std::string ExtractionRun::report() {
         return completionReport(appFolder_, text(fields_.Combo3));
     }
     // A page that showed no count while it was read may show it by now.
-    const auto countNow = parseNumber(text(fields_.Combo3));
-    const int membersShown =
-        outcome_->membersShown.value_or(countNow ? static_cast<int>(*countNow) : 0);
+    const int membersShown = outcome_->membersShown.value_or(countInItsBox().value_or(0));
     std::string report = outcome_->cutShort ? cutShortReport(appFolder_, outcome_->rowsRead,
                                                              membersShown, outcome_->earlierKept)
                                             : completionReport(appFolder_, text(fields_.Combo3));
     return withWorkbookProblem(withWriteFailures(std::move(report), outcome_->failures),
                                workbookProblem_);
+}
+
+std::optional<int> ExtractionRun::countInItsBox() const {
+    const auto count = parseNumber(text(fields_.Combo3));
+    return count ? std::optional<int>(static_cast<int>(*count)) : std::nullopt;
 }
 
 void ExtractionRun::finishWorkbook() {

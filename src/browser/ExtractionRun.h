@@ -98,6 +98,8 @@ private:
     void loadStateRead(const LoadState& state, std::int64_t askedAt);
     void scrollPage();
     std::string report();
+    // The member count in the group's box, as the page reader last put it there.
+    std::optional<int> countInItsBox() const;
     // What every scanning tick ends with; `currentCard` names the card file this tick wrote.
     // Returns the sheets that could not be written.
     WriteFailures finishingStep(ScanVariant variant, const std::string& currentCard,

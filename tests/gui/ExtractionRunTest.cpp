@@ -201,11 +201,7 @@ TEST_F(ExtractionRunTest, ClosingTheWindowInAnyStageEndsTheRunWithIt) {
     for (const Stage stage : {Stage::WaitingForGroupPage, Stage::Loading, Stage::Reading,
                               Stage::Finishing, Stage::Reporting}) {
         SCOPED_TRACE(static_cast<int>(stage));
-        for (std::string_view name : startupFolders()) {
-            fs::remove_all(folder.path() / std::string(name));
-        }
-        browser = FakeBrowser();
-        dialogs = FakeDialogs();
+        startAfresh();
         openGroup(30, 21, 150);
         if (stage == Stage::WaitingForGroupPage) {
             browser.url = kTestMemberPage;  // the group's page is not there yet

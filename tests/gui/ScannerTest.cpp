@@ -62,11 +62,7 @@ TEST_F(ScannerTest, VersionNamePicksTheFilesOfARun) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        for (std::string_view name : startupFolders()) {
-            fs::remove_all(store(name));
-        }
-        browser = FakeBrowser();
-        dialogs = FakeDialogs();
+        startAfresh();
         openOnGroupPage(c.version);
         form->run().command1Click();
         ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
@@ -225,11 +221,7 @@ TEST_F(ScannerTest, ASecondRunOfTheGroupReplacesItsSheets) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        for (std::string_view name : startupFolders()) {
-            fs::remove_all(store(name));
-        }
-        browser = FakeBrowser();
-        dialogs = FakeDialogs();
+        startAfresh();
         openOnGroupPage(c.version);
         form->run().command1Click();
         ASSERT_TRUE(clock.advanceUntil([&] { return dialogs.shown.size() == 1; }, 60'000));

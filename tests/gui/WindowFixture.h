@@ -6,12 +6,14 @@
 #include <QComboBox>
 #include <QProgressBar>
 #include <QTest>
+#include <filesystem>
 #include <memory>
 
 #include "app/Form1.h"
 #include "browser/ExtractionRun.h"
 #include "browser/GroupIdentification.h"
 #include "core/TempFolder.h"
+#include "extract/ResultStore.h"
 #include "fakes/FakeBrowser.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDialogs.h"
@@ -51,6 +53,15 @@ protected:
             .systemVersion = [versionName] { return versionName; },
             .memberPageUrl = kTestMemberPage,
         });
+    }
+
+    // The next case of a loop of cases: no result folders, a page of its own and no box shown.
+    void startAfresh() {
+        for (std::string_view name : startupFolders()) {
+            std::filesystem::remove_all(folder.path() / std::string(name));
+        }
+        browser = FakeBrowser();
+        dialogs = FakeDialogs();
     }
 
     void TearDown() override {

@@ -4,19 +4,18 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/TempFolder.h"
+#include "e2e/ServeEvents.h"
 #include "platform/qt/ExitSignals.h"
 #include "program/ProgramProcess.h"
 
@@ -37,26 +36,11 @@ std::string caseName(const ::testing::TestParamInfo<SignalCase>& info) {
     return info.param.name;
 }
 
-// Serves events until done() holds or limitMs has passed.
-bool serveEventsUntil(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QTimer recheck;
-    recheck.start(5);
-    while (!done()) {
-        if (elapsed.hasExpired(limitMs)) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 // Lets everything that is already pending run, the pipe's readiness included.
 void serveEventsAlreadyDue() {
     bool due = false;
     QTimer::singleShot(0, [&] { due = true; });
-    ASSERT_TRUE(serveEventsUntil([&] { return due; }, 5'000));
+    ASSERT_TRUE(serveUntil([&] { return due; }, 5'000));
     QCoreApplication::processEvents();
 }
 
@@ -78,7 +62,7 @@ TEST_P(ExitSignalsInProcess, CallsBackOnceOnTheCreatingThreadFromItsEventLoop) {
     }).join();
     EXPECT_EQ(calls, 0) << "called from inside the signal handler";
 
-    ASSERT_TRUE(serveEventsUntil([&] { return calls > 0; }, 5'000));
+    ASSERT_TRUE(serveUntil([&] { return calls > 0; }, 5'000));
     EXPECT_TRUE(onCreatingThread);
 
     for (int signal : ExitSignals::kSignals) {
@@ -112,7 +96,7 @@ TEST(ExitSignalsLifetime, PutsBackTheHandlersItReplacedAndANewOneWorksAgain) {
     int calls = 0;
     ExitSignals second([&] { ++calls; });
     std::raise(SIGHUP);
-    EXPECT_TRUE(serveEventsUntil([&] { return calls == 1; }, 5'000));
+    EXPECT_TRUE(serveUntil([&] { return calls == 1; }, 5'000));
 }
 
 // --- The built program ---------------------------------------------------------------------

@@ -132,6 +132,34 @@ TEST_F(UnpackedPackage, HoldsTheProgramItsHelpTheMenuEntryAndTheIconAndNothingEl
     EXPECT_EQ(keys["Icon"], "orvanta") << "the entry's icon is the packaged orvanta.svg";
 }
 
+// Waits until the started program has made its store and catches SIGTERM, then ends it with
+// SIGTERM: it exits with 0, keeps its result folders without the staging ones, has written
+// nothing into its working folder `home` and has saved the group list.
+void expectStoreAndCleanExit(ProgramProcess& program, const fs::path& store, const fs::path& home) {
+    const auto storeIsThere = [&] {
+        return std::all_of(startupFolders().begin(), startupFolders().end(),
+                           [&](std::string_view name) { return fs::is_directory(store / name); });
+    };
+    const bool started = program.waitUntil(storeIsThere, ProgramProcess::kStartLimitMs) &&
+                         program.waitUntil([&] { return program.catches({SIGTERM}); },
+                                           ProgramProcess::kStartLimitMs);
+    ASSERT_TRUE(started) << "the program never made its store in " << store << " and waited:\n"
+                         << program.finalOutput();
+
+    QProcess& process = program.process();
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(process.waitForFinished(ProgramProcess::kExitLimitMs)) << "the program did not end";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << program.finalOutput();
+
+    for (std::string_view name : startupFolders()) {
+        const bool staging = name == kTemp1Folder || name == kTemp2Folder || name == kTemp3Folder;
+        EXPECT_EQ(fs::is_directory(store / name), !staging) << name;
+        EXPECT_FALSE(fs::exists(home / name)) << name << " in the working folder";
+    }
+    EXPECT_TRUE(fs::is_regular_file(store / "Wodequn.txt")) << "the group list was not saved";
+}
+
 struct StartCase {
     const char* name;
     bool throughLink;  // started through a link in another folder, as from a folder on PATH
@@ -155,28 +183,7 @@ TEST_P(PackagedProgram, KeepsItsStoreBesideItselfAndEndsOnSigterm) {
     ProgramProcess program;
     ASSERT_TRUE(program.start(binary, home.path()))
         << program.process().errorString().toStdString();
-    const auto storeIsThere = [&] {
-        return std::all_of(startupFolders().begin(), startupFolders().end(),
-                           [&](std::string_view name) { return fs::is_directory(folder_ / name); });
-    };
-    const bool started = program.waitUntil(storeIsThere, ProgramProcess::kStartLimitMs) &&
-                         program.waitUntil([&] { return program.catches({SIGTERM}); },
-                                           ProgramProcess::kStartLimitMs);
-    ASSERT_TRUE(started) << "the program never made its store beside itself and waited:\n"
-                         << program.finalOutput();
-
-    QProcess& process = program.process();
-    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
-    ASSERT_TRUE(process.waitForFinished(ProgramProcess::kExitLimitMs)) << "the program did not end";
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << program.finalOutput();
-
-    for (std::string_view name : startupFolders()) {
-        const bool staging = name == kTemp1Folder || name == kTemp2Folder || name == kTemp3Folder;
-        EXPECT_EQ(fs::is_directory(folder_ / name), !staging) << name;
-        EXPECT_FALSE(fs::exists(home.path() / name)) << name << " in the working folder";
-    }
-    EXPECT_TRUE(fs::is_regular_file(folder_ / "Wodequn.txt")) << "the group list was not saved";
+    ASSERT_NO_FATAL_FAILURE(expectStoreAndCleanExit(program, folder_, home.path()));
     if (GetParam().throughLink) {
         EXPECT_EQ(namesIn(linkFolder), std::vector<std::string>{"orvanta"})
             << "the program wrote beside the link";
@@ -451,28 +458,7 @@ TEST_P(InstalledProgram, KeepsItsStoreInTheDocumentsFolderAndEndsOnSigterm) {
     ProgramProcess program;
     ASSERT_TRUE(program.start(root / "usr/bin/orvanta", home.path(), environment))
         << program.process().errorString().toStdString();
-    const auto storeIsThere = [&] {
-        return std::all_of(startupFolders().begin(), startupFolders().end(),
-                           [&](std::string_view name) { return fs::is_directory(store / name); });
-    };
-    const bool started = program.waitUntil(storeIsThere, ProgramProcess::kStartLimitMs) &&
-                         program.waitUntil([&] { return program.catches({SIGTERM}); },
-                                           ProgramProcess::kStartLimitMs);
-    ASSERT_TRUE(started) << "the program never made its store in " << store << " and waited:\n"
-                         << program.finalOutput();
-
-    QProcess& process = program.process();
-    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
-    ASSERT_TRUE(process.waitForFinished(ProgramProcess::kExitLimitMs)) << "the program did not end";
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << program.finalOutput();
-
-    for (std::string_view name : startupFolders()) {
-        const bool staging = name == kTemp1Folder || name == kTemp2Folder || name == kTemp3Folder;
-        EXPECT_EQ(fs::is_directory(store / name), !staging) << name;
-        EXPECT_FALSE(fs::exists(home.path() / name)) << name << " in the working folder";
-    }
-    EXPECT_TRUE(fs::is_regular_file(store / "Wodequn.txt")) << "the group list was not saved";
+    ASSERT_NO_FATAL_FAILURE(expectStoreAndCleanExit(program, store, home.path()));
     EXPECT_EQ(pathsUnder(root), installed) << "the program wrote into its installed folders";
 }
 

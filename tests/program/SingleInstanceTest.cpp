@@ -4,35 +4,19 @@
 #include <signal.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 
 #include "core/TempFolder.h"
+#include "e2e/ServeEvents.h"
 #include "platform/qt/SingleInstance.h"
 #include "program/ProgramProcess.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool serveEventsUntil(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QTimer recheck;
-    recheck.start(5);
-    while (!done()) {
-        if (elapsed.hasExpired(limitMs)) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 QString qPath(const fs::path& path) {
     return QString::fromStdString(path.string());
@@ -51,7 +35,7 @@ TEST(SingleInstance, ALaterClaimFailsAndBringsTheFirstWindowBackFromTheTaskBar) 
 
     SingleInstance later(folder);
     EXPECT_FALSE(later.claim());
-    ASSERT_TRUE(serveEventsUntil([&] { return requests == 1; }, 10'000));
+    ASSERT_TRUE(serveUntil([&] { return requests == 1; }, 10'000));
     EXPECT_FALSE(window.isMinimized());
     EXPECT_TRUE(window.isVisible());
 

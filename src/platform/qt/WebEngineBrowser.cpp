@@ -90,11 +90,6 @@ constexpr auto kMemberRowsScript = R"(
 // Member rows whose cell in the number column holds a number, and the member-count element's
 // text. The number column is the heading row's "QQ号" (the same rule as the program's
 // MemberColumns), else position 4.
-// The page only ever appends member rows while it loads, so each table keeps, on itself, how far
-// it has been counted: every poll reads only the rows that came since the last one, instead of
-// the whole list again. A table with fewer rows than counted has been rebuilt and is counted
-// anew, as is one whose last counted row is no longer where it was. The count text is read
-// without laying the page out.
 constexpr auto kLoadStateScript = R"(
 (function () {
     var tables = document.getElementsByTagName("table"), count = 0, column = -1;
@@ -109,21 +104,13 @@ constexpr auto kLoadStateScript = R"(
     for (var t = 0; t < tables.length; t++) {
         var r = tables[t].rows;
         if (r.length > 1 && column < 0) column = numberColumn(r[0]);
-        var seen = tables[t].orvantaCounted;
-        if (!seen || seen.column !== column || seen.rows > r.length ||
-            seen.last !== r[seen.rows - 1])
-            seen = {column: column, rows: 1, numbered: 0};
-        for (var i = seen.rows; i < r.length; i++) {
+        for (var i = 1; i < r.length; i++) {
             var c = r[i].cells[column < 0 ? 4 : column];
-            if (c && /^\s*\d+\s*$/.test(c.textContent)) seen.numbered++;
+            if (c && /^\s*\d+\s*$/.test(c.textContent)) count++;
         }
-        seen.rows = Math.max(r.length, 1);
-        seen.last = r[seen.rows - 1];
-        tables[t].orvantaCounted = seen;
-        count += seen.numbered;
     }
     var shown = document.getElementById("groupMemberTit");
-    return [count, shown ? shown.textContent.replace(/\s+/g, " ") : null];
+    return [count, shown ? shown.innerText : null];
 })())";
 
 // A page that loads more members on its window's scroll event hears no event when it is too
