@@ -24,8 +24,8 @@
 #include "e2e/ServeEvents.h"
 #include "e2e/WindowOnPage.h"
 #include "fakes/FakeDialogs.h"
+#include "page/WebEngineBrowser.h"
 #include "platform/qt/BrowserEnvironment.h"
-#include "platform/qt/WebEngineBrowser.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ int main(int argc, char* argv[]) {
                 delayMs);
     double solo = 0;
     for (const RealGroup& group : account) {
-        browser.openChooserGroup(group.gid, [](const std::optional<bool>&) {});
+        clickChooserEntry(browser, group.gid);
         if (!serveUntil([&] {
                 return form.Combo1->currentText().toStdString() == group.gid &&
                        form.run().stage() == ExtractionRun::Stage::Idle;

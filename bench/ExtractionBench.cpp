@@ -40,9 +40,9 @@
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeLauncher.h"
 #include "fakes/FakeSystemFacts.h"
+#include "page/WebEngineBrowser.h"
 #include "platform/qt/BrowserEnvironment.h"
 #include "platform/qt/QtClock.h"
-#include "platform/qt/WebEngineBrowser.h"
 
 namespace {
 
@@ -163,6 +163,11 @@ public:
                 onDocumentComplete(url);
             }
         };
+        inner_.onServiceAnswer = [this](const ServiceAnswer& answer) {
+            if (onServiceAnswer) {
+                onServiceAnswer(answer);
+            }
+        };
     }
 
     std::optional<Instant> bodyAnswered, rowsAsked, rowsAnswered;
@@ -199,7 +204,7 @@ public:
         inner_.readGroupChooser(std::move(done));
     }
     void openChooserGroup(const std::string& number,
-                          std::function<void(const std::optional<bool>&)> done) override {
+                          std::function<void(const std::optional<ChooserClick>&)> done) override {
         inner_.openChooserGroup(number, std::move(done));
     }
 

@@ -22,8 +22,8 @@
 #include "browser/ExtractionRun.h"
 #include "e2e/MemberPageServer.h"
 #include "e2e/WindowOnPage.h"
+#include "page/WebEngineBrowser.h"
 #include "platform/qt/BrowserEnvironment.h"
-#include "platform/qt/WebEngineBrowser.h"
 
 namespace {
 

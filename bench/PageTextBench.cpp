@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "browser/PageText.h"
 #include "browser/RunRules.h"
+#include "page/PageText.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +26,8 @@
 #include "e2e/ServeEvents.h"
 #include "e2e/WindowOnPage.h"
 #include "fakes/FakeDialogs.h"
+#include "page/WebEngineBrowser.h"
 #include "platform/qt/BrowserEnvironment.h"
-#include "platform/qt/WebEngineBrowser.h"
 
 namespace {
 
@@ -37,6 +39,9 @@ struct Case {
 struct Timing {
     double seconds = -1;  // negative: the run did not end in a report
     double loadingSeconds = 0;
+    // The page alone, scrolling itself the moment each answer's rows are in and keeping the rows
+    // already loaded out of layout: the best pace the page allows.
+    double pageAloneSeconds = -1;
     double beforeWaitSeconds = 0;  // from the start command to the page wait
     double waitSeconds = 0;        // the page wait alone
     int requests = 0;
@@ -93,6 +98,30 @@ Timing run(const Case& c) {
     timing.loadingSeconds = timing.requests * c.delayMs / 1000.0;
     timing.complete =
         dialogs.shown.back().text.find("提取完毕！" + count + "个邮箱") != std::string::npos;
+
+    // The same page in the same browser, driving itself.
+    serveUntil([&] { return form.run().stage() == ExtractionRun::Stage::Idle; });
+    QWebEnginePage* page = browser.view()->page();
+    // As when the program scrolls: Chromium runs a page it counts as hidden at a slower pace.
+    page->setVisible(true);
+    QVariant loadedAll;
+    browser.navigate(
+        server.url("member.html?self=2#gid=" + QString::fromStdString(group.gid)).toStdString());
+    serveUntil(
+        [&] {
+            page->runJavaScript("window.loadedAllMs === undefined ? null : window.loadedAllMs",
+                                [&](const QVariant& v) { loadedAll = v; });
+            return loadedAll.isValid() && !loadedAll.isNull() && loadedAll.toDouble() > 0;
+        },
+        1'800'000);
+    if (loadedAll.isValid() && !loadedAll.isNull()) {
+        timing.pageAloneSeconds = loadedAll.toDouble() / 1000.0;
+    }
+    QVariant probe;
+    page->runJavaScript("JSON.stringify([document.visibilityState, window.sends])",
+                        [&](const QVariant& v) { probe = v; });
+    serveUntil([&] { return probe.isValid(); });
+    std::fprintf(stderr, "PROBE %s\n", probe.toString().toStdString().c_str());
     form.close();
     return timing;
 }
@@ -131,9 +160,11 @@ int main(int argc, char* argv[]) {
         std::printf(
             "%5d members, %4d ms: %6.1f s (to the page wait %.1f s, page wait %.1f s, %d member "
             "requests, page's own loading %.1f s; goal %.1f s; a two-second step would wait "
-            "%.1f s)%s\n",
+            "%.1f s)%s\n"
+            "      the page alone at its best pace: %.1f s; the run takes %.2f times that\n",
             c.members, c.delayMs, t.seconds, t.beforeWaitSeconds, t.waitSeconds, t.requests,
-            t.loadingSeconds, goal, steppedWait, t.complete ? "" : " NOT COMPLETE");
+            t.loadingSeconds, goal, steppedWait, t.complete ? "" : " NOT COMPLETE",
+            t.pageAloneSeconds, t.pageAloneSeconds > 0 ? t.seconds / t.pageAloneSeconds : 0.0);
         allMet = allMet && t.complete && t.seconds <= goal;
     }
     return allMet ? 0 : 1;

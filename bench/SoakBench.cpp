@@ -31,8 +31,8 @@
 #include "e2e/ServeEvents.h"
 #include "e2e/WindowOnPage.h"
 #include "fakes/FakeDialogs.h"
+#include "page/WebEngineBrowser.h"
 #include "platform/qt/BrowserEnvironment.h"
-#include "platform/qt/WebEngineBrowser.h"
 
 namespace {
 

@@ -37,10 +37,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         const std::vector<std::string_view> columns = fuzz::splitAt(numberLines[i], '\t');
-        FUZZ_CHECK(columns.size() == 3);
-        FUZZ_CHECK(columns.back() == fuzz::withoutTabs(numberOfRecord(records[i])));
+        const std::vector<std::string_view> emailColumns = fuzz::splitAt(emailLines[i], '\t');
+        FUZZ_CHECK(columns.size() == 3 && emailColumns.size() == 3);
+        if (columns.size() != 3 || emailColumns.size() != 3) {
+            continue;
+        }
+        const std::string_view number = numberOfRecord(records[i]);
+        FUZZ_CHECK(fuzz::isSheetCellOf(columns[2], number));
         FUZZ_CHECK(columns[0].find(',') == std::string_view::npos);
-        FUZZ_CHECK(emailLines[i] == std::string(numberLines[i]) + std::string(kMailSuffix));
+        for (const std::string_view cell : columns) {
+            FUZZ_CHECK(!fuzz::runsAsFormula(cell));
+        }
+        FUZZ_CHECK(emailColumns[0] == columns[0] && emailColumns[1] == columns[1]);
+        FUZZ_CHECK(
+            fuzz::isSheetCellOf(emailColumns[2], std::string(number) + std::string(kMailSuffix)));
     }
     return 0;
 }

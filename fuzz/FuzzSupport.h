@@ -114,6 +114,40 @@ inline std::string withoutTabs(std::string_view text) {
     return out;
 }
 
+inline bool isFormulaStart(char c) {
+    return c == '=' || c == '+' || c == '-' || c == '@';
+}
+
+// Whether a spreadsheet would run part of the cell as a formula: one of "=+-@" where it starts
+// reading a value, at the cell's start or after a lone CR or LF.
+inline bool runsAsFormula(std::string_view cell) {
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        const bool rowStart = i == 0 || cell[i - 1] == '\r' || cell[i - 1] == '\n';
+        if (rowStart && isFormulaStart(cell[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The text without each "'" that keeps a formula character from starting a value.
+inline std::string withoutGuards(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool rowStart = i == 0 || text[i - 1] == '\r' || text[i - 1] == '\n';
+        if (!(rowStart && text[i] == '\'' && i + 1 < text.size() && isFormulaStart(text[i + 1]))) {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A sheet cell that shows `text`: its tabs as spaces, guarded so that nothing in it runs as a
+// formula.
+inline bool isSheetCellOf(std::string_view cell, std::string_view text) {
+    return !runsAsFormula(cell) && withoutGuards(cell) == withoutGuards(withoutTabs(text));
+}
+
 inline bool isValidUtf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {

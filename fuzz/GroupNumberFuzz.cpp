@@ -1,7 +1,7 @@
 // The group number in the browser's address, which the page and the user control.
 
 #include "FuzzSupport.h"
-#include "browser/PageText.h"
+#include "page/PageText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view url = fuzz::bytesOf(data, size);

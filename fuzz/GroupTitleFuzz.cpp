@@ -1,7 +1,7 @@
 // The group title and member-count texts of the page's title elements, and the name boxes.
 
 #include "FuzzSupport.h"
-#include "browser/PageText.h"
+#include "page/PageText.h"
 
 namespace {
 

@@ -40,12 +40,20 @@ void checkSheets(const MemberRows& rows, const ScanLists& lists, std::size_t mem
     const auto addresses = fuzz::crLfPieces(lists.EmailList);
     FUZZ_CHECK(emailLines.size() == members + 2 && numberLines.size() == members + 2);
     for (std::size_t i = 0; i < members && i < emailLines.size() && i < numberLines.size(); ++i) {
-        FUZZ_CHECK(fuzz::countOf(numberLines[i], '\t') == 2);
+        const auto numberColumns = fuzz::splitAt(numberLines[i], '\t');
+        const auto emailColumns = fuzz::splitAt(emailLines[i], '\t');
+        FUZZ_CHECK(numberColumns.size() == 3 && emailColumns.size() == 3);
         FUZZ_CHECK(numberLines[i].find_first_of("\r\n") == std::string_view::npos);
-        FUZZ_CHECK(emailLines[i] == std::string(numberLines[i]) + std::string(kMailSuffix));
-        // The address column is the member's own address.
-        FUZZ_CHECK(emailLines[i].substr(emailLines[i].rfind('\t') + 1) ==
-                   fuzz::withoutTabs(addresses[i]));
+        for (const auto& columns : {numberColumns, emailColumns}) {
+            for (const std::string_view cell : columns) {
+                FUZZ_CHECK(!fuzz::runsAsFormula(cell));
+            }
+        }
+        if (numberColumns.size() == 3 && emailColumns.size() == 3) {
+            FUZZ_CHECK(emailColumns[0] == numberColumns[0] && emailColumns[1] == numberColumns[1]);
+            // The address column is the member's own address.
+            FUZZ_CHECK(fuzz::isSheetCellOf(emailColumns[2], addresses[i]));
+        }
     }
     FUZZ_CHECK(emailLines[members].empty() && numberLines[members].empty());
 
@@ -69,8 +77,9 @@ void checkStagedReadBack(const ScanLists& lists, std::size_t members) {
          i < members && i < names2.size() && i < names3.size() && i < numbers.size(); ++i) {
         const StagedLines lines = composeStagedLines(names2[i], names3[i], numbers[i], kMailSuffix);
         if (!numbers[i].empty()) {
-            FUZZ_CHECK(lines.numberSheet.substr(lines.numberSheet.rfind('\t') + 1) ==
-                       fuzz::withoutTabs(numbers[i]));
+            FUZZ_CHECK(fuzz::isSheetCellOf(
+                std::string_view(lines.numberSheet).substr(lines.numberSheet.rfind('\t') + 1),
+                numbers[i]));
         }
     }
 }

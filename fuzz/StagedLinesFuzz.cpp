@@ -29,11 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(lines.card == names + "：" + std::string(c));
     // A sheet line has two columns, the names and the number, whatever the names hold.
     const std::vector<std::string_view> columns = fuzz::splitAt(lines.numberSheet, '\t');
-    FUZZ_CHECK(columns.size() == 2);
-    if (columns.size() == 2) {
-        FUZZ_CHECK(columns[0] == fuzz::withoutTabs(names));
-        FUZZ_CHECK(columns[1] == fuzz::withoutTabs(c));
+    const std::vector<std::string_view> emailColumns = fuzz::splitAt(lines.emailSheet, '\t');
+    FUZZ_CHECK(columns.size() == 2 && emailColumns.size() == 2);
+    if (columns.size() == 2 && emailColumns.size() == 2) {
+        FUZZ_CHECK(fuzz::isSheetCellOf(columns[0], names));
+        FUZZ_CHECK(fuzz::isSheetCellOf(columns[1], c));
+        FUZZ_CHECK(emailColumns[0] == columns[0]);
+        FUZZ_CHECK(fuzz::isSheetCellOf(emailColumns[1], std::string(c) + std::string(kMailSuffix)));
     }
-    FUZZ_CHECK(lines.emailSheet == lines.numberSheet + std::string(kMailSuffix));
     return 0;
 }

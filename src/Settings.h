@@ -12,9 +12,14 @@ inline constexpr std::string_view kMemberPageUrl = "https://qun.qq.com/member.ht
 // Turns a member number into the member's mail address.
 inline constexpr std::string_view kMailSuffix = "@qq.com";
 
-// The publisher's pages.
-inline constexpr std::string_view kContactPageUrl = "https://orvanta.example.com/contact.html";
-inline constexpr std::string_view kSubscribePageUrl = "https://list.qq.com/";
-inline constexpr std::string_view kProductsPageUrl = "https://orvanta.example.com/products.html";
-inline constexpr std::string_view kWebsiteUrl = "https://orvanta.example.com/";
-inline constexpr std::string_view kWebsiteHost = "orvanta.example.com";
+// The help document, beside the program.
+inline constexpr std::string_view kHelpDocument = "help.html";
+
+// The publisher's pages. The project has no home on the web yet, so each of them is a section
+// of the help document, named by its anchor (help.html#contact and so on).
+inline constexpr std::string_view kContactSection = "contact";
+inline constexpr std::string_view kSubscribeSection = "subscribe";
+inline constexpr std::string_view kProductsSection = "products";
+inline constexpr std::string_view kWebsiteSection = "website";
+// What the About box shows as the site; a click on it opens the website section.
+inline constexpr std::string_view kWebsiteLabel = "尚未开通（点此查看说明）";

@@ -1,7 +1,16 @@
 #include "about/HelpCommands.h"
 
+#include <QUrl>
+
 #include "Settings.h"
 #include "extract/ResultStore.h"
+#include "platform/qt/FieldText.h"
+
+std::string helpSectionUrl(const std::string& programFolder, std::string_view section) {
+    QUrl url = QUrl::fromLocalFile(qs(joinUnder(programFolder, kHelpDocument, '/')));
+    url.setFragment(qs(section));
+    return url.toString(QUrl::FullyEncoded).toStdString();
+}
 
 HelpCommands::HelpCommands(std::string programFolder, Launcher& launcher, SystemFacts& facts,
                            Dialogs& dialogs, QWidget* parent)
@@ -16,28 +25,34 @@ HelpCommands::~HelpCommands() {
 }
 
 void HelpCommands::content() {
-    launcher_.openFile(joinUnder(programFolder_, "help.html", '/'));
+    launcher_.openFile(joinUnder(programFolder_, kHelpDocument, '/'));
 }
 
 void HelpCommands::MenuContact() {
-    launcher_.openUrl(std::string(kContactPageUrl));
+    openSection(kContactSection);
 }
 
 void HelpCommands::MenuSubscribe() {
-    launcher_.openUrl(std::string(kSubscribePageUrl));
+    openSection(kSubscribeSection);
 }
 
 void HelpCommands::MenuSoft() {
-    launcher_.openUrl(std::string(kProductsPageUrl));
+    openSection(kProductsSection);
 }
 
 void HelpCommands::mnuwebsite() {
-    launcher_.openUrl(std::string(kWebsiteUrl));
+    openSection(kWebsiteSection);
+}
+
+// As an address rather than a file, so that the browser is handed the section's anchor too.
+void HelpCommands::openSection(std::string_view section) {
+    launcher_.openUrl(helpSectionUrl(programFolder_, section));
 }
 
 void HelpCommands::About() {
     if (!about_) {
-        about_ = new frmAbout(launcher_, facts_, dialogs_, parent_);
+        about_ = new frmAbout(launcher_, facts_, dialogs_,
+                              helpSectionUrl(programFolder_, kWebsiteSection), parent_);
         // Without a window manager nobody hands the keyboard back to the main window.
         QObject::connect(about_, &QDialog::finished, parent_, [parent = parent_] {
             if (parent) {

@@ -2,10 +2,15 @@
 
 #include <QPointer>
 #include <string>
+#include <string_view>
 
 #include "about/frmAbout.h"
 
-// The Help menu: the help document, the publisher's pages and the About box.
+// The file:// address of a section of the help document in `programFolder`, by its anchor.
+std::string helpSectionUrl(const std::string& programFolder, std::string_view section);
+
+// The Help menu: the help document, the publisher's pages (sections of the help document until
+// the project has a site) and the About box.
 class HelpCommands {
 public:
     // `programFolder` holds the program and its help document; the About box is a window of
@@ -28,6 +33,8 @@ public:
     frmAbout* aboutBox() const { return about_; }
 
 private:
+    void openSection(std::string_view section);
+
     std::string programFolder_;
     Launcher& launcher_;
     SystemFacts& facts_;

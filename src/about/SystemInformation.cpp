@@ -62,14 +62,6 @@ bool GetKeyValue(SystemFacts& facts, std::uint32_t root, const std::string& keyN
     return true;
 }
 
-std::vector<std::string> defaultSysInfoPrograms() {
-#ifdef _WIN32
-    return {};
-#else
-    return {"hardinfo2", "hardinfo", "kinfocenter", "gnome-system-monitor"};
-#endif
-}
-
 void StartSysInfo(SystemFacts& facts, Launcher& launcher, Dialogs& dialogs,
                   const std::vector<std::string>& pathPrograms) {
     std::string value;

@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "platform/SystemFacts.h"
+#include "platform/SystemInfoTools.h"
 
 inline constexpr std::size_t kRegistryBufferSize = 1024;
 inline constexpr const char* kSysInfoUnavailable = "此时系统信息不可用";
@@ -17,14 +18,10 @@ inline constexpr const char* kSysInfoUnavailable = "此时系统信息不可用"
 bool GetKeyValue(SystemFacts& facts, std::uint32_t root, const std::string& keyName,
                  const std::string& valueName, std::string& valueText);
 
-// The system-information programs tried on the PATH, in order, when the registry names no tool.
-// Windows names its tool in the registry, so it tries none.
-std::vector<std::string> defaultSysInfoPrograms();
-
 // Starts the system-information tool that the registry names, else the first of
 // `pathPrograms` found on the PATH; when none can be started, says so in a box.
 void StartSysInfo(SystemFacts& facts, Launcher& launcher, Dialogs& dialogs,
-                  const std::vector<std::string>& pathPrograms = defaultSysInfoPrograms());
+                  const std::vector<std::string>& pathPrograms = systemInfoToolsOnPath());
 
 // The version as the About box shows it: three plain numbers joined by dots.
 std::string versionText(int major, int minor, int revision);

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "Settings.h"
 #include "about/SystemInformation.h"
@@ -29,13 +30,15 @@ QFrame* separatorLine(const QColor& colour) {
 
 }  // namespace
 
-frmAbout::frmAbout(Launcher& launcher, SystemFacts& facts, Dialogs& dialogs, QWidget* parent)
+frmAbout::frmAbout(Launcher& launcher, SystemFacts& facts, Dialogs& dialogs, std::string siteUrl,
+                   QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       launcher_(launcher),
       facts_(facts),
-      dialogs_(dialogs) {
+      dialogs_(dialogs),
+      siteUrl_(std::move(siteUrl)) {
     Q_INIT_RESOURCE(resources);
     setAttribute(Qt::WA_DeleteOnClose);
     createControls();
@@ -58,7 +61,7 @@ void frmAbout::createControls() {
     lblDescription->setWordWrap(true);
     lblDescription->setFixedWidth(340);
     Label2 = new QLabel("网站：");
-    Label1 = new QLabel(qs(kWebsiteHost));
+    Label1 = new QLabel(qs(kWebsiteLabel));
     QPalette linkPalette = Label1->palette();
     linkPalette.setColor(QPalette::WindowText, linkPalette.color(QPalette::Highlight));
     Label1->setPalette(linkPalette);
@@ -154,7 +157,7 @@ void frmAbout::cmdSysInfoClick() {
 }
 
 void frmAbout::Label1Click() {
-    launcher_.openUrl("http://" + Label1->text().toStdString());
+    launcher_.openUrl(siteUrl_);
 }
 
 void frmAbout::StartSysInfo() {

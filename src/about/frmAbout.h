@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <array>
+#include <string>
 
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
@@ -12,12 +13,13 @@ class QLabel;
 class QPushButton;
 
 // The About box: name, version, description and notice of the program, a link to the publisher's
-// site and a button that starts the system-information tool. Closing it deletes it.
+// site (`siteUrl`) and a button that starts the system-information tool. Closing it deletes it.
 class frmAbout : public QDialog {
     Q_OBJECT
 
 public:
-    frmAbout(Launcher& launcher, SystemFacts& facts, Dialogs& dialogs, QWidget* parent = nullptr);
+    frmAbout(Launcher& launcher, SystemFacts& facts, Dialogs& dialogs, std::string siteUrl,
+             QWidget* parent = nullptr);
 
     void cmdOKClick();
     void cmdSysInfoClick();
@@ -48,5 +50,6 @@ private:
     Launcher& launcher_;
     SystemFacts& facts_;
     Dialogs& dialogs_;
+    std::string siteUrl_;
     bool placed_ = false;
 };

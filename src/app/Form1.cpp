@@ -13,6 +13,7 @@
 
 #include "about/HelpCommands.h"
 #include "app/GroupListFile.h"
+#include "app/MemberHistoryWindow.h"
 #include "browser/BatchExtraction.h"
 #include "browser/BatchWindows.h"
 #include "browser/ExtractionRun.h"
@@ -87,6 +88,12 @@ void Form1::createSubsystems() {
             .showStatus = [this](const std::string& text) { showBatchStatus(text); },
             .finished =
                 [this](const std::vector<BatchGroupResult>& results) { batchFinished(results); },
+            .loginLost =
+                [this] {
+                    if (batchWindow_) {
+                        batchWindow_->loginLost();
+                    }
+                },
         });
 
     commandGate_ = std::make_unique<CommandGate>(
@@ -103,6 +110,11 @@ void Form1::createSubsystems() {
     env_.browser.onDocumentComplete = [this, closing = life_.token()](const std::string& url) {
         if (!*closing) {
             groupIdentification_->DocumentComplete(url);
+        }
+    };
+    env_.browser.onServiceAnswer = [this, closing = life_.token()](const ServiceAnswer& answer) {
+        if (!*closing) {
+            run_->serviceAnswered(answer);
         }
     };
     env_.browser.onPageGone = [this, closing = life_.token()] {
@@ -239,6 +251,26 @@ void Form1::openBatchWindow() {
     batchWindow_ = new BatchWindow(env_.browser, env_.clock, env_.dialogs, life_, *batch_, this);
     batchWindow_->setAttribute(Qt::WA_DeleteOnClose);
     batchWindow_->show();
+}
+
+MemberHistoryWindow* Form1::historyWindow() const {
+    return historyWindow_ && !historyWindow_->isHidden() ? historyWindow_.data() : nullptr;
+}
+
+void Form1::openHistoryWindow() {
+    // A window left open from before shows the history as it is now.
+    if (historyWindow()) {
+        historyWindow_->reload();
+        historyWindow_->raise();
+        historyWindow_->activateWindow();
+        return;
+    }
+    if (historyWindow_) {
+        historyWindow_->deleteLater();
+    }
+    historyWindow_ = new MemberHistoryWindow(env_.appFolder, this);
+    historyWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    historyWindow_->show();
 }
 
 void Form1::batchFinished(const std::vector<BatchGroupResult>& results) {

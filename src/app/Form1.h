@@ -29,6 +29,7 @@ class ExtractionRun;
 class BatchExtraction;
 class BatchWindow;
 class BatchSummaryWindow;
+class MemberHistoryWindow;
 class CommandGate;
 class FileMenuCommands;
 class ToolsMenuCommands;
@@ -71,6 +72,9 @@ public:
     BatchSummaryWindow* batchSummaryWindow() const;
     // Tools → 批量提取QQ群.
     void openBatchWindow();
+    // Tools → 成员历史, and that window while it is open.
+    void openHistoryWindow();
+    MemberHistoryWindow* historyWindow() const;
     CommandGate& commandGate() { return *commandGate_; }
     FileMenuCommands& fileMenu() { return *fileMenu_; }
     ToolsMenuCommands& toolsMenu() { return *toolsMenu_; }
@@ -139,6 +143,7 @@ private:
     std::unique_ptr<BatchExtraction> batch_;
     QPointer<BatchWindow> batchWindow_;
     QPointer<BatchSummaryWindow> batchSummaryWindow_;
+    QPointer<MemberHistoryWindow> historyWindow_;
     std::unique_ptr<CommandGate> commandGate_;
     std::unique_ptr<FileMenuCommands> fileMenu_;
     std::unique_ptr<ToolsMenuCommands> toolsMenu_;

@@ -239,6 +239,7 @@ void Form1::createMenus() {
         {1, "Mnu_tool_split", "邮箱文件分割", true},
         {1, "Mnu_tool_OpenDetails", "打开成员详情(Excel)", true},
         {1, "Mnu_tool_Batch", "批量提取QQ群", true},
+        {1, "Mnu_tool_History", "成员历史", true},
         {0, "help", "帮助(&H)", true},
         {1, "content", "内容", true},
         {1, "line5", "-", true},
@@ -309,6 +310,7 @@ void Form1::connectMenus() {
     };
     connectEntries(toolsMenu_.get(), toolsEntries);
     connect(action("Mnu_tool_Batch"), &QAction::triggered, this, &Form1::openBatchWindow);
+    connect(action("Mnu_tool_History"), &QAction::triggered, this, &Form1::openHistoryWindow);
 
     const std::pair<const char*, void (HelpCommands::*)()> helpEntries[] = {
         {"content", &HelpCommands::content},

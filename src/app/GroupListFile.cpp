@@ -59,5 +59,5 @@ std::optional<std::vector<std::string>> readGroupListLines(const std::string& pa
 }
 
 bool saveGroupList(const std::string& path, const GroupLists& lists) {
-    return !replaceAnsiFile(pathFromUtf8(path), formatGroupList(lists));
+    return replaceAnsiFile(pathFromUtf8(path), formatGroupList(lists)).has_value();
 }

@@ -1,8 +1,6 @@
 #include "app/SystemVer.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "platform/SystemVersion.h"
 
 std::string classifyWindowsVersion(std::uint32_t platformId, std::uint32_t major,
                                    std::uint32_t minor) {
@@ -57,13 +55,10 @@ std::string classifyWindowsVersion(std::uint32_t platformId, std::uint32_t major
 }
 
 std::string SystemVer() {
-#ifdef _WIN32
-    // A failed call leaves the zeroed record, which names "Windows 32s".
-    OSVERSIONINFOA info{};
-    info.dwOSVersionInfoSize = sizeof info;
-    static_cast<void>(GetVersionExA(&info));
-    return classifyWindowsVersion(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion);
-#else
-    return "";
-#endif
+    // A failed call gives the zeroed record, which names "Windows 32s".
+    const std::optional<WindowsVersionNumbers> numbers = windowsVersionNumbers();
+    if (!numbers) {
+        return "";
+    }
+    return classifyWindowsVersion(numbers->platformId, numbers->major, numbers->minor);
 }

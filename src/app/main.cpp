@@ -12,6 +12,7 @@
 #include "app/ApplicationFolder.h"
 #include "app/Form1.h"
 #include "app/SystemVer.h"
+#include "page/WebEngineBrowser.h"
 #include "platform/qt/BrowserEnvironment.h"
 #include "platform/qt/ExitSignals.h"
 #include "platform/qt/QtClock.h"
@@ -19,7 +20,6 @@
 #include "platform/qt/QtLauncher.h"
 #include "platform/qt/QtSystemFacts.h"
 #include "platform/qt/SingleInstance.h"
-#include "platform/qt/WebEngineBrowser.h"
 
 int main(int argc, char* argv[]) {
     prepareBrowserEnvironment();

@@ -1,7 +1,9 @@
 #include "browser/BatchExtraction.h"
 
 #include <QComboBox>
+#include <algorithm>
 
+#include "page/PageAddress.h"
 #include "platform/qt/FieldText.h"
 
 namespace {
@@ -37,7 +39,7 @@ void BatchExtraction::start(std::vector<ChooserGroup> groups) {
         return;
     }
     groups_ = std::move(groups);
-    results_.clear();
+    results_.assign(groups_.size(), std::nullopt);
     current_ = 0;
     cancelled_ = false;
     run_.setBatch([this](const ExtractionRun::RunEnd& end) { runEnded(end); });
@@ -56,23 +58,63 @@ void BatchExtraction::cancel() {
     }
 }
 
+void BatchExtraction::resume() {
+    if (step_ != Step::LoginLost) {
+        return;
+    }
+    timer_->setEnabled(true);
+    openNext();
+}
+
+std::size_t BatchExtraction::groupsLeft() const {
+    return static_cast<std::size_t>(std::count(results_.begin(), results_.end(), std::nullopt));
+}
+
+void BatchExtraction::openNext() {
+    const auto next = std::find(results_.begin(), results_.end(), std::nullopt);
+    if (next == results_.end()) {
+        finish();
+        return;
+    }
+    current_ = static_cast<std::size_t>(next - results_.begin());
+    open();
+}
+
 void BatchExtraction::open() {
     step_ = Step::Opening;
     since_ = clock_.nowMs();
+    chooserOpening_ = false;
     showStatus();
+    clickEntry();
+}
+
+void BatchExtraction::clickEntry() {
     const unsigned asked = ++opening_;
-    browser_.openChooserGroup(groups_[current_].number, [this, closing = life_.token(),
-                                                         asked](const std::optional<bool>& found) {
-        if (*closing || asked != opening_ || step_ != Step::Opening) {
-            return;
-        }
-        if (!found.value_or(false)) {
-            groupDone(failure("页面的群列表里没有这个群"));
-            return;
-        }
-        step_ = Step::WaitingForGroup;
-        since_ = clock_.nowMs();
-    });
+    clicking_ = true;
+    lastClick_ = clock_.nowMs();
+    browser_.openChooserGroup(
+        groups_[current_].number,
+        [this, closing = life_.token(), asked](const std::optional<ChooserClick>& click) {
+            if (*closing || asked != opening_ || step_ != Step::Opening) {
+                return;
+            }
+            clicking_ = false;
+            if (!click) {
+                return;  // looked at again on a later tick, within the limit
+            }
+            switch (*click) {
+                case ChooserClick::Clicked:
+                    step_ = Step::WaitingForGroup;
+                    since_ = clock_.nowMs();
+                    break;
+                case ChooserClick::Opening:
+                    chooserOpening_ = true;
+                    break;
+                case ChooserClick::NotListed:
+                    groupDone(failure("页面的群列表里没有这个群"));
+                    break;
+            }
+        });
 }
 
 void BatchExtraction::tick() {
@@ -80,19 +122,22 @@ void BatchExtraction::tick() {
         timer_->setEnabled(false);
         return;
     }
-    const std::int64_t waited = clock_.nowMs() - since_;
+    const std::int64_t now = clock_.nowMs();
+    const std::int64_t waited = now - since_;
     switch (step_) {
         case Step::Opening:
             if (waited >= kOpenLimitMs) {
-                groupDone(failure("页面没有回应"));
+                groupDone(failure(chooserOpening_ ? "页面的群列表里没有这个群" : "页面没有回应"));
+            } else if (!clicking_ && now - lastClick_ >= kChooserRetryMs) {
+                clickEntry();
             }
             break;
         case Step::WaitingForGroup: {
             // The page reader has put the group's number and name into the window's fields, so
             // the start command finds the group it is meant to run.
             const std::string& number = groups_[current_].number;
-            if (browser_.locationUrl().find("#gid=" + number) != std::string::npos &&
-                text(fields_.Combo1) == number && !text(fields_.Combo2).empty()) {
+            if (isGroupPage(browser_.locationUrl(), number) && text(fields_.Combo1) == number &&
+                !text(fields_.Combo2).empty()) {
                 step_ = Step::Running;
                 window_.start();
             } else if (waited >= kOpenLimitMs) {
@@ -102,31 +147,52 @@ void BatchExtraction::tick() {
         }
         case Step::Pausing:
             if (waited >= kPauseMs) {
-                ++current_;
-                open();
+                openNext();
             }
             break;
         case Step::Running:
+        case Step::LoginLost:
         case Step::Idle:
             break;
     }
 }
 
 void BatchExtraction::runEnded(const ExtractionRun::RunEnd& end) {
+    const std::optional<Refusal>& refusal = end.refusal;
+    if (refusal && refusal->kind == Refusal::Kind::LoginExpired) {
+        // The group is not done: it runs again, from the start, once the user has logged in.
+        step_ = Step::LoginLost;
+        if (cancelled_) {
+            finish();
+            return;
+        }
+        timer_->setEnabled(false);
+        window_.showStatus("批量提取已暂停：登录已过期");
+        if (window_.loginLost) {
+            window_.loginLost();
+        }
+        return;
+    }
     BatchGroupResult result;
     if (end.outcome) {
         const RunOutcome& outcome = *end.outcome;
         result.membersShown = outcome.membersShown;
         result.membersRead = outcome.rowsRead;
+        result.members = end.members;
         result.outcome = outcome.cutShort ? BatchGroupResult::Outcome::Incomplete
                                           : BatchGroupResult::Outcome::Complete;
-        if (outcome.earlierKept) {
+        if (refusal) {
+            result.reason = refusalMessage(*refusal);
+        } else if (outcome.earlierKept) {
             result.reason = "原有的提取结果没有改动";
         } else if (!outcome.failures.empty()) {
             result.reason = std::to_string(outcome.failures.size()) + "个文件未能写入";
         } else if (!end.workbookProblem.empty()) {
             result.reason = "成员详情工作簿未能写入：" + end.workbookProblem;
         }
+    } else if (refusal) {
+        result.outcome = BatchGroupResult::Outcome::Refused;
+        result.reason = refusalMessage(*refusal);
     } else {
         result.reason = end.failure;
     }
@@ -136,8 +202,8 @@ void BatchExtraction::runEnded(const ExtractionRun::RunEnd& end) {
 void BatchExtraction::groupDone(BatchGroupResult result) {
     result.name = groups_[current_].name;
     result.number = groups_[current_].number;
-    results_.push_back(std::move(result));
-    if (cancelled_ || current_ + 1 >= groups_.size()) {
+    results_[current_] = std::move(result);
+    if (cancelled_ || groupsLeft() == 0) {
         finish();
         return;
     }
@@ -147,18 +213,28 @@ void BatchExtraction::groupDone(BatchGroupResult result) {
 
 void BatchExtraction::finish() {
     // Groups the batch never came to are listed too, so that the summary names every ticked one.
-    for (std::size_t i = results_.size(); i < groups_.size(); ++i) {
-        BatchGroupResult skipped = failure("已取消");
+    const bool loginLost = step_ == Step::LoginLost;
+    std::vector<BatchGroupResult> summary;
+    summary.reserve(groups_.size());
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+        if (results_[i]) {
+            summary.push_back(*results_[i]);
+            continue;
+        }
+        BatchGroupResult skipped = failure(loginLost ? "登录已过期" : "已取消");
+        if (loginLost) {
+            skipped.outcome = BatchGroupResult::Outcome::NotRun;
+        }
         skipped.name = groups_[i].name;
         skipped.number = groups_[i].number;
-        results_.push_back(std::move(skipped));
+        summary.push_back(std::move(skipped));
     }
     step_ = Step::Idle;
     timer_->setEnabled(false);
     run_.setBatch({});
     window_.showStatus({});
     if (window_.finished) {
-        window_.finished(results_);
+        window_.finished(summary);
     }
 }
 

@@ -20,7 +20,8 @@ class QComboBox;
 // report of its own: it opens the group by a click on its chooser entry, as a person does, waits
 // until the window shows the group, starts the run and, once its files are whole, waits at least
 // two seconds before the next group, so that the service sees no more than a person clicking
-// through. A cancel ends the batch after the current group.
+// through. A cancel ends the batch after the current group. A login that runs out holds the batch
+// after the current group until the user has logged in again and resumes it, or cancels it.
 class BatchExtraction {
 public:
     using Fields = GroupBoxes;
@@ -30,11 +31,15 @@ public:
         std::function<void()> start;
         std::function<void(const std::string&)> showStatus;
         std::function<void(const std::vector<BatchGroupResult>&)> finished;
+        // The login ran out: the batch waits for a resume or a cancel.
+        std::function<void()> loginLost;
     };
 
     // The pause between two groups, and how long a group may take to show once clicked.
     static constexpr std::int64_t kPauseMs = 2000;
     static constexpr std::int64_t kOpenLimitMs = 30000;
+    // How often a chooser that the page is still building is looked at again.
+    static constexpr std::int64_t kChooserRetryMs = 300;
 
     BatchExtraction(Fields fields, ExtractionRun& run, Browser& browser, Clock& clock,
                     const WindowLife& life, Window window);
@@ -43,13 +48,20 @@ public:
     void start(std::vector<ChooserGroup> groups);
     // Ends the batch once the current group's files are whole.
     void cancel();
+    // Goes on after a lost login with the groups not done yet, the one it stopped in first.
+    void resume();
     bool running() const { return step_ != Step::Idle; }
+    bool waitingForLogin() const { return step_ == Step::LoginLost; }
+    // Groups without an outcome yet.
+    std::size_t groupsLeft() const;
 
 private:
-    enum class Step { Idle, Opening, WaitingForGroup, Running, Pausing };
+    enum class Step { Idle, Opening, WaitingForGroup, Running, Pausing, LoginLost };
 
     void tick();
     void open();
+    void clickEntry();
+    void openNext();
     void runEnded(const ExtractionRun::RunEnd& end);
     void groupDone(BatchGroupResult result);
     void finish();
@@ -64,10 +76,15 @@ private:
     std::unique_ptr<Timer> timer_;
 
     std::vector<ChooserGroup> groups_;
-    std::vector<BatchGroupResult> results_;
+    // One per group, in the groups' order, once the group has an outcome.
+    std::vector<std::optional<BatchGroupResult>> results_;
     std::size_t current_ = 0;
     Step step_ = Step::Idle;
     std::int64_t since_ = 0;
     bool cancelled_ = false;
     unsigned opening_ = 0;
+    // A click on the chooser is on its way; the last one found the chooser still closed.
+    bool clicking_ = false;
+    bool chooserOpening_ = false;
+    std::int64_t lastClick_ = 0;
 };

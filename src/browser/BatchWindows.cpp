@@ -1,16 +1,22 @@
 #include "browser/BatchWindows.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 
 #include "browser/BatchExtraction.h"
+#include "page/PageAddress.h"
 #include "platform/qt/FieldText.h"
 
 namespace {
@@ -19,6 +25,13 @@ constexpr int kChooserReads = 6;
 constexpr int kChooserRetryMs = 500;
 constexpr int kNumberRole = Qt::UserRole;
 constexpr int kSectionRole = Qt::UserRole + 1;
+
+// The summary window's column that holds each group's outcome and its reason, the longest text.
+constexpr int kOutcomeColumn = 4;
+// The outcome column never wraps narrower than this, however wide the other columns are.
+constexpr int kNarrowestOutcome = 200;
+// The summary window's size at the least, as it opened before it fitted its contents.
+constexpr QSize kSmallestSummary(640, 360);
 
 const char* const kNotLoggedIn =
     "你还没有登录！请先在主窗口里登录QQ群成员管理页面，再打开批量提取。";
@@ -45,6 +58,9 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
     selectAll = new QPushButton(qs("全选"), this);
     selectNone = new QPushButton(qs("全不选"), this);
     startButton = new QPushButton(qs("开始提取"), this);
+    continueButton = new QPushButton(qs("继续"), this);
+    continueButton->setObjectName("BatchContinue");
+    continueButton->setVisible(false);
     cancelButton = new QPushButton(qs("取消"), this);
     startButton->setDefault(true);
     startButton->setEnabled(false);
@@ -56,6 +72,7 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
     buttons->addWidget(selectNone);
     buttons->addStretch();
     buttons->addWidget(startButton);
+    buttons->addWidget(continueButton);
     buttons->addWidget(cancelButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(note);
@@ -66,9 +83,10 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
     connect(selectAll, &QPushButton::clicked, this, [this] { tickAll(true); });
     connect(selectNone, &QPushButton::clicked, this, [this] { tickAll(false); });
     connect(startButton, &QPushButton::clicked, this, [this] { startBatch(); });
+    connect(continueButton, &QPushButton::clicked, this, [this] { resumeBatch(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancelOrClose(); });
 
-    if (browser_.locationUrl().find("member.html#gid") == std::string::npos) {
+    if (!showsPickedGroup(browser_.locationUrl())) {
         note->setText(qs(kNotLoggedIn));
         return;
     }
@@ -173,6 +191,26 @@ void BatchWindow::startBatch() {
     batch_.start(std::move(ticked));
 }
 
+void BatchWindow::loginLost() {
+    note->setText(
+        qs("登录已过期，批量提取已暂停。请在主窗口的页面上重新登录，再点“继续”提取余下的" +
+           std::to_string(batch_.groupsLeft()) + "个群；点“取消”结束批量提取并查看汇总。"));
+    continueButton->setVisible(true);
+    continueButton->setEnabled(true);
+    continueButton->setDefault(true);
+    continueButton->setFocus();
+}
+
+void BatchWindow::resumeBatch() {
+    if (!batch_.waitingForLogin()) {
+        return;
+    }
+    continueButton->setEnabled(false);
+    note->setText(qs("正在继续批量提取余下的" + std::to_string(batch_.groupsLeft()) +
+                     "个QQ群，进度见主窗口的状态栏。点“取消”可在当前群提取完后停止。"));
+    batch_.resume();
+}
+
 void BatchWindow::cancelOrClose() {
     if (batch_.running()) {
         note->setText(qs("正在停止：当前群的文件写完后结束。"));
@@ -232,5 +270,44 @@ BatchSummaryWindow::BatchSummaryWindow(const std::vector<BatchGroupResult>& resu
     buttons->addStretch();
     buttons->addWidget(okButton);
     layout->addLayout(buttons);
-    resize(640, 360);
+    fitToScreen();
+}
+
+// The frame is known only once the window is shown: the first show fits the window again.
+void BatchSummaryWindow::showEvent(QShowEvent* event) {
+    if (!shown_) {
+        shown_ = true;
+        fitToScreen();
+    }
+    QDialog::showEvent(event);
+}
+
+// Every column as wide as its widest text, and the window as wide and as tall as the table needs,
+// within the screen's free area. Where the screen is too narrow for the whole table, the outcome
+// column takes the width left over and wraps its text onto more lines, so that no reason is ever
+// cut off.
+void BatchSummaryWindow::fitToScreen() {
+    table->resizeColumnsToContents();
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QRect area = shownOn->availableGeometry() - frame;
+    const QMargins margins = layout()->contentsMargins();
+    // Room the table needs beside its columns: its frame, and its vertical scroll bar, which a
+    // long list brings in, taking room from the columns.
+    const int border = 2 * table->frameWidth();
+    const int scrollBar = table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    const int around = border + scrollBar + margins.left() + margins.right();
+    const int room = area.width() - around;
+    QHeaderView* header = table->horizontalHeader();
+    if (header->length() > room) {
+        const int others = header->length() - table->columnWidth(kOutcomeColumn);
+        table->setColumnWidth(kOutcomeColumn, std::max(kNarrowestOutcome, room - others));
+    }
+    table->resizeRowsToContents();
+    const int tableHeight =
+        border + header->sizeHint().height() + table->verticalHeader()->length();
+    const int restHeight = sizeHint().height() - table->sizeHint().height();
+    const int width = std::max(header->length() + around, kSmallestSummary.width());
+    const int height = std::max(tableHeight + restHeight, kSmallestSummary.height());
+    resize(std::min(width, area.width()), std::min(height, area.height()));
 }

@@ -27,15 +27,18 @@ public:
                 BatchExtraction& batch, QWidget* parent);
     ~BatchWindow() override;
 
-    QLabel* note = nullptr;               // what the window is doing, or why nothing can start
-    QListWidget* groups = nullptr;        // the groups, ticked at first
-    QPushButton* selectAll = nullptr;     // "全选"
-    QPushButton* selectNone = nullptr;    // "全不选"
-    QPushButton* startButton = nullptr;   // "开始提取", the default button
-    QPushButton* cancelButton = nullptr;  // "取消"
+    QLabel* note = nullptr;                 // what the window is doing, or why nothing can start
+    QListWidget* groups = nullptr;          // the groups, ticked at first
+    QPushButton* selectAll = nullptr;       // "全选"
+    QPushButton* selectNone = nullptr;      // "全不选"
+    QPushButton* startButton = nullptr;     // "开始提取", the default button
+    QPushButton* continueButton = nullptr;  // "继续", once a lost login has held the batch
+    QPushButton* cancelButton = nullptr;    // "取消"
 
     // The ticked groups, in the chooser's order.
     std::vector<ChooserGroup> tickedGroups() const;
+    // The batch waits for the user to log in again on the page and go on.
+    void loginLost();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -46,6 +49,7 @@ private:
     void tickAll(bool ticked);
     void startBatch();
     void cancelOrClose();
+    void resumeBatch();
 
     Browser& browser_;
     Dialogs& dialogs_;
@@ -68,4 +72,13 @@ public:
     QTableWidget* table = nullptr;
     QLabel* savedNote = nullptr;
     QPushButton* okButton = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Fits the window to its table, within the screen less the window's frame.
+    void fitToScreen();
+
+    bool shown_ = false;
 };

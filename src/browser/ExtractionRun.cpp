@@ -3,16 +3,20 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <algorithm>
+#include <ctime>
 #include <limits>
 
 #include "Settings.h"
-#include "browser/PageText.h"
 #include "browser/ProgressDisplay.h"
 #include "browser/RunRules.h"
 #include "extract/DetailsWorkbook.h"
-#include "extract/MemberColumns.h"
 #include "extract/MemberDetails.h"
+#include "extract/MemberHistory.h"
 #include "extract/ResultWriter.h"
+#include "page/MemberColumns.h"
+#include "page/MemberSnapshot.h"
+#include "page/PageAddress.h"
+#include "page/PageText.h"
 #include "platform/AnsiText.h"
 #include "platform/AwaitAnswer.h"
 #include "platform/FilePath.h"
@@ -33,8 +37,9 @@ constexpr std::int64_t kIdleFinishPeriodMs = 1000;
 // How soon a page that shows no member count yet is asked again.
 constexpr int kCountRetryMs = 100;
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
+int memberRowsIn(const MemberRows& rows) {
+    return static_cast<int>(
+        std::count_if(rows.begin(), rows.end(), [](const MemberCells& row) { return row.number; }));
 }
 
 }  // namespace
@@ -82,7 +87,7 @@ void ExtractionRun::startCommand() {
     }
 
     const std::string url = browser_.locationUrl();
-    if (!contains(url, "member.html#gid")) {
+    if (!showsPickedGroup(url)) {
         dialogs_.message(notLoggedInMessage(), title);
         return;
     }
@@ -91,7 +96,7 @@ void ExtractionRun::startCommand() {
         dialogs_.message(missingNumberMessage(), title);
         return;
     }
-    if (!(contains(url, number) && contains(url, "member"))) {
+    if (!isGroupPage(url, number)) {
         browser_.navigate(memberPageUrl_);
         browser_.refresh();
         timers_.Timer1.setEnabled(true);
@@ -130,8 +135,7 @@ void ExtractionRun::putNumberAtHeadOfHistory() {
 // ---- Waiting for the group's page, and the scan ----
 
 bool ExtractionRun::groupPageShown(const std::string& number) const {
-    const std::string url = browser_.locationUrl();
-    return contains(url, "member.html") && isGroupNumber(number) && contains(url, number);
+    return isGroupPage(browser_.locationUrl(), number);
 }
 
 void ExtractionRun::Timer4Tick() {
@@ -201,6 +205,11 @@ void ExtractionRun::scan(RunRequest request) {
     groupSwitched_ = false;
     const RunRequest& run = *request_;
 
+    refusal_.reset();
+    shortReason_.clear();
+    historyNotes_.clear();
+    members_.clear();
+
     stage_ = Stage::Loading;
     ScrollWait();
     if (life_.closing()) {
@@ -211,10 +220,15 @@ void ExtractionRun::scan(RunRequest request) {
         if (batch_) {
             // A copy, as the batch may end itself, and with it this function, from inside it.
             const auto onEnd = batch_;
-            onEnd(RunEnd{std::nullopt, "提取中页面换成了另一个群", {}});
+            onEnd(RunEnd{std::nullopt, "提取中页面换成了另一个群", {}, std::nullopt, {}});
         } else {
             dialogs_.message(groupSwitchedMessage(), std::string(kApplicationTitle));
         }
+        return;
+    }
+    const GroupLoad load = serviceLoad();
+    if (refusal_ && load.loaded == 0) {
+        endRefused();
         return;
     }
     if (run.variant == ScanVariant::Record) {
@@ -235,20 +249,42 @@ void ExtractionRun::scan(RunRequest request) {
     const bool readFailed = pageGone_ || !read;
     MemberTable table = readFailed ? MemberTable{} : std::move(*read);
     placeByColumns(table);
-    // The count the page showed with the rows read; the wait's latest, or the group's field,
-    // where the read has none.
-    std::optional<int> membersShown =
-        table.memberCountText ? memberCountShown(*table.memberCountText) : std::nullopt;
-    if (!membersShown && pacing_) {
-        membersShown = pacing_->memberCount();
-    }
-    if (!membersShown) {
-        membersShown = countInItsBox();
+    std::optional<int> membersShown;
+    bool incomplete = readFailed;
+    if (answers_.heard()) {
+        // The group's own answers say how many members it has and how many the page loaded;
+        // no text of the page, which may still show another group's count, is taken for it.
+        membersShown = load.count;
+        const int rowsRead = memberRowsIn(table.rows);
+        if (refusal_) {
+            shortReason_ = refusalMessage(*refusal_);
+            incomplete = true;
+        } else if (!readFailed && rowsRead != load.loaded) {
+            shortReason_ = answersDisagreeMessage(rowsRead, load.loaded);
+            incomplete = true;
+        }
+    } else {
+        // The count the page showed with the rows read; the wait's latest, or the group's field,
+        // where the read has none.
+        membersShown =
+            table.memberCountText ? memberCountShown(*table.memberCountText) : std::nullopt;
+        if (!membersShown && pacing_) {
+            membersShown = pacing_->memberCount();
+        }
+        if (!membersShown) {
+            membersShown = countInItsBox();
+        }
     }
 
     stage_ = Stage::Writing;
-    outcome_ = writeRunResults(run, table, membersShown, readFailed, kMailSuffix);
-    const bool written = !outcome_->earlierKept;
+    outcome_ = writeRunResults(run, table, membersShown, incomplete, kMailSuffix);
+    const bool written = !outcome_->earlierKept && outcome_->rowsRead > 0;
+    members_ = outcome_->rowsRead > 0 ? memberSnapshot(table) : MemberSnapshot{};
+    std::optional<MembershipSheets> sheets;
+    // Only a run whose files are all on disk is a run the history may name.
+    if (written && !outcome_->cutShort && outcome_->failures.empty()) {
+        sheets = keepInHistory(run);
+    }
     if (written) {
         // Either policy, so that the workbook is still written, on the first wait for it, where
         // no thread can be started.
@@ -256,7 +292,10 @@ void ExtractionRun::scan(RunRequest request) {
             std::launch::async | std::launch::deferred,
             [path = pathFromUtf8(resultPath(appFolder_, FileRole::DetailsWorkbook, run.target.form,
                                             run.target.groupName, run.target.groupNumber)),
-             details = buildMemberDetails(table)] { return writeDetailsWorkbook(path, details); });
+             details = buildMemberDetails(table), sheets = std::move(sheets)] {
+                return sheets ? writeDetailsWorkbook(path, details, *sheets)
+                              : writeDetailsWorkbook(path, details);
+            });
     }
     timers_.Timer1.setEnabled(false);
     timers_.Timer5.setEnabled(true);
@@ -278,9 +317,68 @@ void ExtractionRun::scan(RunRequest request) {
     stage_ = Stage::Reporting;
 }
 
+// A complete run goes into the membership history once its files are written; a history that
+// cannot be written is named in the report and leaves the files as they are. Returns what the
+// details workbook shows of the group's membership over time.
+MembershipSheets ExtractionRun::keepInHistory(const RunRequest& run) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    MemberHistory history(appFolder_);
+    const HistorySave saved =
+        history.saveRun(run.target.groupNumber, run.target.groupName, local, members_);
+    historyNotes_.clear();
+    if (!saved.comparison.reportLine.empty()) {
+        historyNotes_.push_back(saved.comparison.reportLine);
+    }
+    if (!saved.problem.empty()) {
+        historyNotes_.push_back(saved.problem);
+    }
+    MembershipSheets sheets{std::nullopt, members_,
+                            DetailDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}};
+    if (saved.comparison.base) {
+        sheets.changes = saved.comparison.changes;
+    }
+    return sheets;
+}
+
 void ExtractionRun::endWithoutResults() {
     timers_.Timer4.setEnabled(false);
     backToIdle();
+}
+
+// The service refused before a single member came: nothing is written, and the group's earlier
+// files stay as they are.
+void ExtractionRun::endRefused() {
+    const Refusal refusal = *refusal_;
+    const bool earlierKept = groupHasResults(*request_);
+    endWithoutResults();
+    if (batch_) {
+        const auto onEnd = batch_;
+        onEnd(RunEnd{std::nullopt, refusalMessage(refusal), {}, refusal, {}});
+        return;
+    }
+    dialogs_.message(refusedReport(refusal, earlierKept), "提示");
+}
+
+GroupLoad ExtractionRun::serviceLoad() const {
+    return request_ ? answers_.load(request_->target.groupNumber) : GroupLoad{};
+}
+
+void ExtractionRun::serviceAnswered(const ServiceAnswer& answer) {
+    answers_.add(answer);
+    if (stage_ != Stage::Loading || !pacing_ || waitOver_) {
+        return;
+    }
+    if (const GroupLoad load = serviceLoad(); load.refusal) {
+        refusal_ = load.refusal;
+        waitOver_ = true;
+        return;
+    }
+    // The answer's rows are in: a count asked now sees them, and may scroll for the next ones
+    // at once. A count still in flight was asked before them, and is dropped.
+    countInFlightSince_.reset();
+    pollLoadState();
 }
 
 WriteFailures ExtractionRun::finishingStep(ScanVariant variant, const std::string& currentCard,
@@ -338,16 +436,28 @@ std::optional<int> ExtractionRun::awaitMemberCount() {
     const std::int64_t since = clock_.nowMs();
     const auto stopped = [this] { return life_.closing() || pageGone_; };
     for (;;) {
-        const auto body = awaitAnswer<std::string>(
-            clock_, kPageReadLimitMs, [this](auto answer) { browser_.readBodyText(answer); },
-            stopped);
-        if (!body || stopped()) {
-            return std::nullopt;
+        if (answers_.heard()) {
+            // The group's own first answer holds its count; until it comes there is none.
+            const GroupLoad load = serviceLoad();
+            if (load.refusal) {
+                refusal_ = load.refusal;
+                return std::nullopt;
+            }
+            if (load.count) {
+                return load.count;
+            }
+        } else {
+            const auto body = awaitAnswer<std::string>(
+                clock_, kPageReadLimitMs, [this](auto answer) { browser_.readBodyText(answer); },
+                stopped);
+            if (!body || stopped()) {
+                return std::nullopt;
+            }
+            if (const auto count = memberCountShown(*body)) {
+                return count;
+            }
         }
-        if (const auto count = memberCountShown(*body)) {
-            return count;
-        }
-        if (clock_.nowMs() - since >= kPageReadLimitMs) {
+        if (stopped() || clock_.nowMs() - since >= kPageReadLimitMs) {
             return std::nullopt;
         }
         clock_.waitFor(stopped, kCountRetryMs);
@@ -406,9 +516,17 @@ void ExtractionRun::pollLoadState() {
 }
 
 void ExtractionRun::loadStateRead(const LoadState& state, std::int64_t askedAt) {
-    pacing_->counted(
-        state.rows, state.memberCountText ? memberCountShown(*state.memberCountText) : std::nullopt,
-        askedAt);
+    std::optional<int> memberCount;
+    if (answers_.heard()) {
+        const GroupLoad load = serviceLoad();
+        memberCount = load.count;
+        if (load.complete) {
+            pacing_->answeredAll(load.loaded);
+        }
+    } else if (state.memberCountText) {
+        memberCount = memberCountShown(*state.memberCountText);
+    }
+    pacing_->counted(state.rows, memberCount, askedAt);
     if (pacing_->complete()) {
         waitOver_ = true;
         return;
@@ -441,7 +559,7 @@ void ExtractionRun::Timer5Tick() {
     }
     if (batch_) {
         finishWorkbook();
-        const RunEnd end{outcome_, {}, workbookProblem_};
+        const RunEnd end{outcome_, {}, workbookProblem_, refusal_, members_};
         backToIdle();
         const auto onEnd = batch_;
         onEnd(end);
@@ -469,11 +587,21 @@ std::string ExtractionRun::report() {
     if (!outcome_) {
         return completionReport(appFolder_, text(fields_.Combo3));
     }
-    // A page that showed no count while it was read may show it by now.
-    const int membersShown = outcome_->membersShown.value_or(countInItsBox().value_or(0));
+    std::optional<int> membersShown = outcome_->membersShown;
+    // A page that showed no count while it was read may show it by now; one whose answers are
+    // heard shows no count of this group but its own.
+    if (!membersShown && !answers_.heard()) {
+        membersShown = countInItsBox().value_or(0);
+    }
     std::string report = outcome_->cutShort ? cutShortReport(appFolder_, outcome_->rowsRead,
                                                              membersShown, outcome_->earlierKept)
                                             : completionReport(appFolder_, text(fields_.Combo3));
+    if (!shortReason_.empty()) {
+        report = shortReason_ + '\r' + report;
+    }
+    for (const std::string& note : historyNotes_) {
+        report += '\r' + note;
+    }
     return withWorkbookProblem(withWriteFailures(std::move(report), outcome_->failures),
                                workbookProblem_);
 }

@@ -6,15 +6,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "browser/GroupBoxes.h"
 #include "browser/LoadPacing.h"
+#include "extract/MembershipChanges.h"
 #include "extract/RunResults.h"
+#include "page/MemberAnswers.h"
 #include "platform/Browser.h"
 #include "platform/Dialogs.h"
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
 
+struct MembershipSheets;
 class QComboBox;
 class QLineEdit;
 class ProgressDisplay;
@@ -52,6 +56,10 @@ public:
         std::optional<RunOutcome> outcome;
         std::string failure;
         std::string workbookProblem;
+        // The member service would not give the group's members.
+        std::optional<Refusal> refusal;
+        // The members read, for what the batch finds across its groups.
+        MemberSnapshot members;
     };
 
     ExtractionRun(Fields fields, Timers timers, ProgressDisplay& progress, Browser& browser,
@@ -70,6 +78,8 @@ public:
     // The page's renderer has ended: a run that loads or reads ends at once as cut short, and
     // the member page is loaded again.
     void pageGone();
+    // An answer of the member service to the page's own request.
+    void serviceAnswered(const ServiceAnswer& answer);
 
     // In a batch, each run ends without a report box and without a return to the group list,
     // and tells the batch instead; an empty function gives ordinary runs again.
@@ -94,6 +104,10 @@ private:
     void endWithoutResults();
     void backToIdle();
     std::optional<int> awaitMemberCount();
+    // The group's load as the page's own answers tell it.
+    GroupLoad serviceLoad() const;
+    void endRefused();
+    MembershipSheets keepInHistory(const RunRequest& run);
     void pollLoadState();
     void loadStateRead(const LoadState& state, std::int64_t askedAt);
     void scrollPage();
@@ -132,6 +146,15 @@ private:
     // The details workbook is written on a thread of its own while the run goes on.
     std::future<std::string> workbook_;
     std::string workbookProblem_;
+
+    // The member service's answers to the page, and what they said of this run's group.
+    MemberAnswers answers_;
+    std::optional<Refusal> refusal_;
+    // Why a read was taken as short of the group, beyond its numbers.
+    std::string shortReason_;
+    // The members read, and the lines the membership history adds to the report.
+    MemberSnapshot members_;
+    std::vector<std::string> historyNotes_;
 
     Stage stage_ = Stage::Idle;
     bool startCommandRunning_ = false;

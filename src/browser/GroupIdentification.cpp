@@ -1,8 +1,8 @@
 #include "browser/GroupIdentification.h"
 
-#include "browser/PageText.h"
 #include "browser/ProgressDisplay.h"
 #include "browser/RunRules.h"
+#include "page/PageText.h"
 #include "platform/qt/FieldText.h"
 
 namespace {

@@ -25,9 +25,15 @@ public:
     // A count of the page asked at `askedAtMs`: the member rows loaded, and the member count it
     // shows when it shows one.
     void counted(int rows, std::optional<int> memberCount, std::int64_t askedAtMs);
-    // Whether the page holds every member it shows, and a count asked long enough after the last
-    // scroll found that it brought no row.
-    bool complete() const { return quietSinceScroll_ && rows_ >= memberCount_; }
+    // The member service has answered for the whole list, with this many members: the page is
+    // complete once their rows are in, with no need to wait for a quiet scroll.
+    void answeredAll(int members) { answeredAll_ = members; }
+    // Whether the page holds every member the service answered with, or every member it shows
+    // and a count asked long enough after the last scroll found that it brought no row.
+    bool complete() const {
+        return (answeredAll_ && rows_ >= *answeredAll_) ||
+               (quietSinceScroll_ && rows_ >= memberCount_);
+    }
     // Whether rows have arrived since the last scroll, so that the page may be scrolled now.
     bool mayScroll() const { return rows_ > rowsAtScroll_; }
     void scrolled(std::int64_t nowMs);
@@ -49,4 +55,5 @@ private:
     // A count asked long enough after the last scroll found no new row.
     bool quietSinceScroll_ = false;
     int ticks_ = 0;
+    std::optional<int> answeredAll_;
 };

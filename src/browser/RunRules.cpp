@@ -141,19 +141,36 @@ std::string withWorkbookProblem(std::string report, std::string_view workbookPro
     return report;
 }
 
-std::string cutShortReport(std::string_view appFolder, int rowsRead, int membersShown,
-                           bool earlierKept, char separator) {
-    std::string report = "提取未完成！页面显示本群有" + std::to_string(membersShown) +
-                         "个成员，只读到了" + std::to_string(rowsRead) + "个。";
+std::string cutShortReport(std::string_view appFolder, int rowsRead,
+                           std::optional<int> membersShown, bool earlierKept, char separator) {
+    std::string report = "提取未完成！";
+    if (membersShown) {
+        report += "页面显示本群有" + std::to_string(*membersShown) + "个成员，只读到了" +
+                  std::to_string(rowsRead) + "个。";
+    } else {
+        report += "只读到了" + std::to_string(rowsRead) + "个成员。";
+    }
     report += kCarriageReturn;
     if (earlierKept) {
         report += "本群原有的提取结果没有改动。请检查登录和网络后重新提取。";
+    } else if (rowsRead == 0) {
+        report += "没有写入任何文件。请检查登录和网络后重新提取。";
     } else {
         report += "读到的成员已保存到了：“" + joinUnder(appFolder, kEmailFolder, separator) +
                   "”及“QQ群成员”、“QQ群成员群名片（昵称）”目录下，名单不完整。请检查登录和网络后"
                   "重新提取。";
     }
     return report;
+}
+
+std::string refusedReport(const Refusal& refusal, bool earlierKept) {
+    return refusalMessage(refusal) + kCarriageReturn +
+           (earlierKept ? "本群原有的提取结果没有改动。" : "没有写入任何文件。");
+}
+
+std::string answersDisagreeMessage(int rowsRead, int membersAnswered) {
+    return "页面的成员表有" + std::to_string(rowsRead) + "个成员，而服务器为本群送来了" +
+           std::to_string(membersAnswered) + "个，两者不一致。";
 }
 
 std::string withWriteFailures(std::string report, const WriteFailures& failures) {

@@ -7,6 +7,7 @@
 
 #include "extract/ResultStore.h"
 #include "extract/ResultWriter.h"
+#include "page/MemberAnswers.h"
 
 // The rules that pace and report an extraction run, apart from the window.
 
@@ -47,8 +48,17 @@ std::string withWorkbookProblem(std::string report, std::string_view workbookPro
 // The report of a run whose read gave fewer members than the page showed. `earlierKept` says
 // that the group's earlier result files were left as they were; otherwise what was read was
 // written to the usual folders.
-std::string cutShortReport(std::string_view appFolder, int rowsRead, int membersShown,
-                           bool earlierKept, char separator = kNativeSeparator);
+// A count the page never showed for the group is left out.
+std::string cutShortReport(std::string_view appFolder, int rowsRead,
+                           std::optional<int> membersShown, bool earlierKept,
+                           char separator = kNativeSeparator);
+
+// The report of a run the member service refused before a single member came: why, and that
+// nothing was written.
+std::string refusedReport(const Refusal& refusal, bool earlierKept);
+
+// Why a run whose table and the service's answers disagree is taken as short.
+std::string answersDisagreeMessage(int rowsRead, int membersAnswered);
 
 // The report with one more line per result file that could not be written, saying why, and per
 // card file that could not be read for its sheets.

@@ -2,9 +2,96 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "extract/DetailsWorkbook.h"
+
+namespace {
+
+lxw_error fillCommonMembers(lxw_workbook* workbook, const std::vector<BatchGroupResult>& results) {
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "共同成员");
+    if (!sheet) {
+        return LXW_ERROR_MEMORY_MALLOC_FAILED;
+    }
+    lxw_format* heading = workbook_add_format(workbook);
+    format_set_bold(heading);
+    lxw_format* text = workbook_add_format(workbook);
+    format_set_num_format(text, "@");
+    lxw_error error = LXW_NO_ERROR;
+    const auto note = [&error](lxw_error result) {
+        if (error == LXW_NO_ERROR) {
+            error = result;
+        }
+    };
+    const std::vector<std::string> headings = commonMemberHeadings();
+    for (std::size_t c = 0; c < headings.size(); ++c) {
+        note(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), headings[c].c_str(),
+                                    heading));
+    }
+    const std::vector<CommonMember> common = commonMembers(results);
+    for (std::size_t r = 0; r < common.size(); ++r) {
+        const CommonMember& member = common[r];
+        const auto row = static_cast<lxw_row_t>(r + 1);
+        std::string groups;
+        for (const std::string& group : member.groups) {
+            groups += (groups.empty() ? "" : "、") + group;
+        }
+        note(worksheet_write_string(sheet, row, 0, member.number.c_str(), text));
+        note(worksheet_write_string(sheet, row, 1, member.nick.c_str(), text));
+        note(worksheet_write_number(sheet, row, 2, static_cast<double>(member.groups.size()),
+                                    nullptr));
+        note(worksheet_write_string(sheet, row, 3, groups.c_str(), text));
+    }
+    worksheet_freeze_panes(sheet, 1, 0);
+    note(worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(common.size()), 3));
+    const double widths[] = {14, 24, 8, 80};
+    for (lxw_col_t c = 0; c < 4; ++c) {
+        note(worksheet_set_column(sheet, c, c, widths[c], nullptr));
+    }
+    return error;
+}
+
+}  // namespace
+
+std::vector<CommonMember> commonMembers(const std::vector<BatchGroupResult>& results) {
+    std::vector<CommonMember> members;
+    std::unordered_map<std::string, std::size_t> at;
+    for (const BatchGroupResult& group : results) {
+        const std::string groupName = group.name + "(" + group.number + ")";
+        // A number the page showed twice in one group counts once for it.
+        std::unordered_set<std::string> seen;
+        for (const SnapshotMember& member : group.members) {
+            if (member.number.empty() || !seen.insert(member.number).second) {
+                continue;
+            }
+            const auto [found, added] = at.emplace(member.number, members.size());
+            if (added) {
+                members.push_back({member.number, member.nick, {}});
+            }
+            members[found->second].groups.push_back(groupName);
+        }
+    }
+    std::erase_if(members, [](const CommonMember& member) { return member.groups.size() < 2; });
+    // Member numbers are digits: the shorter is the smaller.
+    std::stable_sort(members.begin(), members.end(),
+                     [](const CommonMember& a, const CommonMember& b) {
+                         if (a.groups.size() != b.groups.size()) {
+                             return a.groups.size() > b.groups.size();
+                         }
+                         if (a.number.size() != b.number.size()) {
+                             return a.number.size() < b.number.size();
+                         }
+                         return a.number < b.number;
+                     });
+    return members;
+}
+
+std::vector<std::string> commonMemberHeadings() {
+    return {"QQ号", "昵称", "群数", "所在群"};
+}
 
 std::string outcomeText(const BatchGroupResult& result) {
     std::string text;
@@ -18,6 +105,11 @@ std::string outcomeText(const BatchGroupResult& result) {
         case BatchGroupResult::Outcome::Failed:
             text = "失败";
             break;
+        case BatchGroupResult::Outcome::Refused:
+            text = "无权限";
+            break;
+        case BatchGroupResult::Outcome::NotRun:
+            return result.reason.empty() ? "未提取" : "未提取（" + result.reason + "）";
     }
     if (!result.reason.empty()) {
         text += "：" + result.reason;
@@ -74,6 +166,9 @@ std::string writeBatchSummary(const std::filesystem::path& path,
         const double widths[] = {30, 14, 14, 10, 40};
         for (lxw_col_t c = 0; c < 5; ++c) {
             note(worksheet_set_column(sheet, c, c, widths[c], nullptr));
+        }
+        if (error == LXW_NO_ERROR) {
+            error = fillCommonMembers(workbook, results);
         }
         return error;
     });

@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
-// What became of each group of a batch extraction. It keeps nothing of the members themselves:
-// their data stays in the group's own files.
+#include "extract/MembershipChanges.h"
+
+// What became of each group of a batch extraction. Of the members it keeps only what the
+// summary's "共同成员" sheet needs; the rest stays in the group's own files.
 struct BatchGroupResult {
-    enum class Outcome { Complete, Incomplete, Failed };
+    // Refused: the member service would not give the members to this account. NotRun: the batch
+    // stopped before it came to the group.
+    enum class Outcome { Complete, Incomplete, Failed, Refused, NotRun };
 
     std::string name;
     std::string number;
@@ -18,9 +22,27 @@ struct BatchGroupResult {
     Outcome outcome = Outcome::Failed;
     // Why the group failed, or what else the user should know (a file that was not written).
     std::string reason;
+    // The members read, as memberSnapshot() gives them; empty when none were.
+    MemberSnapshot members;
 };
 
-// "完成", "不完整" or "失败", with the reason after a full-width colon where there is one.
+// A member found in two or more groups of a batch.
+struct CommonMember {
+    std::string number;
+    std::string nick;                 // as the first group that holds the member shows it
+    std::vector<std::string> groups;  // "name(number)" of each group, in the batch's order
+    bool operator==(const CommonMember&) const = default;
+};
+
+// Every member found in two or more of the groups, those in the most groups first, then by
+// number.
+std::vector<CommonMember> commonMembers(const std::vector<BatchGroupResult>& results);
+
+// The columns of the "共同成员" sheet.
+std::vector<std::string> commonMemberHeadings();
+
+// "完成", "不完整", "失败" or "无权限", with the reason after a full-width colon where there is
+// one; "未提取", with the reason in full-width parentheses.
 std::string outcomeText(const BatchGroupResult& result);
 
 // The headings of the summary's columns, in the window and in the workbook.
@@ -30,6 +52,7 @@ std::vector<std::string> batchSummaryHeadings();
 std::string batchSummaryFileName(const std::tm& when);
 
 // Writes the summary as a workbook: the headings bold in a frozen first row, one row per group,
-// the counts as numbers. Returns why it could not be written, or nothing when it was.
+// the counts as numbers; then the sheet "共同成员" of commonMembers(), with a filter. Returns
+// why it could not be written, or nothing when it was.
 std::string writeBatchSummary(const std::filesystem::path& path,
                               const std::vector<BatchGroupResult>& results);

@@ -5,43 +5,25 @@
 #include <cerrno>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <system_error>
 
 #include "extract/WriteProblem.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
-
-#ifdef _WIN32
-#include <process.h>
-#else
-#include <stdlib.h>
-#include <unistd.h>
-#endif
+#include "platform/PrivateFile.h"
+#include "platform/Utf8Text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A new, empty file of this process's own in the temporary folder; made with a name no one else
-// can have taken, as that folder is shared with every user.
-std::optional<fs::path> createPrivateFile(const fs::path& folder) {
-#ifdef _WIN32
-    return folder / ("orvanta-details-" + std::to_string(_getpid()) + ".xlsx");
-#else
-    std::string name = (folder / "orvanta-details-XXXXXX").string();
-    const int handle = ::mkstemp(name.data());
-    if (handle < 0) {
-        return std::nullopt;
-    }
-    ::close(handle);
-    return fs::path(name);
-#endif
-}
-
-// Writes every cell; the first error the library reports, or success.
-lxw_error fillSheet(lxw_workbook* workbook, const MemberDetails& details) {
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, kDetailsSheetName);
+// Writes every cell of a sheet with the table's headings and rows; a whole number in one of the
+// `numeric` columns as a number. The first error the library reports, or success.
+lxw_error fillTable(lxw_workbook* workbook, const char* name, const MemberDetails& details,
+                    const std::set<std::size_t>& numeric = {}) {
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, name);
     if (!sheet) {
         return LXW_ERROR_MEMORY_MALLOC_FAILED;
     }
@@ -89,6 +71,8 @@ lxw_error fillSheet(lxw_workbook* workbook, const MemberDetails& details) {
                                          ? minute
                                          : second;
                 note(worksheet_write_datetime(sheet, row, column, &when, format));
+            } else if (numeric.contains(c) && !cell.text.empty()) {
+                note(worksheet_write_number(sheet, row, column, std::stod(cell.text), nullptr));
             } else if (!cell.text.empty()) {
                 note(worksheet_write_string(sheet, row, column, cell.text.c_str(), text));
             }
@@ -110,10 +94,64 @@ lxw_error fillSheet(lxw_workbook* workbook, const MemberDetails& details) {
     return error;
 }
 
+DetailCell tableCell(std::string_view text) {
+    DetailCell cell;
+    cell.text = text.substr(0, utf8PrefixLength(text, kMaxDetailCharacters));
+    cell.date = parseDetailDate(cell.text);
+    return cell;
+}
+
+lxw_error fillChanges(lxw_workbook* workbook, const std::vector<MemberChange>& changes) {
+    MemberDetails table;
+    table.headings = changeHeadings();
+    table.members.reserve(changes.size());
+    for (const MemberChange& change : changes) {
+        std::vector<DetailCell>& row = table.members.emplace_back();
+        for (const std::string& text : changeCells(change)) {
+            row.push_back(tableCell(text));
+        }
+    }
+    return fillTable(workbook, kChangesSheetName, table);
+}
+
+std::string daysText(std::optional<int> days) {
+    return days ? std::to_string(*days) : std::string();
+}
+
+lxw_error fillActivity(lxw_workbook* workbook, const MemberSnapshot& members,
+                       const DetailDate& runDay) {
+    MemberDetails table;
+    table.headings = activityHeadings();
+    const std::vector<MemberActivity> rows = memberActivity(members, runDay);
+    table.members.reserve(rows.size());
+    for (const MemberActivity& row : rows) {
+        const SnapshotMember& m = row.member;
+        std::vector<DetailCell>& cells = table.members.emplace_back();
+        for (const std::string& text :
+             {m.number, m.card, m.nick, m.lastSpoke, daysText(row.daysSinceSpoke), m.joined,
+              daysText(row.daysSinceJoined), m.level}) {
+            cells.push_back(tableCell(text));
+        }
+    }
+    return fillTable(workbook, kActivitySheetName, table, {4, 6});
+}
+
+lxw_error fillWithHistory(lxw_workbook* workbook, const MemberDetails& details,
+                          const MembershipSheets& sheets) {
+    lxw_error error = fillTable(workbook, kDetailsSheetName, details);
+    if (error == LXW_NO_ERROR && sheets.changes) {
+        error = fillChanges(workbook, *sheets.changes);
+    }
+    if (error == LXW_NO_ERROR) {
+        error = fillActivity(workbook, sheets.members, sheets.runDay);
+    }
+    return error;
+}
+
 // Puts the workbook together in a private file of the system's temporary folder and hands its
 // bytes to `replace`.
 std::string writeWorkbook(const fs::path& path, const std::function<lxw_error(lxw_workbook*)>& fill,
-                          const std::function<std::error_code(std::string_view)>& replace) {
+                          const std::function<Result<void>(std::string_view)>& replace) {
     const fs::path folder = path.parent_path();
     std::error_code ec;
     const fs::file_status standing = fs::status(path, ec);
@@ -131,11 +169,10 @@ std::string writeWorkbook(const fs::path& path, const std::function<lxw_error(lx
     if (ec) {
         return "找不到系统的临时文件夹";
     }
-    const std::optional<fs::path> assembled = createPrivateFile(temporaryFolder);
+    // The temporary folder is shared with every user, so the file is one this call created itself.
+    const Result<fs::path> assembled = createPrivateFile(temporaryFolder, "orvanta-details-");
     if (!assembled) {
-        return "临时文件无法写入（" +
-               writeProblemText(std::error_code(errno, std::generic_category()), temporaryFolder) +
-               "）";
+        return "临时文件无法写入（" + writeProblemText(assembled.error(), temporaryFolder) + "）";
     }
     // The library takes file names as UTF-8 (on Windows it widens them itself), so a temporary
     // folder under a Chinese user name works too.
@@ -168,25 +205,56 @@ std::string writeWorkbook(const fs::path& path, const std::function<lxw_error(lx
         return "临时文件读不回来";
     }
 
-    if (const std::error_code error = replace(*bytes)) {
-        return writeProblemText(error, folder);
+    if (const Result<void> replaced = replace(*bytes); !replaced) {
+        return writeProblemText(replaced.error(), folder);
     }
     return {};
 }
 
 }  // namespace
 
+std::vector<std::string> activityHeadings() {
+    return {"QQ号",       "群名片",   "昵称",     "最后发言",
+            "未发言天数", "入群时间", "入群天数", "等级(积分)"};
+}
+
 std::string writeDetailsWorkbook(const fs::path& path, const MemberDetails& details) {
     return writeWorkbookFile(path, [&details](lxw_workbook* workbook) {
-        return static_cast<int>(fillSheet(workbook, details));
+        return static_cast<int>(fillTable(workbook, kDetailsSheetName, details));
     });
 }
 
 std::string writeDetailsWorkbook(const fs::path& path, const MemberDetails& details,
                                  const FileOpener& opener) {
     return writeWorkbook(
-        path, [&details](lxw_workbook* workbook) { return fillSheet(workbook, details); },
+        path,
+        [&details](lxw_workbook* workbook) {
+            return fillTable(workbook, kDetailsSheetName, details);
+        },
         [&path, &opener](std::string_view bytes) { return replaceFile(path, bytes, opener); });
+}
+
+std::string writeDetailsWorkbook(const fs::path& path, const MemberDetails& details,
+                                 const MembershipSheets& sheets) {
+    return writeWorkbookFile(path, [&details, &sheets](lxw_workbook* workbook) {
+        return static_cast<int>(fillWithHistory(workbook, details, sheets));
+    });
+}
+
+std::string writeDetailsWorkbook(const fs::path& path, const MemberDetails& details,
+                                 const MembershipSheets& sheets, const FileOpener& opener) {
+    return writeWorkbook(
+        path,
+        [&details, &sheets](lxw_workbook* workbook) {
+            return fillWithHistory(workbook, details, sheets);
+        },
+        [&path, &opener](std::string_view bytes) { return replaceFile(path, bytes, opener); });
+}
+
+std::string writeChangesWorkbook(const fs::path& path, const std::vector<MemberChange>& changes) {
+    return writeWorkbookFile(path, [&changes](lxw_workbook* workbook) {
+        return static_cast<int>(fillChanges(workbook, changes));
+    });
 }
 
 std::string writeWorkbookFile(const fs::path& path, const std::function<int(lxw_workbook*)>& fill) {

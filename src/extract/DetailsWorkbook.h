@@ -2,15 +2,37 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "extract/MemberDetails.h"
+#include "extract/MembershipChanges.h"
 #include "platform/FileReplace.h"
 
 struct lxw_workbook;
 
 // The sheet that holds the members in the details workbook.
 inline constexpr const char* kDetailsSheetName = "成员详情";
+// The sheets the membership history adds after it.
+inline constexpr const char* kChangesSheetName = "成员变动";
+inline constexpr const char* kActivitySheetName = "活跃度";
+
+// What the membership history adds to a run's details workbook.
+struct MembershipSheets {
+    // The changes since the group's previous complete run. Nothing on the group's first run:
+    // there is nothing to compare with, and the workbook then has no "成员变动" sheet rather
+    // than an empty one that would read as "nothing changed".
+    std::optional<std::vector<MemberChange>> changes;
+    // The run's members, for "活跃度".
+    MemberSnapshot members;
+    // The day of the run, from which "活跃度" counts the days.
+    DetailDate runDay;
+};
+
+// The columns of "活跃度": number, card, nick, last message, days since it, join date, days
+// since joining, level.
+std::vector<std::string> activityHeadings();
 
 // Writes the details as an .xlsx workbook: the headings in a bold, frozen first row with an
 // auto-filter, then one row per member; dates as date cells, everything else as text. The
@@ -20,6 +42,19 @@ inline constexpr const char* kDetailsSheetName = "成员详情";
 std::string writeDetailsWorkbook(const std::filesystem::path& path, const MemberDetails& details);
 std::string writeDetailsWorkbook(const std::filesystem::path& path, const MemberDetails& details,
                                  const FileOpener& opener);
+
+// The same workbook with the history's sheets after the first, which is written exactly as
+// above: "成员变动" (when there are changes to show, one row each, in changeHeadings()'s columns)
+// and "活跃度" (every member, the longest silent first, the days as numbers). Both have their
+// headings bold in a frozen first row with an auto-filter, and dates as date cells.
+std::string writeDetailsWorkbook(const std::filesystem::path& path, const MemberDetails& details,
+                                 const MembershipSheets& sheets);
+std::string writeDetailsWorkbook(const std::filesystem::path& path, const MemberDetails& details,
+                                 const MembershipSheets& sheets, const FileOpener& opener);
+
+// A workbook of the "成员变动" sheet alone, for two runs picked in the history window.
+std::string writeChangesWorkbook(const std::filesystem::path& path,
+                                 const std::vector<MemberChange>& changes);
 
 // Puts a workbook together with `fill`, which returns the first error of the workbook library
 // (0 for none), and replaces `path` with it as the details workbook is replaced. Returns why it

@@ -70,18 +70,32 @@ struct SheetFields {
     std::string number;
 };
 
-std::string column(std::string text) {
-    for (char& c : text) {
-        if (c == '\t') {
-            c = ' ';
+bool startsFormula(char c) {
+    return c == '=' || c == '+' || c == '-' || c == '@';
+}
+
+// One tab-separated cell of a sheet. A tab inside the text would move the next column, so it
+// becomes a space. Spreadsheets opening the sheet run a cell that starts with "=", "+", "-" or
+// "@" as a formula, and members choose their own names: such a cell gets a leading "'", which
+// makes Excel and WPS take it as text. A spreadsheet also starts a new row at a lone CR or LF,
+// which a card file of an earlier run may hold, so the text after one is guarded the same way.
+std::string sheetCell(std::string_view text) {
+    std::string cell;
+    cell.reserve(text.size() + 1);
+    bool rowStart = true;
+    for (const char c : text) {
+        if (rowStart && startsFormula(c)) {
+            cell += '\'';
         }
+        cell += c == '\t' ? ' ' : c;
+        rowStart = c == '\r' || c == '\n';
     }
-    return text;
+    return cell;
 }
 
 std::string sheetLine(const SheetFields& fields, std::string_view numberEnd) {
-    return column(fields.name2) + '\t' + column(fields.name3) + '\t' + column(fields.number) +
-           std::string(numberEnd);
+    return sheetCell(fields.name2) + '\t' + sheetCell(fields.name3) + '\t' +
+           sheetCell(fields.number + std::string(numberEnd));
 }
 
 SheetFields fieldsOfRecord(std::string_view line) {
@@ -174,9 +188,9 @@ StagedLines composeStagedLines(std::string_view a, std::string_view b, std::stri
         names.append("(").append(b).append(")");
     }
     std::string card = names + "：" + std::string(c);
-    // As in the record sheets, a tab inside a name or the number would move the number's column.
-    std::string numberSheet = column(names) + '\t' + column(std::string(c));
-    std::string emailSheet = numberSheet + std::string(mailSuffix);
+    std::string numberSheet = sheetCell(names) + '\t' + sheetCell(c);
+    std::string emailSheet =
+        sheetCell(names) + '\t' + sheetCell(std::string(c) + std::string(mailSuffix));
     return {std::move(card), std::move(numberSheet), std::move(emailSheet)};
 }
 

@@ -22,7 +22,10 @@ ScanLists buildScanLists(const MemberRows& rows, ScanVariant variant, std::strin
 
 // What one read-back pass of the staged variant writes, from a (a line of NicknameList2), b (of
 // NicknameList3) and c (of NumberList); none of them carries a line end. A sheet line has two
-// columns, the names and the number, so a tab inside them becomes a space there.
+// columns, the names and the number, so a tab inside them becomes a space there. In every sheet,
+// a cell that starts with "=", "+", "-" or "@" is written with a leading "'", so that a
+// spreadsheet shows it as text rather than running it as a formula; the lists and the card file
+// keep the names as the page shows them.
 struct StagedLines {
     std::string card;
     std::string numberSheet;

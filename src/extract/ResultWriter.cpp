@@ -36,8 +36,9 @@ std::vector<fs::path> txtFilesIn(const fs::path& folder) {
 // Written beside the old file and renamed over it, so that a disk that runs full keeps the old
 // file whole rather than a shortened one.
 bool writeResultFile(const fs::path& path, std::string_view text, WriteFailures& failures) {
-    if (const std::error_code error = replaceAnsiFile(path, std::string(text).append(kCrLf))) {
-        failures.push_back({utf8FromPath(path), error});
+    if (const Result<void> written = replaceAnsiFile(path, std::string(text).append(kCrLf));
+        !written) {
+        failures.push_back({utf8FromPath(path), written.error().code});
         return false;
     }
     return true;
@@ -50,8 +51,8 @@ void writeSheetIfChanged(const fs::path& path, const std::string& text, const st
     if (readFileBytes(path) == bytes) {
         return;
     }
-    if (const std::error_code error = replaceAnsiFile(path, text)) {
-        failures.push_back({utf8FromPath(path), error});
+    if (const Result<void> written = replaceAnsiFile(path, text); !written) {
+        failures.push_back({utf8FromPath(path), written.error().code});
     }
 }
 
@@ -94,11 +95,11 @@ public:
         return open_;
     }
     void close(WriteFailures& failures) {
-        const std::error_code error =
+        const Result<void> written =
             open_ ? replaceAnsiFile(path_, text_)
-                  : std::make_error_code(std::errc::no_such_file_or_directory);
-        if (error) {
-            failures.push_back({utf8FromPath(path_), error});
+                  : Error(std::make_error_code(std::errc::no_such_file_or_directory));
+        if (!written) {
+            failures.push_back({utf8FromPath(path_), written.error().code});
         }
     }
 

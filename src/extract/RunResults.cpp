@@ -33,7 +33,7 @@ bool groupHasResults(const RunRequest& request) {
 }
 
 RunOutcome writeRunResults(const RunRequest& request, const MemberTable& table,
-                           std::optional<int> membersShown, bool readFailed,
+                           std::optional<int> membersShown, bool incomplete,
                            std::string_view mailSuffix) {
     RunOutcome outcome;
     outcome.rowsRead = memberRowsIn(table.rows);
@@ -41,9 +41,13 @@ RunOutcome writeRunResults(const RunRequest& request, const MemberTable& table,
     // A group has at least its owner: a read without a member row found the list not loaded,
     // whatever count the page showed, if any.
     outcome.cutShort =
-        readFailed || outcome.rowsRead == 0 || (membersShown && outcome.rowsRead < *membersShown);
+        incomplete || outcome.rowsRead == 0 || (membersShown && outcome.rowsRead < *membersShown);
     if (outcome.cutShort && groupHasResults(request)) {
         outcome.earlierKept = true;
+        return outcome;
+    }
+    // Empty lists would only look like a group without members.
+    if (outcome.rowsRead == 0) {
         return outcome;
     }
     const ScanLists lists = buildScanLists(table.rows, request.variant, mailSuffix);

@@ -34,7 +34,8 @@ bool groupHasResults(const RunRequest& request);
 // Writes the group's address, number and card files (and, in the staged variant, its sheets
 // under their ".txt" names) from the rows read. A read that failed (no answer, or the page gone)
 // or gave fewer rows than the page showed never replaces the group's earlier files; where the
-// group has none, what was read is written so that the user has something.
+// group has none, what was read is written so that the user has something. A read of no member
+// writes nothing.
 RunOutcome writeRunResults(const RunRequest& request, const MemberTable& table,
-                           std::optional<int> membersShown, bool readFailed,
+                           std::optional<int> membersShown, bool incomplete,
                            std::string_view mailSuffix);

@@ -52,3 +52,7 @@ std::string writeProblemText(const std::error_code& error, const fs::path& folde
             return error.message();
     }
 }
+
+std::string writeProblemText(const Error& error, const fs::path& folder) {
+    return error.reason.empty() ? writeProblemText(error.code, folder) : error.reason;
+}

@@ -4,5 +4,9 @@
 #include <string>
 #include <system_error>
 
+#include "platform/Result.h"
+
 // Why a file in `folder` could not be written, in Chinese, from the error the system reported.
 std::string writeProblemText(const std::error_code& error, const std::filesystem::path& folder);
+// The same for a failed Result: its reason where it has one, else its system error's text.
+std::string writeProblemText(const Error& error, const std::filesystem::path& folder);

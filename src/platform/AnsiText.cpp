@@ -99,6 +99,6 @@ bool writeAnsiFile(const fs::path& path, std::string_view utf8) {
     return !out.fail();
 }
 
-std::error_code replaceAnsiFile(const fs::path& path, std::string_view utf8) {
+Result<void> replaceAnsiFile(const fs::path& path, std::string_view utf8) {
     return replaceFile(path, encodeAnsi(utf8));
 }

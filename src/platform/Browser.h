@@ -66,6 +66,34 @@ struct ChooserGroup {
     bool operator==(const ChooserGroup&) const = default;
 };
 
+// One answer of the member service to a request the page itself sent, as the page's own answer
+// observer saw it: which list was asked for, for which group and which members, and what came
+// back. A field the request or the answer did not hold is absent. The observer also tells of each
+// request as it is sent, before its answer.
+struct ServiceAnswer {
+    enum class List { Groups, Members };
+    List list = List::Members;
+    std::string group;
+    std::optional<int> first;      // "st"
+    std::optional<int> last;       // "end", inclusive
+    std::optional<int> errorCode;  // "ec"; absent when the answer was no JSON object
+    std::string errorText;         // "em"
+    std::optional<int> count;      // the group's member count
+    int returned = 0;              // members in the answer
+    // False when the page has only sent the request: its answer is still on its way.
+    bool answered = true;
+    bool operator==(const ServiceAnswer&) const = default;
+};
+
+// How a click on a group's entry in the page's group chooser went.
+enum class ChooserClick {
+    Clicked,
+    // The chooser was not in the document: it has been asked to open, and may list the group
+    // once the page has built it.
+    Opening,
+    NotListed,
+};
+
 // The embedded browser as the program uses it. A real engine answers page reads
 // asynchronously, so every read takes a callback; an engine may also call it before the read
 // returns, late, or never. A read of a page that is not there answers with nothing.
@@ -93,14 +121,17 @@ public:
     // to open it, and answers with an empty list; nothing when the page cannot be read.
     virtual void readGroupChooser(
         std::function<void(const std::optional<std::vector<ChooserGroup>>&)> done) = 0;
-    // Opens a group as a person does, by a click on its entry in the chooser; false when the
-    // chooser has no such entry.
+    // Opens a group as a person does, by a click on its entry in the chooser, opening the
+    // chooser first where the page builds it only on demand.
     virtual void openChooserGroup(const std::string& number,
-                                  std::function<void(const std::optional<bool>&)> done) = 0;
+                                  std::function<void(const std::optional<ChooserClick>&)> done) = 0;
 
     // Called with the address when the top-level page has finished loading, and whenever the
     // top-level address changes within the page (picking a group changes only its fragment).
     std::function<void(const std::string& url)> onDocumentComplete;
+    // Called for every answer of the member service to the page's own requests, in the order
+    // they came, once the page has had the answer itself.
+    std::function<void(const ServiceAnswer&)> onServiceAnswer;
     // Called when the page's renderer process has ended (a crash, or out of memory): the page is
     // gone, and no read will be answered until it is loaded again.
     std::function<void()> onPageGone;

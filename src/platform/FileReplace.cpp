@@ -50,28 +50,29 @@ std::optional<std::string> readFileBytes(const fs::path& path) {
     return bytes;
 }
 
-FreshFile createFreshFile(const fs::path& folder, fs::perms mode, const FileOpener& opener) {
-    FreshFile fresh;
+Result<FreshFile> createFreshFile(const fs::path& folder, fs::perms mode,
+                                  const FileOpener& opener) {
+    std::error_code error;
     for (int attempt = 0; attempt < 8; ++attempt) {
+        FreshFile fresh;
         fresh.path = folder / pathFromUtf8("~orvanta-" + randomToken() + ".tmp");
         fresh.handle = opener.createNew(fresh.path, mode);
         if (fresh.handle != -1) {
-            fresh.error.clear();
-            break;
+            return fresh;
         }
-        fresh.error = std::error_code(errno, std::generic_category());
-        if (fresh.error != std::errc::file_exists) {
+        error = std::error_code(errno, std::generic_category());
+        if (error != std::errc::file_exists) {
             break;
         }
     }
-    return fresh;
+    return Error(error);
 }
 
 void setFileOpener(const FileOpener* opener) {
     chosenOpener.store(opener);
 }
 
-std::error_code replaceFile(const fs::path& path, std::string_view bytes) {
+Result<void> replaceFile(const fs::path& path, std::string_view bytes) {
     if (const FileOpener* opener = chosenOpener.load()) {
         return replaceFile(path, bytes, *opener);
     }

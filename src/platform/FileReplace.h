@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/Result.h"
+
 // Reading a file whole and replacing its content safely.
 
 // The whole file as bytes; nothing when it cannot be opened or read.
@@ -23,16 +25,16 @@ public:
     virtual int openForWriting(const std::filesystem::path& path) const;
 };
 
-// Replaces the file's whole content with bytes and returns why it could not, or an empty error
-// when it did. The new content is written to a fresh file beside it and renamed over it, so that
+// Replaces the file's whole content with bytes, or gives the system's error that kept it from
+// doing so. The new content is written to a fresh file beside it and renamed over it, so that
 // a crash leaves the old or the new content and never a mix.
 // A symbolic link stays a link and its target gets the content; the file keeps its permissions
 // and owner. A file with several hard links, one in a folder that allows no new file, and one
 // whose owner cannot be restored are overwritten in place instead. A file that cannot be opened
 // for writing is left untouched; a missing one is created with the default permissions.
-std::error_code replaceFile(const std::filesystem::path& path, std::string_view bytes);
-std::error_code replaceFile(const std::filesystem::path& path, std::string_view bytes,
-                            const FileOpener& opener);
+Result<void> replaceFile(const std::filesystem::path& path, std::string_view bytes);
+Result<void> replaceFile(const std::filesystem::path& path, std::string_view bytes,
+                         const FileOpener& opener);
 
 // Gives the file at `from` the name `to` unless a file already has that name; where names are
 // compared without letter case (Windows), also one that differs only in case. Why not, or an
@@ -45,11 +47,10 @@ std::error_code renameWithoutReplacing(const std::filesystem::path& from,
 void setFileOpener(const FileOpener* opener);
 
 // The fresh file a replace writes first: a new file under an unused name in folder, open for
-// writing, or the reason none could be made (handle -1).
+// writing, or the system's error that kept it from being made.
 struct FreshFile {
     std::filesystem::path path;
     int handle = -1;
-    std::error_code error;
 };
-FreshFile createFreshFile(const std::filesystem::path& folder, std::filesystem::perms mode,
-                          const FileOpener& opener);
+Result<FreshFile> createFreshFile(const std::filesystem::path& folder, std::filesystem::perms mode,
+                                  const FileOpener& opener);

@@ -139,8 +139,11 @@ int FileOpener::openForWriting(const fs::path& path) const {
     return ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
 }
 
-std::error_code replaceFile(const fs::path& path, std::string_view bytes,
-                            const FileOpener& opener) {
+namespace {
+
+// Every way out gives the system's error, or none once the content is in place.
+std::error_code replaceContent(const fs::path& path, std::string_view bytes,
+                               const FileOpener& opener) {
     if (!path.has_filename()) {
         return errorOf(std::errc::is_a_directory);
     }
@@ -154,17 +157,18 @@ std::error_code replaceFile(const fs::path& path, std::string_view bytes,
     }
     const fs::path folder = target->path.parent_path();
     if (!target->status) {
-        const FreshFile fresh = createFreshFile(folder, static_cast<fs::perms>(0666), opener);
-        if (fresh.handle == kNoHandle) {
-            return fresh.error;
+        const Result<FreshFile> fresh =
+            createFreshFile(folder, static_cast<fs::perms>(0666), opener);
+        if (!fresh) {
+            return fresh.error().code;
         }
-        error = overwriteAndClose(fresh.handle, bytes);
-        if (!error && ::rename(fresh.path.c_str(), target->path.c_str()) != 0) {
+        error = overwriteAndClose(fresh->handle, bytes);
+        if (!error && ::rename(fresh->path.c_str(), target->path.c_str()) != 0) {
             error = lastError();
         }
         std::error_code ignored;
         if (error) {
-            fs::remove(fresh.path, ignored);
+            fs::remove(fresh->path, ignored);
             return error;
         }
         syncFolder(folder);
@@ -185,30 +189,30 @@ std::error_code replaceFile(const fs::path& path, std::string_view bytes,
     if (old.st_nlink > 1) {
         return overwriteAndClose(inPlace, bytes);
     }
-    const FreshFile fresh =
+    const Result<FreshFile> fresh =
         createFreshFile(folder, static_cast<fs::perms>(old.st_mode & 0777), opener);
-    if (fresh.handle == kNoHandle) {
-        if (deniedByFolder(fresh.error)) {
+    if (!fresh) {
+        if (deniedByFolder(fresh.error().code)) {
             return overwriteAndClose(inPlace, bytes);
         }
         closeQuietly(inPlace);
-        return fresh.error;
+        return fresh.error().code;
     }
     std::error_code ignored;
-    if (!takeOverOwnerAndMode(fresh.handle, old)) {
-        closeQuietly(fresh.handle);
-        fs::remove(fresh.path, ignored);
+    if (!takeOverOwnerAndMode(fresh->handle, old)) {
+        closeQuietly(fresh->handle);
+        fs::remove(fresh->path, ignored);
         return overwriteAndClose(inPlace, bytes);
     }
-    error = overwriteAndClose(fresh.handle, bytes);
+    error = overwriteAndClose(fresh->handle, bytes);
     if (error) {
-        fs::remove(fresh.path, ignored);
+        fs::remove(fresh->path, ignored);
         closeQuietly(inPlace);
         return error;
     }
-    if (::rename(fresh.path.c_str(), target->path.c_str()) != 0) {
+    if (::rename(fresh->path.c_str(), target->path.c_str()) != 0) {
         error = lastError();
-        fs::remove(fresh.path, ignored);
+        fs::remove(fresh->path, ignored);
         if (deniedByFolder(error)) {
             return overwriteAndClose(inPlace, bytes);
         }
@@ -218,6 +222,12 @@ std::error_code replaceFile(const fs::path& path, std::string_view bytes,
     closeQuietly(inPlace);
     syncFolder(folder);
     return {};
+}
+
+}  // namespace
+
+Result<void> replaceFile(const fs::path& path, std::string_view bytes, const FileOpener& opener) {
+    return resultOf(replaceContent(path, bytes, opener));
 }
 
 std::error_code renameWithoutReplacing(const fs::path& from, const fs::path& to) {

@@ -109,8 +109,11 @@ int FileOpener::openForWriting(const fs::path& path) const {
     return _wopen(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
 }
 
-std::error_code replaceFile(const fs::path& path, std::string_view bytes,
-                            const FileOpener& opener) {
+namespace {
+
+// Every way out gives the system's error, or none once the content is in place.
+std::error_code replaceContent(const fs::path& path, std::string_view bytes,
+                               const FileOpener& opener) {
     if (!path.has_filename()) {
         return std::make_error_code(std::errc::is_a_directory);
     }
@@ -122,16 +125,16 @@ std::error_code replaceFile(const fs::path& path, std::string_view bytes,
         if (missing != ERROR_FILE_NOT_FOUND) {
             return errorFromWindows(missing);
         }
-        const FreshFile fresh = createFreshFile(folder, kFreshMode, opener);
-        if (fresh.handle == kNoHandle) {
-            return fresh.error;
+        const Result<FreshFile> fresh = createFreshFile(folder, kFreshMode, opener);
+        if (!fresh) {
+            return fresh.error().code;
         }
-        std::error_code error = overwriteAndClose(fresh.handle, bytes);
+        std::error_code error = overwriteAndClose(fresh->handle, bytes);
         if (!error) {
-            error = moveOver(fresh.path, path);
+            error = moveOver(fresh->path, path);
         }
         if (error) {
-            fs::remove(fresh.path, ignored);
+            fs::remove(fresh->path, ignored);
         }
         return error;
     }
@@ -153,25 +156,25 @@ std::error_code replaceFile(const fs::path& path, std::string_view bytes,
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || linkCount(inPlace) > 1) {
         return overwriteAndClose(inPlace, bytes);
     }
-    const FreshFile fresh = createFreshFile(folder, kFreshMode, opener);
-    if (fresh.handle == kNoHandle) {
-        if (deniedByFolder(fresh.error)) {
+    const Result<FreshFile> fresh = createFreshFile(folder, kFreshMode, opener);
+    if (!fresh) {
+        if (deniedByFolder(fresh.error().code)) {
             return overwriteAndClose(inPlace, bytes);
         }
         _close(inPlace);
-        return fresh.error;
+        return fresh.error().code;
     }
-    std::error_code error = overwriteAndClose(fresh.handle, bytes);
+    std::error_code error = overwriteAndClose(fresh->handle, bytes);
     // Windows refuses to replace a file that is open without shared deletion, as ours is.
     _close(inPlace);
     if (!error) {
-        error = putInPlace(fresh.path, path);
+        error = putInPlace(fresh->path, path);
     }
     if (!error) {
         keepAttributes(path, attributes);
         return {};
     }
-    fs::remove(fresh.path, ignored);
+    fs::remove(fresh->path, ignored);
     if (deniedByFolder(error)) {
         const Handle again = opener.openForWriting(path);
         if (again != kNoHandle) {
@@ -179,6 +182,12 @@ std::error_code replaceFile(const fs::path& path, std::string_view bytes,
         }
     }
     return error;
+}
+
+}  // namespace
+
+Result<void> replaceFile(const fs::path& path, std::string_view bytes, const FileOpener& opener) {
+    return resultOf(replaceContent(path, bytes, opener));
 }
 
 std::error_code renameWithoutReplacing(const fs::path& from, const fs::path& to) {

@@ -16,6 +16,9 @@ public:
     virtual bool openFolder(const std::string& path) = 0;
     // Opens the file with the application the desktop has for its kind (a text editor for .txt).
     virtual bool openFile(const std::string& path) = 0;
+    // Opens a text file of the program's (an address list, a merge) for the user to read: in
+    // Notepad on Windows, with the desktop's text editor elsewhere.
+    virtual bool openTextFile(const std::string& path) = 0;
     // Opens the address in the user's default web browser.
     virtual bool openUrl(const std::string& url) = 0;
 };

@@ -51,6 +51,10 @@ bool ShellLauncher::openFile(const std::string& path) {
     return shellOpen(path);
 }
 
+bool ShellLauncher::openTextFile(const std::string& path) {
+    return launch("notepad.exe", {path});
+}
+
 bool ShellLauncher::openUrl(const std::string& url) {
     return shellOpen(url);
 }

@@ -52,9 +52,10 @@ bool CommandRun::pumpIfDue() {
     return gate_.clock_.nowMs() - lastPump_ < kPumpIntervalMs || pump();
 }
 
-std::optional<bool> CommandRun::replaceFile(const std::string& path, std::string_view bytes) {
+std::optional<Result<void>> CommandRun::replaceFile(const std::string& path,
+                                                    std::string_view bytes) {
     auto writing =
-        std::async(std::launch::async, [&] { return !::replaceFile(pathFromUtf8(path), bytes); });
+        std::async(std::launch::async, [&] { return ::replaceFile(pathFromUtf8(path), bytes); });
     const auto untilDue = [this] {
         return std::chrono::milliseconds(std::clamp<std::int64_t>(
             kPumpIntervalMs - (gate_.clock_.nowMs() - lastPump_), 1, kPumpIntervalMs));

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/Dialogs.h"
+#include "platform/Result.h"
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
 
@@ -51,8 +52,9 @@ public:
     bool pump();
     bool pumpIfDue();
     // Writes on a worker thread, letting events run meanwhile, as flushing a large file to a slow
-    // disk can take longer than the window may wait. Nothing when the window closed meanwhile.
-    std::optional<bool> replaceFile(const std::string& path, std::string_view bytes);
+    // disk can take longer than the window may wait. Nothing when the window closed meanwhile,
+    // else the write's result.
+    std::optional<Result<void>> replaceFile(const std::string& path, std::string_view bytes);
 
 private:
     CommandGate& gate_;

@@ -36,12 +36,7 @@ bool CommandSteps::confirm(std::string_view text) {
 }
 
 void CommandSteps::openTextFile(const std::string& path) {
-#ifdef _WIN32
-    const bool opened = launcher_.launch("notepad.exe", {path});
-#else
-    const bool opened = launcher_.openFile(path);
-#endif
-    if (!opened) {
+    if (!launcher_.openTextFile(path)) {
         inform(cannotOpenText(nameOf(path)));
     }
 }
@@ -68,7 +63,7 @@ std::optional<CommandSteps::MergeRun> CommandSteps::mergeFiles(
 
 bool CommandSteps::writeOutput(const std::string& path, std::string_view bytes, CommandRun& run) {
     const bool existed = isOrdinaryFile(path);
-    const std::optional<bool> written = run.replaceFile(path, bytes);
+    const std::optional<Result<void>> written = run.replaceFile(path, bytes);
     if (!written) {
         return false;
     }

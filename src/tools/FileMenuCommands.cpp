@@ -125,7 +125,8 @@ void FileMenuCommands::Mnu_Convert() {
         } else if (sameFile(input, output)) {
             unwritten.push_back(name);
         } else {
-            const std::optional<bool> written = run.replaceFile(output, toSingleLine(*bytes));
+            const std::optional<Result<void>> written =
+                run.replaceFile(output, toSingleLine(*bytes));
             if (!written) {
                 return;
             }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ErrorOf.h"
 #include "TempFolder.h"
 #include "platform/Utf8Text.h"
 
@@ -215,10 +216,10 @@ TEST(AnsiTextFiles, ReadAndWriteFailWhereNoFileCanBe) {
 TEST(AnsiTextFiles, AtomicReplaceSwapsContentAndLeavesNoOtherFile) {
     TempFolder temp;
     const fs::path file = temp.path() / "Wodequn.txt";
-    ASSERT_EQ(replaceAnsiFile(file, "群|1|2\r\n"), std::error_code());
+    ASSERT_EQ(errorOf(replaceAnsiFile(file, "群|1|2\r\n")), std::error_code());
     EXPECT_EQ(readBytes(file), "\xC8\xBA|1|2\r\n");
     writeBytes(file, "old content that is longer than the new");
-    ASSERT_EQ(replaceAnsiFile(file, ""), std::error_code());
+    ASSERT_EQ(errorOf(replaceAnsiFile(file, "")), std::error_code());
     EXPECT_EQ(readBytes(file), "");
     EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"Wodequn.txt"});
 }
@@ -229,12 +230,12 @@ TEST(AnsiTextFiles, FailedAtomicReplaceLeavesTargetAndFolderAsTheyWere) {
     fs::create_directory(target);
     writeBytes(target / "inside.txt", "kept");
 
-    EXPECT_EQ(replaceAnsiFile(target, "new"), std::errc::is_a_directory);
+    EXPECT_EQ(errorOf(replaceAnsiFile(target, "new")), std::errc::is_a_directory);
     EXPECT_TRUE(fs::is_directory(target));
     EXPECT_EQ(readBytes(target / "inside.txt"), "kept");
     EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"Wodequn.txt"});
 
-    EXPECT_EQ(replaceAnsiFile(temp.path() / "no-folder" / "Wodequn.txt", "new"),
+    EXPECT_EQ(errorOf(replaceAnsiFile(temp.path() / "no-folder" / "Wodequn.txt", "new")),
               std::errc::no_such_file_or_directory);
     EXPECT_FALSE(fs::exists(temp.path() / "no-folder"));
 }

@@ -91,6 +91,24 @@ TEST(ShellLauncher, StartsAProgramOfTheSystemAndReportsOneThatIsMissing) {
     EXPECT_FALSE(launcher.launch("", {}));
     EXPECT_FALSE(launcher.openFile("Z:\\orvanta\\no such folder\\AllEmail.txt"));
 }
+
+// The program's text files go to Notepad, never to whatever the shell has for ".txt"; the start
+// is recorded here, as Notepad would open a box for a file that is not there.
+TEST(ShellLauncher, OpensTextFilesInNotepad) {
+    struct RecordingLauncher : ShellLauncher {
+        std::vector<std::vector<std::string>> started;
+        bool launch(const std::string& program,
+                    const std::vector<std::string>& arguments) override {
+            started.push_back({program});
+            started.back().insert(started.back().end(), arguments.begin(), arguments.end());
+            return true;
+        }
+    } launcher;
+    EXPECT_TRUE(launcher.openTextFile("C:\\我的 文件\\AllEmail.txt"));
+    EXPECT_EQ(
+        launcher.started,
+        (std::vector<std::vector<std::string>>{{"notepad.exe", "C:\\我的 文件\\AllEmail.txt"}}));
+}
 #else
 // Where the system cannot split it, the rules for backslashes and quotes are checked by a split
 // written from them.

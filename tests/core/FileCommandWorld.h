@@ -110,11 +110,7 @@ struct World {
 };
 
 inline FakeLauncher::Launch openedInEditor(const std::string& path) {
-#ifdef _WIN32
-    return {"program", "notepad.exe", {path}};
-#else
-    return {"file", path, {}};
-#endif
+    return {"text", path, {}};
 }
 
 inline void expectCaptions(const FakeDialogs& dialogs) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ErrorOf.h"
 #include "TempFolder.h"
 
 #ifdef _WIN32
@@ -101,7 +102,7 @@ TEST(FileReplace, OpeningFailuresChooseBetweenRenameInPlaceAndNothing) {
         opener.createError = c.createError;
         opener.openError = c.openError;
 
-        const std::error_code error = replaceFile(file, "new", opener);
+        const std::error_code error = errorOf(replaceFile(file, "new", opener));
 
         EXPECT_EQ(!error, c.replaced) << error.message();
         if (!c.replaced) {
@@ -125,7 +126,7 @@ TEST(FileReplace, EveryHardLinkedNameSeesTheNewContent) {
     writeBytes(file, "old content, longer than the new one");
     fs::create_hard_link(file, other);
 
-    ASSERT_EQ(replaceFile(file, "new"), std::error_code());
+    ASSERT_EQ(errorOf(replaceFile(file, "new")), std::error_code());
 
     EXPECT_EQ(readBytes(other), "new");
     EXPECT_EQ(identityOf(file), identityOf(other));
@@ -143,7 +144,7 @@ TEST(FileReplace, ReadOnlyFileIsLeftWholeAndTheReasonSaysSo) {
     writeBytes(file, "old");
     ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
 
-    EXPECT_EQ(replaceFile(file, "new"), std::errc::permission_denied);
+    EXPECT_EQ(errorOf(replaceFile(file, "new")), std::errc::permission_denied);
 
     EXPECT_EQ(readBytes(file), "old");
     EXPECT_NE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
@@ -158,7 +159,7 @@ TEST(FileReplace, ReplacedFileKeepsItsAttributes) {
     const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
     ASSERT_TRUE(SetFileAttributesW(file.c_str(), kept));
 
-    ASSERT_EQ(replaceFile(file, "new"), std::error_code());
+    ASSERT_EQ(errorOf(replaceFile(file, "new")), std::error_code());
 
     EXPECT_EQ(readBytes(file), "new");
     EXPECT_EQ(GetFileAttributesW(file.c_str()) & kept, kept);
@@ -173,7 +174,7 @@ TEST(FileReplace, FileOpenElsewhereWithoutSharingIsLeftAsItWas) {
         CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(locked, INVALID_HANDLE_VALUE);
 
-    const std::error_code error = replaceFile(file, "new");
+    const std::error_code error = errorOf(replaceFile(file, "new"));
 
     CloseHandle(locked);
     EXPECT_TRUE(error);
@@ -229,7 +230,7 @@ TEST(FileReplace, SymbolicLinkStaysALinkAndItsTargetGetsTheContent) {
         std::sort(appNames.begin(), appNames.end());
         FailingOpener opener;
 
-        ASSERT_EQ(replaceFile(app / "Wodequn.txt", "new list", opener), std::error_code());
+        ASSERT_EQ(errorOf(replaceFile(app / "Wodequn.txt", "new list", opener)), std::error_code());
 
         EXPECT_EQ(readBytes(data / c.targetName), "new list");
         for (const auto& [name, to] : c.links) {
@@ -247,7 +248,8 @@ TEST(FileReplace, LinkLoopFailsAndLeavesTheLinks) {
     TempFolder temp;
     fs::create_symlink("b", temp.path() / "a");
     fs::create_symlink("a", temp.path() / "b");
-    EXPECT_EQ(replaceFile(temp.path() / "a", "new"), std::errc::too_many_symbolic_link_levels);
+    EXPECT_EQ(errorOf(replaceFile(temp.path() / "a", "new")),
+              std::errc::too_many_symbolic_link_levels);
     EXPECT_EQ(fs::read_symlink(temp.path() / "a"), "b");
     EXPECT_EQ(fs::read_symlink(temp.path() / "b"), "a");
     EXPECT_EQ(namesIn(temp.path()), (std::vector<std::string>{"a", "b"}));
@@ -260,7 +262,7 @@ TEST(FileReplace, PermissionsOfTheOldFileAreKeptWhateverTheUmask) {
         const fs::path file = temp.path() / "Wodequn.txt";
         writeBytes(file, "old");
         fs::permissions(file, static_cast<fs::perms>(mode));
-        ASSERT_EQ(replaceFile(file, "new"), std::error_code());
+        ASSERT_EQ(errorOf(replaceFile(file, "new")), std::error_code());
         EXPECT_EQ(modeOf(file), mode) << std::oct << mode;
         EXPECT_EQ(readBytes(file), "new");
     }
@@ -270,13 +272,14 @@ TEST(FileReplace, MissingFileIsCreatedWithTheUmaskDefaultUnlessTheFolderDenies) 
     const UmaskScope umask(027);
     TempFolder temp;
     const fs::path file = temp.path() / "Wodequn.txt";
-    ASSERT_EQ(replaceFile(file, "new"), std::error_code());
+    ASSERT_EQ(errorOf(replaceFile(file, "new")), std::error_code());
     EXPECT_EQ(readBytes(file), "new");
     EXPECT_EQ(modeOf(file), 0640u);
 
     FailingOpener denied;
     denied.createError = EACCES;
-    EXPECT_EQ(replaceFile(temp.path() / "other.txt", "new", denied), std::errc::permission_denied);
+    EXPECT_EQ(errorOf(replaceFile(temp.path() / "other.txt", "new", denied)),
+              std::errc::permission_denied);
     EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"Wodequn.txt"});
 }
 
@@ -290,7 +293,7 @@ TEST(FileReplace, OwnerIsKeptWhereTheWriterMayHandTheFileBack) {
     ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
     fs::permissions(file, static_cast<fs::perms>(02750));
 
-    ASSERT_EQ(replaceFile(file, "new"), std::error_code());
+    ASSERT_EQ(errorOf(replaceFile(file, "new")), std::error_code());
 
     const struct stat status = statOf(file);
     EXPECT_EQ(status.st_uid, 4321u);

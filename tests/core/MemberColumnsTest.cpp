@@ -1,4 +1,4 @@
-#include "extract/MemberColumns.h"
+#include "page/MemberColumns.h"
 
 #include <gtest/gtest.h>
 

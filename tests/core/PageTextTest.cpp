@@ -1,4 +1,4 @@
-#include "browser/PageText.h"
+#include "page/PageText.h"
 
 #include <gtest/gtest.h>
 

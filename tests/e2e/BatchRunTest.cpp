@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -17,9 +18,9 @@
 #include "e2e/ServeEvents.h"
 #include "e2e/WindowOnPage.h"
 #include "fakes/FakeDialogs.h"
+#include "page/WebEngineBrowser.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
-#include "platform/qt/WebEngineBrowser.h"
 
 namespace fs = std::filesystem;
 
@@ -84,5 +85,66 @@ TEST(BatchRun, ThreeGroupsOfTheAccountEachWithItsFilesAndOneSummary) {
         EXPECT_EQ(table->item(r, 3)->text().toStdString(), std::to_string(group.members.size()));
         EXPECT_EQ(table->item(r, 4)->text().toStdString(), "完成");
     }
+    form.close();
+}
+
+// A group the account may not read is marked and passed over; a login that runs out holds the
+// batch until the user has logged in again and goes on, with the groups not done only, into one
+// summary.
+TEST(BatchRun, ARefusedGroupIsPassedOverAndALostLoginWaitsForContinue) {
+    std::vector<RealGroup> account = fixtureAccount();
+    account[1].adminsOnly = true;
+    const std::vector<RealGroup> batch = {account[0], account[1], account[2], account[3]};
+    RealPageServer server{account};
+    server.setRequestDelayMs(20);
+    server.expireLoginDuring(account[2].gid, 1);
+    ASSERT_TRUE(server.listening());
+
+    WindowOnPage onPage{server.memberPageUrl().toStdString()};
+    WebEngineBrowser& browser = onPage.browser;
+    Form1& form = onPage.form;
+    form.show();
+    browser.navigate(server.loginUrl().toStdString());
+    ASSERT_TRUE(
+        serveUntil([&] { return form.Combo1->currentText().toStdString() == batch[0].gid; }));
+
+    form.openBatchWindow();
+    BatchWindow* window = form.batchWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(serveUntil([&] { return window->startButton->isEnabled(); }));
+    for (int i = 0; i < window->groups->count(); ++i) {
+        QListWidgetItem* item = window->groups->item(i);
+        const std::string text = item->text().toStdString();
+        const bool keep = std::any_of(batch.begin(), batch.end(), [&](const RealGroup& g) {
+            return text.find("（" + g.gid + "）") != std::string::npos;
+        });
+        if ((item->flags() & Qt::ItemIsUserCheckable) && !keep) {
+            item->setCheckState(Qt::Unchecked);
+        }
+    }
+    ASSERT_EQ(window->tickedGroups().size(), 4u);
+    window->startButton->click();
+    ASSERT_TRUE(serveUntil([&] { return window->continueButton->isVisible(); }, 170'000));
+    EXPECT_FALSE(form.batchSummaryWindow());
+    EXPECT_NE(window->note->text().toStdString().find("登录已过期"), std::string::npos);
+    const fs::path firstNumbers =
+        onPage.folder.path() / "QQ群成员" / pathFromUtf8(fileName(batch[0]) + "成员QQ号.txt");
+    ASSERT_TRUE(fs::exists(firstNumbers));
+    const auto firstWritten = fs::last_write_time(firstNumbers);
+
+    server.renewLogin();
+    window->continueButton->click();
+    ASSERT_TRUE(serveUntil([&] { return form.batchSummaryWindow() != nullptr; }, 170'000));
+    const QTableWidget* table = form.batchSummaryWindow()->table;
+    ASSERT_EQ(table->rowCount(), 4);
+    const std::string outcomes[] = {
+        "完成", "无权限：只有群主和管理员能查看本群成员，本账号不能提取这个群。", "完成", "完成"};
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(table->item(r, 1)->text().toStdString(), batch[static_cast<std::size_t>(r)].gid);
+        EXPECT_EQ(table->item(r, 4)->text().toStdString(), outcomes[r]);
+    }
+    // The group done before the login ran out was not run again.
+    EXPECT_EQ(fs::last_write_time(firstNumbers), firstWritten);
     form.close();
 }

@@ -19,9 +19,9 @@
 #include "e2e/ServeEvents.h"
 #include "e2e/WindowOnPage.h"
 #include "fakes/FakeDialogs.h"
+#include "page/WebEngineBrowser.h"
 #include "platform/AnsiText.h"
 #include "platform/qt/BrowserEnvironment.h"
-#include "platform/qt/WebEngineBrowser.h"
 
 namespace {
 
@@ -140,7 +140,11 @@ TEST_F(EndToEnd, PickAGroupStartARunAndGetTheGroupsFiles) {
         {store / "QQ群成员群名片(昵称)Excel" / (group + "成员群名片(昵称).xls"),
          listFile(
              members,
-             [](const Member& m) { return m.name2 + "\t" + m.name3 + "\t" + m.number + "@qq.com"; },
+             [](const Member& m) {
+                 // A mail cell without a number would start with "@": a spreadsheet runs that.
+                 return m.name2 + "\t" + m.name3 + "\t" + (m.number.empty() ? "'" : "") + m.number +
+                        "@qq.com";
+             },
              2)},
         {store / "QQ群成员号码Excel" / (group + "成员群名片(昵称).xls"),
          listFile(

@@ -29,6 +29,8 @@ struct RealGroup {
     GroupKind kind = GroupKind::Joined;
     bool tags = false;
     bool levels = false;
+    // The service refuses this account the group's members: it is neither owner nor admin.
+    bool adminsOnly = false;
     std::vector<RealMember> members;
 };
 

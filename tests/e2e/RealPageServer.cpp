@@ -130,6 +130,19 @@ std::shared_ptr<const std::vector<RealGroup>> RealPageServer::groups() const {
     return groups_;
 }
 
+void RealPageServer::expireLoginDuring(const std::string& gid, int memberRequests) {
+    const QMutexLocker lock(&loginLock_);
+    expireIn_ = gid;
+    expireInAfter_ = memberRequests;
+}
+
+void RealPageServer::renewLogin() {
+    const QMutexLocker lock(&loginLock_);
+    expireIn_.clear();
+    loginLost_ = false;
+    expireAfter_ = -1;
+}
+
 void RealPageServer::read(QTcpSocket* socket, const std::shared_ptr<QByteArray>& buffer) {
     *buffer += socket->readAll();
     const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
@@ -169,9 +182,9 @@ void RealPageServer::respond(QTcpSocket* socket, const Request& request) {
         reply.status = "302 Found";
         reply.extraHeaders = "Set-Cookie: " + QByteArray(kLoginCookie) +
                              "; Path=/; HttpOnly\r\nLocation: " + memberPageUrl().toUtf8() + "\r\n";
-    } else if (path == "/cgi-bin/group_list" && request.method == "POST") {
+    } else if (path == "/cgi-bin/qun_mgr/get_group_list" && request.method == "POST") {
         reply = groupList(request);
-    } else if (path == "/cgi-bin/search_members" && request.method == "POST") {
+    } else if (path == "/cgi-bin/qun_mgr/search_group_members" && request.method == "POST") {
         reply = members(request);
         delay = delayMs_;
     } else {
@@ -233,12 +246,21 @@ RealPageServer::Reply RealPageServer::members(const Request& request) {
     reply.type = "application/json; charset=utf-8";
     const int number = ++memberRequests_;
     const int expireAfter = expireAfter_;
-    if (!signedIn(request.cookie) || (expireAfter >= 0 && number > expireAfter)) {
-        reply.body = json({{"ec", 4}, {"em", "login expired"}});
+    const QUrlQuery form(QString::fromUtf8(request.body));
+    const std::string gid = form.queryItemValue("gc").toStdString();
+    bool loginLost = false;
+    {
+        const QMutexLocker lock(&loginLock_);
+        if (!expireIn_.empty() && gid == expireIn_ && expireInAfter_-- <= 0) {
+            loginLost_ = true;
+        }
+        loginLost = loginLost_;
+    }
+    // As the service answers once the login has run out.
+    if (loginLost || !signedIn(request.cookie) || (expireAfter >= 0 && number > expireAfter)) {
+        reply.body = json({{"ec", 1}});
         return reply;
     }
-    const QUrlQuery form(QString::fromUtf8(request.body));
-    const std::string gid = form.queryItemValue("gid").toStdString();
     const int first = form.queryItemValue("st").toInt();
     const int last = form.queryItemValue("end").toInt();
     const auto all = groups();
@@ -250,6 +272,11 @@ RealPageServer::Reply RealPageServer::members(const Request& request) {
     }
     if (!group || first < 0 || last < first) {
         reply.body = json({{"ec", 2}, {"em", "bad request"}});
+        return reply;
+    }
+    // Since the service's redesign only a group's owner and admins may read its members.
+    if (group->adminsOnly) {
+        reply.body = json({{"ec", 7}, {"em", "require admin"}});
         return reply;
     }
     QJsonArray members;

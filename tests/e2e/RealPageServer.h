@@ -7,6 +7,7 @@
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "e2e/RealPageData.h"
@@ -34,6 +35,10 @@ public:
     void setRequestDelayMs(int ms) { delayMs_ = ms; }
     // Member requests after the n-th fail as the service fails them once a login has expired.
     void expireLoginAfter(int memberRequests) { expireAfter_ = memberRequests; }
+    // The login runs out once this group's members have been asked for this many times.
+    void expireLoginDuring(const std::string& gid, int memberRequests);
+    // The user has logged in again: member requests are answered again.
+    void renewLogin();
     int memberRequests() const { return memberRequests_; }
     void setGroups(std::vector<RealGroup> groups);
 
@@ -60,4 +65,8 @@ private:
     std::atomic<int> delayMs_{0};
     std::atomic<int> expireAfter_{-1};
     std::atomic<int> memberRequests_{0};
+    QMutex loginLock_;
+    std::string expireIn_;
+    int expireInAfter_ = 0;
+    bool loginLost_ = false;
 };

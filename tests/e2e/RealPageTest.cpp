@@ -15,8 +15,8 @@
 #include "e2e/RealPageData.h"
 #include "e2e/RealPageServer.h"
 #include "e2e/ServeEvents.h"
+#include "page/WebEngineBrowser.h"
 #include "platform/qt/BrowserEnvironment.h"
-#include "platform/qt/WebEngineBrowser.h"
 
 namespace {
 
@@ -247,8 +247,8 @@ TEST_F(RealPage, AGroupNamedInTheAddressOpensWithTheRealCells) {
     for (const RealGroup* group : {&kTagsAndLevels, &kPlain, &kNine}) {
         SCOPED_TRACE(group->name);
         ASSERT_NO_FATAL_FAILURE(openGroup(*group, std::min<int>(21, group->members.size())));
-        EXPECT_EQ(evaluate("getComputedStyle(document.getElementById('groupChooser')).display"),
-                  "none");
+        // The chooser is a dialog the page removes once a group is picked.
+        EXPECT_FALSE(evaluate("!!document.querySelector('li[data-id]')").toBool());
         QStringList headings = {"", "", "成员", "群名片"};
         if (group->tags) {
             headings << "标签";
@@ -356,6 +356,25 @@ TEST_F(RealPage, AnExpiredLoginShowsAMessageAndLoadsNothingMore) {
     EXPECT_EQ(evaluate("window.sent").toInt(), 1);
     EXPECT_EQ(rows(), 21);
     EXPECT_EQ(page->alerts.size(), 1);
+}
+
+// Only a group's owner and admins may read its members: the service refuses the others, the page
+// says so in its own box, and the count of the group shown before stays.
+TEST_F(RealPage, AGroupTheAccountMayNotReadShowsThePagesErrorAndKeepsTheEarlierCount) {
+    std::vector<RealGroup> account = fixtureAccount();
+    account[1].adminsOnly = true;
+    server.setGroups(account);
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const int sent = server.memberRequests();
+    evaluate(
+        "document.getElementById('changeGroup').click();"
+        "document.querySelector('li[data-id=\"" +
+        QString::fromStdString(account[1].gid) + "\"]').click()");
+    ASSERT_TRUE(waitFor("!!document.getElementById('errorBox')"));
+    EXPECT_TRUE(text("#errorBox").contains("拉取成员列表出错，请稍后重试!"));
+    EXPECT_EQ(text("#groupMemberNum"), "9");
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(server.memberRequests(), sent + 1);
 }
 
 // Where a plain scroll brings the page no scroll event, the program's own scroll still brings

@@ -23,8 +23,8 @@
 #include "e2e/ServeEvents.h"
 #include "e2e/WindowOnPage.h"
 #include "fakes/FakeDialogs.h"
+#include "page/WebEngineBrowser.h"
 #include "platform/FilePath.h"
-#include "platform/qt/WebEngineBrowser.h"
 
 namespace fs = std::filesystem;
 
@@ -61,12 +61,7 @@ protected:
     // A click on the group's entry in the page's chooser, as the user picks it; returns once the
     // program's boxes name the group.
     void open(const RealGroup& group) {
-        auto clicked = std::make_shared<std::optional<bool>>();
-        browser.openChooserGroup(group.gid, [clicked](const std::optional<bool>& done) {
-            *clicked = done.value_or(false);
-        });
-        ASSERT_TRUE(serveUntil([&] { return clicked->has_value(); }));
-        ASSERT_TRUE(**clicked) << group.gid;
+        ASSERT_TRUE(clickChooserEntry(browser, group.gid)) << group.gid;
         ASSERT_TRUE(serveUntil([&] { return text(form.Combo1) == group.gid; }));
     }
 
@@ -236,4 +231,41 @@ TEST_F(RealRun, AFastPageEndsTheWaitWithinTheFirstTicks) {
     // The scroller's ticks of the wait, which the run keeps until the next one.
     EXPECT_LE(form.run().ScrollCount, 2);
     expectFilesOf(account[1]);
+}
+
+// Only owners and admins may read a group's members: the page's own answer says so, the run
+// ends with that reason instead of waiting, names no count of the group shown before, and
+// writes nothing.
+TEST_F(RealRun, AGroupTheAccountMayNotReadEndsWithTheReasonAndNoFiles) {
+    std::vector<RealGroup> refused = account;
+    refused[2].adminsOnly = true;
+    server.setGroups(refused);
+    ASSERT_NO_FATAL_FAILURE(open(account[2]));
+    form.run().command1Click();
+    ASSERT_TRUE(serveUntil([&] { return !dialogs.shown.empty(); }));
+    EXPECT_EQ(dialogs.shown.back().text,
+              "只有群主和管理员能查看本群成员，本账号不能提取这个群。\r没有写入任何文件。");
+    EXPECT_EQ(form.run().stage(), ExtractionRun::Stage::Idle);
+    EXPECT_FALSE(fs::exists(file("QQ群成员", account[2], "成员QQ号.txt")));
+    EXPECT_FALSE(fs::exists(file("QQ群成员邮箱", account[2], "成员QQ邮箱.txt")));
+}
+
+// The login runs out while the large group loads: the report says so first, with both numbers,
+// and what was read is kept as an incomplete list.
+TEST_F(RealRun, ALoginThatRunsOutWhileTheGroupLoadsIsNamedInTheReport) {
+    server.expireLoginDuring(account[1].gid, 3);
+    ASSERT_NO_FATAL_FAILURE(open(account[1]));
+    form.run().command1Click();
+    ASSERT_TRUE(serveUntil([&] { return !dialogs.shown.empty(); }));
+    const std::string report = dialogs.shown.back().text;
+    EXPECT_EQ(
+        report.rfind("登录已过期，请在页面上重新登录后再提取。\r提取未完成！页面显示本群有205个"
+                     "成员，只读到了",
+                     0),
+        0u)
+        << report;
+    const std::string numbers = readBytes(file("QQ群成员", account[1], "成员QQ号.txt"));
+    EXPECT_FALSE(numbers.empty());
+    EXPECT_LT(numbers.size(),
+              listFile(account[1], [](const RealMember& m) { return m.number; }).size());
 }

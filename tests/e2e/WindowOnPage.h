@@ -7,8 +7,8 @@
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeLauncher.h"
 #include "fakes/FakeSystemFacts.h"
+#include "page/WebEngineBrowser.h"
 #include "platform/qt/QtClock.h"
-#include "platform/qt/WebEngineBrowser.h"
 
 // The real window with the real Qt WebEngine for a member page served here: results in a
 // folder of its own, dialogs, launches and system facts faked, the window's timers at

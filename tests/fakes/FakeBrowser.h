@@ -40,6 +40,9 @@ public:
     std::vector<ChooserGroup> chooser;
     std::function<void(const std::string& number)> onOpenGroup;
     int chooserReads = 0;
+    // The page builds its chooser only when asked, and removes it once a group is picked.
+    bool chooserBuiltOnDemand = false;
+    bool chooserClosed = false;
     std::vector<std::string> groupsOpened;
 
     void showGroupPage(const std::string& pageUrl, const std::string& groupTit,
@@ -104,7 +107,13 @@ public:
         answer([done, groups = chooser] { done(groups); });
     }
     void openChooserGroup(const std::string& number,
-                          std::function<void(const std::optional<bool>&)> done) override {
+                          std::function<void(const std::optional<ChooserClick>&)> done) override {
+        // A chooser built on demand is not there at the first click: the click opens it.
+        if (chooserClosed) {
+            chooserClosed = false;
+            answer([done] { done(ChooserClick::Opening); });
+            return;
+        }
         const bool found = std::any_of(chooser.begin(), chooser.end(),
                                        [&](const ChooserGroup& g) { return g.number == number; });
         if (found) {
@@ -112,8 +121,15 @@ public:
             if (onOpenGroup) {
                 onOpenGroup(number);
             }
+            chooserClosed = chooserBuiltOnDemand;
         }
-        answer([done, found] { done(found); });
+        answer([done, found] { done(found ? ChooserClick::Clicked : ChooserClick::NotListed); });
+    }
+    // The page's own request and the service's answer to it, as the page's observer reports it.
+    void serviceAnswers(const ServiceAnswer& heard) {
+        if (onServiceAnswer) {
+            onServiceAnswer(heard);
+        }
     }
     // Ends the page's renderer, as a crash does: reads go unanswered from then on.
     void endRenderer() {

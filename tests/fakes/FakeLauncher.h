@@ -9,7 +9,7 @@
 class FakeLauncher : public Launcher {
 public:
     struct Launch {
-        std::string kind;  // "program", "folder", "file" or "url"
+        std::string kind;  // "program", "folder", "file", "text" or "url"
         std::string target;
         std::vector<std::string> arguments;
         bool operator==(const Launch&) const = default;
@@ -22,6 +22,7 @@ public:
     }
     bool openFolder(const std::string& path) override { return record({"folder", path, {}}); }
     bool openFile(const std::string& path) override { return record({"file", path, {}}); }
+    bool openTextFile(const std::string& path) override { return record({"text", path, {}}); }
     bool openUrl(const std::string& url) override { return record({"url", url, {}}); }
 
 private:

@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "Settings.h"
@@ -61,16 +64,17 @@ protected:
         std::make_unique<HelpCommands>("/opt/orvanta", launcher, facts, dialogs);
 };
 
-TEST_F(AboutTest, HelpEntriesOpenTheDocumentAndThePublishersPages) {
+// The project has no site yet: the publisher's entries open their sections of the help document.
+TEST_F(AboutTest, HelpEntriesOpenTheDocumentAndItsPublisherSections) {
     const struct {
         void (HelpCommands::*entry)();
         FakeLauncher::Launch launch;
     } cases[] = {
         {&HelpCommands::content, {"file", "/opt/orvanta/help.html", {}}},
-        {&HelpCommands::MenuContact, {"url", std::string(kContactPageUrl), {}}},
-        {&HelpCommands::MenuSubscribe, {"url", std::string(kSubscribePageUrl), {}}},
-        {&HelpCommands::MenuSoft, {"url", std::string(kProductsPageUrl), {}}},
-        {&HelpCommands::mnuwebsite, {"url", std::string(kWebsiteUrl), {}}},
+        {&HelpCommands::MenuContact, {"url", "file:///opt/orvanta/help.html#contact", {}}},
+        {&HelpCommands::MenuSubscribe, {"url", "file:///opt/orvanta/help.html#subscribe", {}}},
+        {&HelpCommands::MenuSoft, {"url", "file:///opt/orvanta/help.html#products", {}}},
+        {&HelpCommands::mnuwebsite, {"url", "file:///opt/orvanta/help.html#website", {}}},
     };
     for (const auto& c : cases) {
         launcher.launches.clear();
@@ -84,15 +88,33 @@ TEST_F(AboutTest, HelpDocumentIsFoundInAnyApplicationFolder) {
     const struct {
         const char* folder;
         const char* document;
+        const char* contact;
     } cases[] = {
-        {"/", "/help.html"},
-        {"/opt/orvanta/", "/opt/orvanta/help.html"},
-        {"/home/李/Orvanta 专业版", "/home/李/Orvanta 专业版/help.html"},
+        {"/", "/help.html", "file:///help.html#contact"},
+        {"/opt/orvanta/", "/opt/orvanta/help.html", "file:///opt/orvanta/help.html#contact"},
+        // An address carries its path percent-encoded as UTF-8.
+        {"/home/李/Orvanta 专业版#1", "/home/李/Orvanta 专业版#1/help.html",
+         "file:///home/%E6%9D%8E/Orvanta%20%E4%B8%93%E4%B8%9A%E7%89%88%231/help.html#contact"},
     };
     for (const auto& c : cases) {
         FakeLauncher own;
-        HelpCommands(c.folder, own, facts, dialogs).content();
-        EXPECT_EQ(own.launches, (Launches{{"file", c.document, {}}}));
+        HelpCommands commands(c.folder, own, facts, dialogs);
+        commands.content();
+        commands.MenuContact();
+        EXPECT_EQ(own.launches, (Launches{{"file", c.document, {}}, {"url", c.contact, {}}}));
+    }
+}
+
+TEST_F(AboutTest, EverySectionTheEntriesOpenIsInTheHelpDocument) {
+    std::ifstream file(std::filesystem::path(ORVANTA_HELP_FOLDER) / std::string(kHelpDocument),
+                       std::ios::binary);
+    const std::string document((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+    ASSERT_FALSE(document.empty());
+    for (const std::string_view section :
+         {kContactSection, kSubscribeSection, kProductsSection, kWebsiteSection}) {
+        EXPECT_NE(document.find("id=\"" + std::string(section) + "\""), std::string::npos)
+            << section;
     }
 }
 
@@ -111,7 +133,7 @@ TEST_F(AboutTest, AboutBoxShowsNameVersionAndDescription) {
               "简介：本软件是全自动智能提取QQ群成员QQ号码和QQ邮箱的工具，可节省大量手工重复劳动。"
               "是网络推广营销和群发的好助手。");
     EXPECT_EQ(box->Label2->text(), "网站：");
-    EXPECT_EQ(box->Label1->text(), qs(kWebsiteHost));
+    EXPECT_EQ(box->Label1->text(), qs(kWebsiteLabel));
     EXPECT_FALSE(box->lblDisclaimer->text().isEmpty());
     EXPECT_EQ(box->cmdOK->text(), "确定");
     EXPECT_TRUE(box->cmdOK->isDefault());
@@ -186,12 +208,12 @@ TEST_F(AboutTest, AboutShowsOneBoxAtATime) {
     EXPECT_EQ(openAboutBoxes(), 1);
 }
 
-TEST_F(AboutTest, SiteLinkOpensTheHostAsAWebAddress) {
+TEST_F(AboutTest, SiteLinkOpensTheWebsiteSectionOfTheHelp) {
     help->About();
     frmAbout* box = help->aboutBox();
     ASSERT_NE(box, nullptr);
     QTest::mouseClick(box->Label1, Qt::LeftButton);
-    EXPECT_EQ(launcher.launches, (Launches{{"url", "http://" + std::string(kWebsiteHost), {}}}));
+    EXPECT_EQ(launcher.launches, (Launches{{"url", "file:///opt/orvanta/help.html#website", {}}}));
     EXPECT_TRUE(box->isVisible());
 }
 

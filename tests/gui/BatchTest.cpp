@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <filesystem>
 #include <map>
@@ -225,6 +228,81 @@ TEST_F(BatchTest, CancelEndsTheBatchOnceTheCurrentGroupsFilesAreWhole) {
               (std::vector<std::string>{"完成", "失败：已取消", "失败：已取消"}));
 }
 
+// The page builds its chooser only when it is opened. The login runs out as the second group
+// opens: the batch holds, offers "继续", and a cancel then lists the groups not done.
+TEST_F(BatchTest, ALostLoginHoldsTheBatchAndACancelListsTheGroupsNotDone) {
+    openLoggedIn();
+    browser.chooserBuiltOnDemand = true;
+    browser.chooserClosed = true;
+    browser.onOpenGroup = [this](const std::string& number) {
+        opened.push_back({number, clock.now()});
+        showPage(number);
+        ServiceAnswer answer;
+        answer.group = number;
+        answer.first = 0;
+        answer.last = 20;
+        answer.errorCode = number == "222" ? 1 : 0;
+        if (number != "222") {
+            answer.count = pages.at(number).membersShown;
+            answer.returned = pages.at(number).rows;
+        }
+        browser.serviceAnswers(answer);
+    };
+    BatchWindow* window = openBatchWindow();
+    EXPECT_FALSE(window->continueButton->isVisible());
+    window->startButton->click();
+    ASSERT_TRUE(clock.advanceUntil([&] { return window->continueButton->isVisible(); }, 60'000));
+    EXPECT_TRUE(form->batch().waitingForLogin());
+    EXPECT_TRUE(window->continueButton->isDefault());
+    EXPECT_NE(window->note->text().toStdString().find("余下的2个群"), std::string::npos);
+    EXPECT_FALSE(form->batchSummaryWindow());
+    EXPECT_TRUE(fs::exists(addressFile("一班", "111")));
+    EXPECT_FALSE(fs::exists(addressFile("二班", "222")));
+
+    window->cancelButton->click();
+    ASSERT_TRUE(waitForSummary());
+    EXPECT_EQ(column(form->batchSummaryWindow()->table, 4),
+              (std::vector<std::string>{"完成", "未提取（登录已过期）", "未提取（登录已过期）"}));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// After "继续" only the groups not done run, the one the login ran out in first.
+TEST_F(BatchTest, ContinueRunsOnlyTheGroupsNotDone) {
+    openLoggedIn();
+    bool loginLost = true;
+    browser.onOpenGroup = [&](const std::string& number) {
+        opened.push_back({number, clock.now()});
+        showPage(number);
+        // The page asks for the group's first members each time it opens the group.
+        ServiceAnswer answer;
+        answer.group = number;
+        answer.first = 0;
+        answer.last = 20;
+        answer.answered = false;
+        browser.serviceAnswers(answer);
+        answer.answered = true;
+        answer.errorCode = number == "222" && loginLost ? 1 : 0;
+        if (answer.errorCode == 0) {
+            answer.count = pages.at(number).membersShown;
+            answer.returned = pages.at(number).rows;
+        }
+        browser.serviceAnswers(answer);
+    };
+    BatchWindow* window = openBatchWindow();
+    window->startButton->click();
+    ASSERT_TRUE(clock.advanceUntil([&] { return window->continueButton->isVisible(); }, 60'000));
+    loginLost = false;
+    window->continueButton->click();
+    ASSERT_TRUE(waitForSummary());
+    std::vector<std::string> order;
+    for (const auto& [number, when] : opened) {
+        order.push_back(number);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"111", "222", "222", "333"}));
+    EXPECT_EQ(column(form->batchSummaryWindow()->table, 4),
+              (std::vector<std::string>{"完成", "完成", "完成"}));
+}
+
 TEST_F(BatchTest, TheStartCommandOnlyBeepsWhileABatchRuns) {
     openLoggedIn();
     openBatchWindow()->startButton->click();
@@ -236,4 +314,68 @@ TEST_F(BatchTest, TheStartCommandOnlyBeepsWhileABatchRuns) {
     EXPECT_EQ(dialogs.beeps, beepsBefore + 1);
     ASSERT_TRUE(waitForSummary());
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// Every outcome stays whole in the summary: its column is as wide as its text, the window grows
+// to hold the table within the screen, and where the screen is too narrow the text wraps.
+TEST(BatchSummaryWindowTest, EveryOutcomeIsShownWholeWithinTheScreen) {
+    const std::string report =
+        "页面显示本群有9个成员，只读到了0个。读到的成员已保存到了“QQ群成员邮箱”等文件夹";
+    std::string endless;
+    for (int i = 0; i < 12; ++i) {
+        endless += "文件没有写入：QQ群成员号码Excel/读书交流群群(123456)成员群名片(昵称).xls；";
+    }
+    const struct {
+        const char* what;
+        std::string reason;
+    } cases[] = {
+        {"no reason", ""},
+        {"a reason", "页面没有打开这个群"},
+        {"a reason wider than the window was",
+         "页面显示本群有9个成员，只读到了0个，请检查登录和网络后重新提取"},
+        {"a report", report},
+        {"a reason wider than the screen", endless},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BatchGroupResult> results(3);
+        results[0].name = "一班";
+        results[0].number = "111";
+        results[0].membersShown = results[0].membersRead = 5;
+        results[0].outcome = BatchGroupResult::Outcome::Complete;
+        results[1].name = "读书交流群";
+        results[1].number = "123456";
+        results[1].membersShown = 9;
+        results[1].reason = c.reason;
+        results[2].name = "三班";
+        results[2].number = "333";
+        results[2].reason = "已取消";
+        BatchSummaryWindow window(results, "/home/李/Orvanta/QQ群成员详情(Excel)/汇总.xlsx", "",
+                                  nullptr);
+        window.show();
+        QCoreApplication::processEvents();
+
+        const QRect screen = window.screen()->availableGeometry();
+        EXPECT_LE(window.frameGeometry().width(), screen.width());
+        EXPECT_LE(window.frameGeometry().height(), screen.height());
+        const QTableWidget* table = window.table;
+        EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+        // The room a cell's text has: the cell less the item view's margin on either side.
+        const int margin =
+            2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+        const QFontMetrics metrics(table->font());
+        for (int r = 0; r < table->rowCount(); ++r) {
+            for (int col = 0; col < table->columnCount(); ++col) {
+                const QString text = table->item(r, col)->text();
+                const int room = table->columnWidth(col) - margin;
+                const QRect needed =
+                    metrics.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, text);
+                EXPECT_LE(needed.width(), room) << r << "," << col;
+                EXPECT_LE(needed.height(), table->rowHeight(r)) << r << "," << col;
+            }
+            // A screen reader reads the item's text, which is the whole outcome.
+            EXPECT_EQ(table->item(r, 4)->text().toStdString(),
+                      outcomeText(results[static_cast<std::size_t>(r)]));
+        }
+    }
 }

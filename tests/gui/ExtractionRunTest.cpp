@@ -42,8 +42,14 @@ protected:
         browser.loadedRows = std::min(perLoad, members);
         loader_ = clock.createTimer(delayMs, false, [this] {
             loader_->setEnabled(false);
+            const int before = *browser.loadedRows;
+            if (refuseAt_ && before >= refuseAt_->first) {
+                answerFromService(before, refuseAt_->second, 0);
+                return;
+            }
             browser.loadedRows =
                 std::min({*browser.loadedRows + perLoad_, rowsWhenStopped_, members_});
+            answerFromService(before, 0, *browser.loadedRows - before);
         });
         browser.onScroll = [this](int) {
             rowsAtScrolls.push_back(*browser.loadedRows);
@@ -55,6 +61,19 @@ protected:
         clock.advance(100);
     }
     void stopLoadingAt(int rows) { rowsWhenStopped_ = rows; }
+    // The page's answer observer reports the service's answers: the first load's at once, each
+    // later one as its rows come in.
+    void hearTheService(std::optional<int> count = std::nullopt) {
+        answering_ = true;
+        answeredCount_ = count.value_or(members_);
+        if (refuseAt_ && refuseAt_->first == 0) {
+            answerFromService(0, refuseAt_->second, 0);
+        } else {
+            answerFromService(0, 0, *browser.loadedRows);
+        }
+    }
+    // From this many rows on, the service answers with this error code.
+    void refuseFrom(int rows, int errorCode) { refuseAt_ = {rows, errorCode}; }
     // Runs `look` every millisecond of the run, as a timer of the window would.
     void watch(std::function<void()> look) {
         watcher_ = clock.createTimer(1, true, std::move(look));
@@ -73,6 +92,25 @@ protected:
     std::vector<std::int64_t> scrollTimes;
 
 private:
+    void answerFromService(int first, int errorCode, int returned) {
+        if (!answering_) {
+            return;
+        }
+        ServiceAnswer answer;
+        answer.group = "123456";
+        answer.first = first;
+        answer.last = first + perLoad_ - 1;
+        answer.errorCode = errorCode;
+        if (errorCode == 0) {
+            answer.count = answeredCount_;
+            answer.returned = returned;
+        }
+        browser.serviceAnswers(answer);
+    }
+
+    bool answering_ = false;
+    int answeredCount_ = 0;
+    std::optional<std::pair<int, int>> refuseAt_;
     int members_ = 0;
     int perLoad_ = 0;
     int rowsWhenStopped_ = 1'000'000;
@@ -316,4 +354,69 @@ TEST_F(ExtractionRunTest, AFileThatCannotBeWrittenIsNamedInTheReport) {
     EXPECT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "21") + "\r未能写入文件：" +
                                          utf8FromPath(numberFile) +
                                          "（同名的文件夹占着它的位置）。");
+}
+
+// The page still shows the count of the group shown before; the group's own answers hold its
+// count, and the run waits for every member they announce.
+TEST_F(ExtractionRunTest, TheGroupsOwnAnswersGiveItsCountWhateverThePageShows) {
+    openGroup(100, 21, 150);
+    browser.titles.groupMemberTit = "群成员人数: 9/500";
+    browser.bodyText = "我的群 群成员人数: 9/500 成员列表";
+    hearTheService();
+    clock.advance(200);
+    startAndWaitForTheReport();
+    EXPECT_EQ(dialogs.shown[0].text.rfind("提取完毕！", 0), 0u) << dialogs.shown[0].text;
+    EXPECT_EQ(readBytes(addressFile()).size(), 100 * std::string("10001@qq.com\r\n").size() + 2);
+    EXPECT_EQ(browser.bodyTextReads, 0) << "the page's text was asked for the count";
+}
+
+// A refusal ends the run as soon as it is heard, not when the scroller gives up, and says why.
+TEST_F(ExtractionRunTest, ARefusalPartOfTheWayEndsTheRunAtOnceWithTheReasonAndBothNumbers) {
+    const struct {
+        int errorCode;
+        const char* reason;
+    } cases[] = {
+        {1, "登录已过期，请在页面上重新登录后再提取。"},
+        {12, "服务器拒绝了读取（ec=12）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.errorCode);
+        startAfresh();
+        openGroup(100, 21, 150);
+        hearTheService();
+        refuseFrom(42, c.errorCode);
+        browser.onRowRead = [this] { browser.memberRows->resize(*browser.loadedRows); };
+        startAndWaitForTheReport();
+        const std::string report = dialogs.shown[0].text;
+        EXPECT_EQ(
+            report.rfind(
+                std::string(c.reason) + "\r" + cutShortReport(folder.str(), 42, 100, false), 0),
+            0u)
+            << report;
+        // Two loads of 150 ms and the refused third: no tick of the scroller came first.
+        EXPECT_EQ(form->run().ScrollCount, 0);
+    }
+}
+
+// A refusal of the first load writes nothing, and the group's earlier files stay.
+TEST_F(ExtractionRunTest, AGroupRefusedFromItsFirstMemberGetsNoFiles) {
+    openGroup(50, 21, 150);
+    refuseFrom(0, 7);
+    browser.loadedRows = 0;
+    browser.memberRows = MemberRows{};
+    hearTheService();
+    startAndWaitForTheReport();
+    EXPECT_EQ(dialogs.shown[0].text,
+              "只有群主和管理员能查看本群成员，本账号不能提取这个群。\r没有写入任何文件。");
+    EXPECT_FALSE(fs::exists(addressFile()));
+}
+
+// The answers brought 100 members, the table holds 99: the run is not taken as complete.
+TEST_F(ExtractionRunTest, ATableThatDisagreesWithTheAnswersIsReportedAsShort) {
+    openGroup(100, 21, 150);
+    hearTheService();
+    browser.onRowRead = [this] { browser.memberRows->pop_back(); };
+    startAndWaitForTheReport();
+    const std::string report = dialogs.shown[0].text;
+    EXPECT_EQ(report.rfind(answersDisagreeMessage(99, 100) + "\r提取未完成！", 0), 0u) << report;
 }

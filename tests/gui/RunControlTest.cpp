@@ -31,8 +31,8 @@ TEST_F(WindowTest, StartCommandChecksLoginNumberAndGroup) {
          "",
          false,
          {"123456"}},
-        // Containment only: a part of the shown group's number counts as the same group.
-        {"a part of the number", kOtherGroupPage, "99", "", false, {"99"}},
+        // The address names exactly the group: a part of its number is another group.
+        {"a part of the number", kOtherGroupPage, "99", "", true, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

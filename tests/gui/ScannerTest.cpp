@@ -199,12 +199,15 @@ TEST_F(ScannerTest, AWorkbookThatCannotBeWrittenAddsALineToTheReportAndNothingEl
               std::vector<std::string>{"测试群群(123456)成员群名片(昵称).xls"});
     EXPECT_TRUE(fs::is_directory(inTheWay));
 
-    // Once the way is clear, the next run's report is the usual one again.
+    // Once the way is clear, the next run's report is the usual one again, with the line of the
+    // membership history that a group's second run has.
     fs::remove(inTheWay);
     dialogs.shown.clear();
     form->run().command1Click();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
-    EXPECT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "3"));
+    const std::string report = dialogs.shown[0].text;
+    EXPECT_EQ(report.rfind(completionReport(folder.str(), "3") + "\r与上次（", 0), 0u) << report;
+    EXPECT_TRUE(report.ends_with("相比：新加入0人，退出0人，群名片或昵称改变0人。")) << report;
     EXPECT_TRUE(fs::is_regular_file(inTheWay));
 }
 

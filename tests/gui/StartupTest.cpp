@@ -113,9 +113,9 @@ TEST_F(WindowTest, MenusCarryTheirNamesCaptionsAndVisibility) {
     for (const QAction* action : form->menu("Mnu_tool")->actions()) {
         tools.push_back(action->objectName().toStdString());
     }
-    EXPECT_EQ(tools,
-              (std::vector<std::string>{"Mnu_tool_convert", "Mnu_tool_Merger", "Mnu_tool_split",
-                                        "Mnu_tool_OpenDetails", "Mnu_tool_Batch"}));
+    EXPECT_EQ(tools, (std::vector<std::string>{"Mnu_tool_convert", "Mnu_tool_Merger",
+                                               "Mnu_tool_split", "Mnu_tool_OpenDetails",
+                                               "Mnu_tool_Batch", "Mnu_tool_History"}));
 }
 
 TEST_F(WindowTest, SecondStartLeavesTheStoreAlone) {
@@ -312,10 +312,10 @@ TEST_F(WindowTest, HelpEntriesRunTheirCommands) {
         // The help document lies beside the program, which is not where the results go once
         // the program is installed.
         {"content", {"file", programFolder.str() + "/help.html", {}}},
-        {"MenuContact", {"url", std::string(kContactPageUrl), {}}},
-        {"MenuSubscribe", {"url", std::string(kSubscribePageUrl), {}}},
-        {"MenuSoft", {"url", std::string(kProductsPageUrl), {}}},
-        {"mnuwebsite", {"url", std::string(kWebsiteUrl), {}}},
+        {"MenuContact", {"url", "file://" + programFolder.str() + "/help.html#contact", {}}},
+        {"MenuSubscribe", {"url", "file://" + programFolder.str() + "/help.html#subscribe", {}}},
+        {"MenuSoft", {"url", "file://" + programFolder.str() + "/help.html#products", {}}},
+        {"mnuwebsite", {"url", "file://" + programFolder.str() + "/help.html#website", {}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

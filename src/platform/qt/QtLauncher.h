@@ -9,5 +9,6 @@ public:
     bool launch(const std::string& program, const std::vector<std::string>& arguments) override;
     bool openFolder(const std::string& path) override;
     bool openFile(const std::string& path) override;
+    bool openTextFile(const std::string& path) override;
     bool openUrl(const std::string& url) override;
 };

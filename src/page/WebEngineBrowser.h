@@ -39,7 +39,7 @@ public:
     void readGroupChooser(
         std::function<void(const std::optional<std::vector<ChooserGroup>>&)> done) override;
     void openChooserGroup(const std::string& number,
-                          std::function<void(const std::optional<bool>&)> done) override;
+                          std::function<void(const std::optional<ChooserClick>&)> done) override;
     void scrollToBottom() override;
 
 private:

@@ -1,4 +1,4 @@
-#include "browser/PageText.h"
+#include "page/PageText.h"
 
 #include "extract/ResultStore.h"
 

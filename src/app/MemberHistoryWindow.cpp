@@ -1,0 +1,228 @@
+#include "app/MemberHistoryWindow.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <system_error>
+
+#include "extract/DetailsWorkbook.h"
+#include "extract/ResultStore.h"
+#include "platform/FilePath.h"
+#include "platform/qt/FieldText.h"
+
+namespace {
+
+constexpr int kRunRole = Qt::UserRole;
+
+std::string runText(const HistoryRun& run) {
+    return run.time.substr(0, 16) + "（" + std::to_string(run.membersRead) + "人）";
+}
+
+QLabel* captionFor(QWidget* field, const char* caption, QWidget* parent) {
+    auto* label = new QLabel(qs(caption), parent);
+    label->setBuddy(field);
+    return label;
+}
+
+}  // namespace
+
+MemberHistoryWindow::MemberHistoryWindow(const std::string& appFolder, QWidget* parent)
+    : QDialog(parent), appFolder_(appFolder), history_(appFolder) {
+    setObjectName("MemberHistoryWindow");
+    setWindowTitle(qs("成员历史"));
+
+    note = new QLabel(this);
+    note->setObjectName("HistoryNote");
+    note->setWordWrap(true);
+    note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    groupBox = new QComboBox(this);
+    groupBox->setObjectName("HistoryGroup");
+    groupBox->setAccessibleName(qs("QQ群"));
+    fromBox = new QComboBox(this);
+    fromBox->setObjectName("HistoryFrom");
+    fromBox->setAccessibleName(qs("从哪次提取"));
+    toBox = new QComboBox(this);
+    toBox->setObjectName("HistoryTo");
+    toBox->setAccessibleName(qs("到哪次提取"));
+    summary = new QLabel(this);
+    summary->setObjectName("HistorySummary");
+    summary->setWordWrap(true);
+
+    const std::vector<std::string> headings = changeHeadings();
+    changesTable = new QTableWidget(0, static_cast<int>(headings.size()), this);
+    changesTable->setObjectName("HistoryChanges");
+    changesTable->setAccessibleName(qs("成员变动"));
+    changesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    changesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab leaves the table for the buttons instead of walking its cells.
+    changesTable->setTabKeyNavigation(false);
+    changesTable->verticalHeader()->setVisible(false);
+    QStringList titles;
+    for (const std::string& heading : headings) {
+        titles << qs(heading);
+    }
+    changesTable->setHorizontalHeaderLabels(titles);
+
+    saveButton = new QPushButton(qs("保存为工作簿(&S)"), this);
+    saveButton->setObjectName("HistorySave");
+    saveButton->setDefault(true);
+    closeButton = new QPushButton(qs("关闭"), this);
+    closeButton->setObjectName("HistoryClose");
+
+    auto* choices = new QGridLayout;
+    choices->addWidget(captionFor(groupBox, "群(&G)：", this), 0, 0);
+    choices->addWidget(groupBox, 0, 1, 1, 3);
+    choices->addWidget(captionFor(fromBox, "从(&F)：", this), 1, 0);
+    choices->addWidget(fromBox, 1, 1);
+    choices->addWidget(captionFor(toBox, "至(&T)：", this), 1, 2);
+    choices->addWidget(toBox, 1, 3);
+    choices->setColumnStretch(1, 1);
+    choices->setColumnStretch(3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    buttons->addWidget(closeButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(note);
+    layout->addLayout(choices);
+    layout->addWidget(summary);
+    layout->addWidget(changesTable);
+    layout->addLayout(buttons);
+    setTabOrder(groupBox, fromBox);
+    setTabOrder(fromBox, toBox);
+    setTabOrder(toBox, changesTable);
+    setTabOrder(changesTable, saveButton);
+    setTabOrder(saveButton, closeButton);
+    resize(760, 480);
+
+    connect(groupBox, &QComboBox::currentIndexChanged, this, [this] { showGroup(); });
+    connect(fromBox, &QComboBox::currentIndexChanged, this, [this] { showChanges(); });
+    connect(toBox, &QComboBox::currentIndexChanged, this, [this] { showChanges(); });
+    connect(saveButton, &QPushButton::clicked, this, [this] { saveChanges(); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    reload();
+}
+
+void MemberHistoryWindow::reload() {
+    listing_ = history_.groups();
+    {
+        const QSignalBlocker quiet(groupBox);
+        groupBox->clear();
+        for (const HistoryGroup& group : listing_.groups) {
+            groupBox->addItem(qs(group.name + "(" + group.number + ")"));
+        }
+    }
+    const bool any = !listing_.groups.empty();
+    groupBox->setEnabled(any);
+    if (!listing_.problem.empty()) {
+        note->setText(qs(listing_.problem));
+    } else if (!any) {
+        note->setText(
+            qs("还没有成员历史。每次完整提取一个群，程序都会记下它的成员；"
+               "同一个群提取两次以后，就能在这里比较。"));
+    } else {
+        note->setText(qs("共" + std::to_string(listing_.groups.size()) +
+                         "个群有成员历史。选一个群和它的两次提取，查看其间的成员变动。"));
+    }
+    showGroup();
+}
+
+const HistoryGroup* MemberHistoryWindow::currentGroup() const {
+    const int index = groupBox->currentIndex();
+    return index >= 0 && index < static_cast<int>(listing_.groups.size())
+               ? &listing_.groups[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+void MemberHistoryWindow::showGroup() {
+    const HistoryGroup* group = currentGroup();
+    {
+        const QSignalBlocker quietFrom(fromBox);
+        const QSignalBlocker quietTo(toBox);
+        fromBox->clear();
+        toBox->clear();
+        if (group) {
+            for (const HistoryRun& run : group->runs) {
+                fromBox->addItem(qs(runText(run)), QVariant::fromValue<qlonglong>(run.id));
+                toBox->addItem(qs(runText(run)), QVariant::fromValue<qlonglong>(run.id));
+            }
+            const int last = static_cast<int>(group->runs.size()) - 1;
+            fromBox->setCurrentIndex(last > 0 ? last - 1 : last);
+            toBox->setCurrentIndex(last);
+        }
+    }
+    fromBox->setEnabled(group != nullptr);
+    toBox->setEnabled(group != nullptr);
+    showChanges();
+}
+
+void MemberHistoryWindow::showChanges() {
+    shown_ = {};
+    changesTable->setRowCount(0);
+    const HistoryGroup* group = currentGroup();
+    const int from = fromBox->currentIndex();
+    const int to = toBox->currentIndex();
+    if (!group || from < 0 || to < 0) {
+        summary->clear();
+    } else if (group->runs.size() < 2) {
+        summary->setText(qs("这个群只有一次提取记录；再完整提取一次后就能比较。"));
+    } else if (from == to) {
+        summary->setText(qs("请选择两次不同的提取。"));
+    } else {
+        shownFrom_ = group->runs[static_cast<std::size_t>(from)];
+        shownTo_ = group->runs[static_cast<std::size_t>(to)];
+        shown_ = history_.changesBetween(shownFrom_.id, shownTo_.id);
+        if (!shown_.problem.empty()) {
+            summary->setText(qs(shown_.problem));
+        } else {
+            const ChangeCounts& counts = shown_.counts;
+            summary->setText(qs("从" + shownFrom_.time.substr(0, 16) + "至" +
+                                shownTo_.time.substr(0, 16) + "：新加入" +
+                                std::to_string(counts.joined) + "人，退出" +
+                                std::to_string(counts.left) + "人，群名片或昵称改变" +
+                                std::to_string(counts.renamed) + "人。"));
+        }
+    }
+    const bool showing = shown_.base.has_value();
+    changesTable->setRowCount(static_cast<int>(shown_.changes.size()));
+    for (int r = 0; r < changesTable->rowCount(); ++r) {
+        const std::vector<std::string> cells =
+            changeCells(shown_.changes[static_cast<std::size_t>(r)]);
+        for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+            changesTable->setItem(r, c,
+                                  new QTableWidgetItem(qs(cells[static_cast<std::size_t>(c)])));
+        }
+    }
+    changesTable->resizeColumnsToContents();
+    changesTable->setAccessibleDescription(summary->text());
+    saveButton->setEnabled(showing);
+}
+
+std::string MemberHistoryWindow::workbookPath() const {
+    const HistoryGroup* group = currentGroup();
+    if (!shown_.base || !group) {
+        return {};
+    }
+    return joinUnder(
+        joinUnder(appFolder_, kDetailsFolder),
+        membershipChangesFileName(group->name, group->number, shownFrom_.time, shownTo_.time));
+}
+
+void MemberHistoryWindow::saveChanges() {
+    const std::string path = workbookPath();
+    if (path.empty()) {
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(pathFromUtf8(joinUnder(appFolder_, kDetailsFolder)), ec);
+    const std::string problem = writeChangesWorkbook(pathFromUtf8(path), shown_.changes);
+    note->setText(
+        qs(problem.empty() ? "成员变动已保存到：" + path : "成员变动工作簿未能写入：" + problem));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+#include "extract/MemberHistory.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// Tools → "成员历史": the groups of the membership history, each with its runs (time and
+// members read). For two runs of a group it shows the changes from the one to the other and
+// saves them as a workbook in "QQ群成员详情(Excel)".
+class MemberHistoryWindow : public QDialog {
+public:
+    MemberHistoryWindow(const std::string& appFolder, QWidget* parent);
+
+    QLabel* note = nullptr;                // what the window shows, or why it shows nothing
+    QComboBox* groupBox = nullptr;         // the groups, "name(number)"
+    QComboBox* fromBox = nullptr;          // the group's runs, "YYYY-MM-DD HH:MM（N人）"
+    QComboBox* toBox = nullptr;            // the same runs
+    QLabel* summary = nullptr;             // the counts of the changes shown
+    QTableWidget* changesTable = nullptr;  // one row per change
+    QPushButton* saveButton = nullptr;     // "保存为工作簿", the default button
+    QPushButton* closeButton = nullptr;    // "关闭"
+
+    // Reads the history again and shows the first group's two latest runs.
+    void reload();
+    // Where the changes shown would be saved, UTF-8; empty when none are shown.
+    std::string workbookPath() const;
+
+private:
+    void showGroup();
+    void showChanges();
+    void saveChanges();
+    const HistoryGroup* currentGroup() const;
+
+    std::string appFolder_;
+    MemberHistory history_;
+    HistoryListing listing_;
+    HistoryComparison shown_;
+    HistoryRun shownFrom_;
+    HistoryRun shownTo_;
+};

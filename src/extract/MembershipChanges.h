@@ -1,0 +1,88 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "extract/MemberDetails.h"
+
+// One member as one complete run read the member page, the texts as the page shows them
+// without the blanks around them.
+struct SnapshotMember {
+    std::string number;
+    std::string nick;
+    std::string card;
+    std::string joined;     // "入群时间"
+    std::string lastSpoke;  // "最后发言"; the page shows "-" for a member who never spoke
+    std::string level;      // "等级(积分)", in groups that show levels
+    // The page marks the owner and the admins with an icon that has no text, so a table read
+    // leaves this empty.
+    std::string role;
+    bool operator==(const SnapshotMember&) const = default;
+};
+
+// A group's members as one run read them, in page order, each number once.
+using MemberSnapshot = std::vector<SnapshotMember>;
+
+// Drops the rows without a number and keeps only the first row of a number that a read holds
+// twice, so that a run counts each member once whatever the page repeated.
+MemberSnapshot uniqueMembers(std::vector<SnapshotMember> rows);
+
+struct MemberChange {
+    enum class Kind { Joined, Left, Renamed };
+    Kind kind = Kind::Joined;
+    // As the earlier run saw the member; empty for one who joined.
+    SnapshotMember before;
+    // As the later run saw the member; empty for one who left.
+    SnapshotMember after;
+    bool operator==(const MemberChange&) const = default;
+};
+
+struct ChangeCounts {
+    int joined = 0;
+    int left = 0;
+    int renamed = 0;
+    bool operator==(const ChangeCounts&) const = default;
+};
+
+// What changed from one run to a later one, by member number: who joined (in the later run's
+// order), who left (in the earlier run's order), then whose card or nick changed. Other values,
+// such as the last-message date, change without being a change of membership.
+std::vector<MemberChange> membershipChanges(const MemberSnapshot& earlier,
+                                            const MemberSnapshot& later);
+
+ChangeCounts countChanges(const std::vector<MemberChange>& changes);
+
+// "新加入", "退出" or "改名".
+std::string changeKindText(MemberChange::Kind kind);
+
+// The columns a change is shown in, in the workbooks and the history window: its kind, the
+// member's number, card, nick, join date and last message (as the later run saw them; as the
+// earlier run did for one who left), and the card and nick before a rename.
+std::vector<std::string> changeHeadings();
+std::vector<std::string> changeCells(const MemberChange& change);
+
+// "与上次（YYYY-MM-DD HH:MM）相比：新加入N人，退出M人，群名片或昵称改变K人。" for the earlier run's
+// time as the history keeps it ("YYYY-MM-DD HH:MM:SS"), shown to the minute.
+std::string changeReportLine(std::string_view previousRunTime, const ChangeCounts& counts);
+
+// One member in the activity sheet, with the whole days from the last message and from joining
+// to the day of the run; a date the page does not show as a date gives no days.
+struct MemberActivity {
+    SnapshotMember member;
+    std::optional<int> daysSinceSpoke;
+    std::optional<int> daysSinceJoined;
+};
+
+// Every member, those who never spoke (no date as last message) first, then by the last
+// message, oldest first; members alike keep their page order.
+std::vector<MemberActivity> memberActivity(const MemberSnapshot& members, const DetailDate& runDay);
+
+// Whole days from one date to a later one, ignoring the time of day.
+int daysBetween(const DetailDate& from, const DetailDate& to);
+
+// "成员变动 <群名>(<群号>) <从> 至 <到>.xlsx", the two runs' times ("YYYY-MM-DD HH:MM:SS") to the
+// minute as "YYYY-MM-DD HHMM"; characters no file name may hold are left out of the group name.
+std::string membershipChangesFileName(std::string_view groupName, std::string_view groupNumber,
+                                      std::string_view fromTime, std::string_view toTime);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Browser.h"
+
+// Why the member service would not give a group's members.
+struct Refusal {
+    enum class Kind {
+        LoginExpired,  // "ec" 1 or 4: the page no longer holds a login
+        NotAdmin,      // "ec" 7: only the group's owner and admins may read its members
+        Other,
+    };
+    Kind kind = Kind::Other;
+    int errorCode = 0;
+    std::string errorText;
+    bool operator==(const Refusal&) const = default;
+};
+
+// The refusal an error code means; nothing for 0, which is no error.
+std::optional<Refusal> refusalFor(int errorCode, std::string errorText = {});
+
+// What the user is told of a refusal, as one sentence.
+std::string refusalMessage(const Refusal& refusal);
+
+// How far the member service has answered for one group since the page last began to load it.
+struct GroupLoad {
+    // The group's own member count, from its own answers: never another group's.
+    std::optional<int> count;
+    // Members the answers brought, each range counted once.
+    int loaded = 0;
+    // The answers covered the count, or one brought fewer members than asked: the page holds
+    // the whole list once their rows are in.
+    bool complete = false;
+    std::optional<Refusal> refusal;
+    // Answers of this load seen so far.
+    int answers = 0;
+};
+
+// The page's own answers from the member service, as its answer observer reported them. The
+// page loads a group from its first member ("st" 0) onward each time the group is opened, so a
+// group's load is what came since its latest request for the first member, as long as no other
+// group has begun loading since: an answer of an earlier load, a refusal among them, no longer
+// counts once the page asks again. Late answers for another group are no part of it; a lost login
+// is, whichever request found it.
+class MemberAnswers {
+public:
+    void add(const ServiceAnswer& answer);
+    // Forgets every answer, as when the page is loaded afresh.
+    void clear() { answers_.clear(); }
+
+    // Whether the page has asked the member service for members at all: a page that does not
+    // (an older page, or one saved to disk) is read by its texts alone.
+    bool heard() const { return heardMembers_; }
+    // The latest load of the group.
+    GroupLoad load(const std::string& groupNumber) const;
+
+private:
+    std::vector<ServiceAnswer> answers_;
+    bool heardMembers_ = false;
+};

@@ -1,0 +1,195 @@
+#include "page/PageScripts.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <algorithm>
+
+namespace pagescripts {
+
+namespace {
+
+constexpr QStringView kAnswerMark = u"\u0001orvanta-service-answer ";
+
+// The scripts are read once: a run asks for the page's load state every few milliseconds.
+QString resource(const QString& name) {
+    static QHash<QString, QString> scripts;
+    auto known = scripts.constFind(name);
+    if (known == scripts.constEnd()) {
+        QFile file(":/page/" + name);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qFatal("the page script %s is missing from the program", qPrintable(name));
+        }
+        known = scripts.insert(name, QString::fromUtf8(file.readAll()));
+    }
+    return *known;
+}
+
+// Each script file is one function expression; a read calls it with its arguments, given as
+// JavaScript literals.
+QString call(const QString& name, const QStringList& arguments = {}) {
+    return "(" + resource(name) + ")(" + arguments.join(", ") + ")";
+}
+
+QString literal(const std::string& text) {
+    const QByteArray array =
+        QJsonDocument(QJsonArray{QString::fromStdString(text)}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+std::optional<std::string> optionalText(const QVariant& value) {
+    if (value.isNull() || !value.isValid()) {
+        return std::nullopt;
+    }
+    return value.toString().toStdString();
+}
+
+std::optional<int> optionalWhole(const QJsonValue& value) {
+    return value.isDouble() ? std::optional<int>(value.toInt()) : std::nullopt;
+}
+
+std::vector<std::string> texts(const QJsonValue& list) {
+    const QJsonArray cells = list.toArray();
+    std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(cells.size()));
+    for (const auto& cell : cells) {
+        out.push_back(cell.toString().toStdString());
+    }
+    return out;
+}
+
+}  // namespace
+
+QString titles() {
+    return call("titles.js");
+}
+
+QString bodyText() {
+    return call("bodyText.js");
+}
+
+QString memberRows() {
+    return call("memberRows.js");
+}
+
+QString loadState() {
+    return call("loadState.js");
+}
+
+QString scroll(bool onScreen) {
+    return call("scroll.js", {onScreen ? "true" : "false"});
+}
+
+QString chooserGroups() {
+    return call("chooserGroups.js", {resource("chooser.js")});
+}
+
+QString openGroup(const std::string& number) {
+    return call("openGroup.js", {resource("chooser.js"), literal(number)});
+}
+
+QString answerObserver() {
+    return resource("answerObserver.js");
+}
+
+GroupTitles readTitles(const QVariant& result) {
+    const QVariantList texts = result.toList();
+    GroupTitles titles;
+    if (texts.size() == 2) {
+        titles.groupTit = optionalText(texts[0]);
+        titles.groupMemberTit = optionalText(texts[1]);
+    }
+    return titles;
+}
+
+std::optional<std::string> readText(const QVariant& result) {
+    return optionalText(result);
+}
+
+std::optional<MemberTable> readMemberRows(const QVariant& result) {
+    const QJsonDocument answer = QJsonDocument::fromJson(result.toString().toUtf8());
+    if (!answer.isObject()) {
+        return std::nullopt;
+    }
+    MemberTable table;
+    table.headings = texts(answer["headings"]);
+    if (answer["memberCount"].isString()) {
+        table.memberCountText = answer["memberCount"].toString().toStdString();
+    }
+    const QJsonArray rows = answer["rows"].toArray();
+    table.rows.reserve(static_cast<std::size_t>(rows.size()));
+    for (const auto& row : rows) {
+        table.rows.push_back(MemberCells::fromCells(texts(row)));
+    }
+    return table;
+}
+
+std::optional<LoadState> readLoadState(const QVariant& result) {
+    const QVariantList answer = result.toList();
+    bool ok = false;
+    const int rows = answer.size() == 2 ? answer[0].toInt(&ok) : 0;
+    if (!ok) {
+        return std::nullopt;
+    }
+    return LoadState{rows, optionalText(answer[1])};
+}
+
+std::optional<std::vector<ChooserGroup>> readChooserGroups(const QVariant& result) {
+    const QJsonDocument answer = QJsonDocument::fromJson(result.toString().toUtf8());
+    if (!answer.isArray()) {
+        return std::nullopt;
+    }
+    std::vector<ChooserGroup> groups;
+    for (const auto& entry : answer.array()) {
+        const QJsonObject group = entry.toObject();
+        groups.push_back({group["number"].toString().toStdString(),
+                          group["name"].toString().toStdString(),
+                          group["section"].toString().trimmed().toStdString()});
+    }
+    return groups;
+}
+
+std::optional<ChooserClick> readOpenGroup(const QVariant& result) {
+    const QString answer = result.toString();
+    if (answer == "clicked") {
+        return ChooserClick::Clicked;
+    }
+    if (answer == "opening") {
+        return ChooserClick::Opening;
+    }
+    if (answer == "not listed") {
+        return ChooserClick::NotListed;
+    }
+    return std::nullopt;
+}
+
+std::optional<ServiceAnswer> readServiceAnswer(const QString& consoleMessage) {
+    if (!consoleMessage.startsWith(kAnswerMark)) {
+        return std::nullopt;
+    }
+    const QJsonDocument heard =
+        QJsonDocument::fromJson(QStringView(consoleMessage).mid(kAnswerMark.size()).toUtf8());
+    if (!heard.isObject()) {
+        return std::nullopt;
+    }
+    const QString list = heard["list"].toString();
+    if (list != "members" && list != "groups") {
+        return std::nullopt;
+    }
+    ServiceAnswer answer;
+    answer.list = list == "groups" ? ServiceAnswer::List::Groups : ServiceAnswer::List::Members;
+    answer.group = heard["group"].toString().toStdString();
+    answer.first = optionalWhole(heard["st"]);
+    answer.last = optionalWhole(heard["end"]);
+    answer.errorCode = optionalWhole(heard["ec"]);
+    answer.errorText = heard["em"].toString().toStdString();
+    answer.count = optionalWhole(heard["count"]);
+    answer.returned = std::max(0, heard["returned"].toInt());
+    answer.answered = !heard["pending"].toBool();
+    return answer;
+}
+
+}  // namespace pagescripts

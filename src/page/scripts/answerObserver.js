@@ -1,0 +1,133 @@
+// Installed in the member page before its own scripts run: it hears the page's own requests to
+// the member service, by XMLHttpRequest or fetch, and tells the program what each answer said.
+// It sends nothing itself and changes nothing the page sees.
+(function () {
+    "use strict";
+    var MARK = "\u0001orvanta-service-answer ";
+    var LISTS = { "/cgi-bin/qun_mgr/search_group_members": "members",
+                  "/cgi-bin/qun_mgr/get_group_list": "groups" };
+    // Taken now, so that a page that replaces the console later does not silence the observer.
+    var tell = console.debug.bind(console);
+
+    function listOf(url) {
+        try {
+            return LISTS[new URL(url, location.href).pathname] || null;
+        } catch (e) {
+            return null;
+        }
+    }
+
+    // The request's fields, from its address and its form or JSON body.
+    function fieldsOf(url, body) {
+        var fields = {};
+        function take(params) {
+            params.forEach(function (value, key) {
+                if (!(key in fields)) fields[key] = String(value);
+            });
+        }
+        try { take(new URL(url, location.href).searchParams); } catch (e) {}
+        if (typeof body === "string") {
+            var text = body.trim();
+            if (text.charAt(0) === "{") {
+                try {
+                    var object = JSON.parse(text);
+                    for (var key in object) fields[key] = String(object[key]);
+                } catch (e) {}
+            } else {
+                take(new URLSearchParams(text));
+            }
+        } else if (body instanceof URLSearchParams ||
+                   (typeof FormData !== "undefined" && body instanceof FormData)) {
+            take(body);
+        }
+        return fields;
+    }
+
+    function whole(value) {
+        if (value === undefined || value === null || value === "") return null;
+        var number = Number(value);
+        return isFinite(number) ? Math.trunc(number) : null;
+    }
+
+    function fieldsHeard(list, asked) {
+        return { list: list, group: asked.gc || asked.gid || asked.group_id || "",
+                 st: whole(asked.st), end: whole(asked.end) };
+    }
+
+    function later(heard) {
+        setTimeout(function () { tell(MARK + JSON.stringify(heard)); }, 0);
+    }
+
+    // A request on its way: an earlier answer for the same members no longer stands.
+    function reportAsked(list, asked) {
+        var heard = fieldsHeard(list, asked);
+        heard.pending = true;
+        later(heard);
+    }
+
+    function report(list, asked, answer) {
+        if (typeof answer === "string") {
+            try { answer = JSON.parse(answer); } catch (e) { answer = null; }
+        }
+        var ok = answer !== null && typeof answer === "object";
+        var code = ok ? (answer.ec !== undefined ? answer.ec : answer.errcode) : null;
+        var heard = fieldsHeard(list, asked);
+        heard.ec = ok ? whole(code) : null;
+        heard.em = ok && answer.em !== undefined && answer.em !== null ? String(answer.em) : "";
+        heard.count = ok ? whole(answer.count) : null;
+        heard.returned = ok && Array.isArray(answer.mems) ? answer.mems.length : 0;
+        // After the page's own handlers of the answer, so that its rows are in by then.
+        later(heard);
+    }
+
+    var addresses = new WeakMap();
+    var open = XMLHttpRequest.prototype.open;
+    var send = XMLHttpRequest.prototype.send;
+    XMLHttpRequest.prototype.open = function (method, url) {
+        addresses.set(this, String(url));
+        return open.apply(this, arguments);
+    };
+    XMLHttpRequest.prototype.send = function (body) {
+        var url = addresses.get(this), list = url ? listOf(url) : null;
+        if (list) {
+            var asked = fieldsOf(url, body), request = this;
+            reportAsked(list, asked);
+            request.addEventListener("loadend", function () {
+                if (request.readyState !== 4 || request.status === 0) return;
+                var type = request.responseType;
+                report(list, asked, type === "" || type === "text" ? request.responseText
+                                    : type === "json" ? request.response : null);
+            });
+        }
+        return send.apply(this, arguments);
+    };
+
+    if (typeof window.fetch === "function") {
+        var fetch = window.fetch;
+        window.fetch = function (input, init) {
+            var url = typeof input === "string" || input instanceof URL ? String(input)
+                                                                        : input && input.url;
+            var list = url ? listOf(url) : null;
+            var bodyText = null;
+            if (list && init && init.body !== undefined) {
+                bodyText = Promise.resolve(init.body);
+            } else if (list && input instanceof Request) {
+                bodyText = input.clone().text();
+            }
+            var answered = fetch.apply(this, arguments);
+            if (list) {
+                var asked = Promise.resolve(bodyText).then(function (body) {
+                    var fields = fieldsOf(url, body);
+                    reportAsked(list, fields);
+                    return fields;
+                });
+                Promise.all([answered, asked]).then(function (both) {
+                    return both[0].clone().text().then(function (text) {
+                        report(list, both[1], text);
+                    });
+                }).catch(function () {});
+            }
+            return answered;
+        };
+    }
+})();

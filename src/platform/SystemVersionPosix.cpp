@@ -1,0 +1,5 @@
+#include "platform/SystemVersion.h"
+
+std::optional<WindowsVersionNumbers> windowsVersionNumbers() {
+    return std::nullopt;
+}

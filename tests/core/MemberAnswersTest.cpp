@@ -1,0 +1,207 @@
+#include "page/MemberAnswers.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+ServiceAnswer members(std::string group, int first, int last, int errorCode, int returned,
+                      std::optional<int> count = std::nullopt) {
+    ServiceAnswer answer;
+    answer.group = std::move(group);
+    answer.first = first;
+    answer.last = last;
+    answer.errorCode = errorCode;
+    answer.returned = returned;
+    answer.count = count;
+    return answer;
+}
+
+ServiceAnswer asked(std::string group, int first, int last) {
+    ServiceAnswer request = members(std::move(group), first, last, 0, 0);
+    request.errorCode.reset();
+    request.answered = false;
+    return request;
+}
+
+ServiceAnswer groupList(int errorCode) {
+    ServiceAnswer answer;
+    answer.list = ServiceAnswer::List::Groups;
+    answer.errorCode = errorCode;
+    return answer;
+}
+
+}  // namespace
+
+// Each case is the page's answers in the order they came, and what they say of group "100".
+TEST(MemberAnswers, ALoadIsTheGroupsOwnAnswersSinceItsFirstMember) {
+    const ServiceAnswer noJson = [] {
+        ServiceAnswer answer = members("100", 21, 41, 0, 0);
+        answer.errorCode.reset();
+        return answer;
+    }();
+    const struct {
+        const char* what;
+        std::vector<ServiceAnswer> answers;
+        std::optional<int> count;
+        int loaded;
+        bool complete;
+        std::optional<Refusal::Kind> refusal;
+    } cases[] = {
+        {"no answer yet", {}, std::nullopt, 0, false, std::nullopt},
+        {"first answer", {members("100", 0, 20, 0, 21, 50)}, 50, 21, false, std::nullopt},
+        {"covered the count",
+         {members("100", 0, 20, 0, 21, 42), members("100", 21, 41, 0, 21, 42)},
+         42,
+         42,
+         true,
+         std::nullopt},
+        {"a short answer ends the list whatever the count",
+         {members("100", 0, 20, 0, 21, 60), members("100", 21, 41, 0, 9, 60)},
+         60,
+         30,
+         true,
+         std::nullopt},
+        {"the same members asked twice are counted once",
+         {members("100", 0, 20, 0, 21, 50), members("100", 0, 20, 0, 21, 50),
+          members("100", 21, 41, 0, 21, 50)},
+         50,
+         42,
+         false,
+         std::nullopt},
+        {"another group's count is never this group's",
+         {members("200", 0, 20, 0, 9, 9)},
+         std::nullopt,
+         0,
+         false,
+         std::nullopt},
+        {"the page left the group: its old load no longer counts",
+         {members("100", 0, 20, 0, 21, 42), members("100", 21, 41, 0, 21, 42),
+          members("200", 0, 20, 0, 9, 9)},
+         std::nullopt,
+         0,
+         false,
+         std::nullopt},
+        {"a late answer for the group shown before is no part of the load",
+         {members("200", 0, 20, 0, 21, 300), members("100", 0, 20, 0, 21, 30),
+          members("200", 21, 41, 0, 21, 300)},
+         30,
+         21,
+         false,
+         std::nullopt},
+        {"opened again: the load begins anew",
+         {members("100", 0, 20, 0, 21, 42), members("100", 21, 41, 0, 21, 42),
+          members("100", 0, 20, 0, 21, 43)},
+         43,
+         21,
+         false,
+         std::nullopt},
+        {"admins only",
+         {members("100", 0, 20, 7, 0)},
+         std::nullopt,
+         0,
+         false,
+         Refusal::Kind::NotAdmin},
+        {"login ran out part of the way",
+         {members("100", 0, 20, 0, 21, 300), members("100", 21, 41, 1, 0)},
+         300,
+         21,
+         false,
+         Refusal::Kind::LoginExpired},
+        {"ec 4 is a lost login too",
+         {members("100", 0, 20, 0, 21, 300), members("100", 21, 41, 4, 0)},
+         300,
+         21,
+         false,
+         Refusal::Kind::LoginExpired},
+        {"a lost login found by the group list counts for every group",
+         {members("100", 0, 20, 0, 21, 300), groupList(1)},
+         300,
+         21,
+         false,
+         Refusal::Kind::LoginExpired},
+        {"another group's other refusal does not",
+         {members("100", 0, 20, 0, 21, 300), members("200", 21, 41, 7, 0)},
+         300,
+         21,
+         false,
+         std::nullopt},
+        {"any other code",
+         {members("100", 0, 20, 0, 21, 300), members("100", 21, 41, 12, 0)},
+         300,
+         21,
+         false,
+         Refusal::Kind::Other},
+        {"an answer that was no JSON is left out",
+         {members("100", 0, 20, 0, 21, 300), noJson},
+         300,
+         21,
+         false,
+         std::nullopt},
+        {"asked again: the earlier load and its refusal are over while the answer is on its way",
+         {members("100", 0, 20, 7, 0), asked("100", 0, 20)},
+         std::nullopt,
+         0,
+         false,
+         std::nullopt},
+        {"a request on its way is no answer",
+         {asked("100", 0, 20), members("100", 0, 20, 0, 21, 42), asked("100", 21, 41)},
+         42,
+         21,
+         false,
+         std::nullopt},
+        {"another group asked for: the page has left the group",
+         {members("100", 0, 20, 0, 21, 21), asked("200", 0, 20)},
+         std::nullopt,
+         0,
+         false,
+         std::nullopt},
+        {"a refusal before the load began is over",
+         {groupList(1), members("100", 0, 20, 0, 21, 21)},
+         21,
+         21,
+         true,
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemberAnswers answers;
+        for (const ServiceAnswer& answer : c.answers) {
+            answers.add(answer);
+        }
+        const GroupLoad load = answers.load("100");
+        EXPECT_EQ(load.count, c.count);
+        EXPECT_EQ(load.loaded, c.loaded);
+        EXPECT_EQ(load.complete, c.complete);
+        EXPECT_EQ(load.refusal ? std::optional(load.refusal->kind) : std::nullopt, c.refusal);
+    }
+}
+
+TEST(MemberAnswers, APageThatNeverAsksTheServiceIsReadByItsTexts) {
+    MemberAnswers answers;
+    answers.add(groupList(0));
+    EXPECT_FALSE(answers.heard());
+    answers.add(members("200", 0, 20, 0, 9, 9));
+    EXPECT_TRUE(answers.heard());
+}
+
+TEST(MemberAnswers, EachRefusalSaysWhy) {
+    const struct {
+        int code;
+        const char* message;
+    } cases[] = {
+        {1, "登录已过期，请在页面上重新登录后再提取。"},
+        {4, "登录已过期，请在页面上重新登录后再提取。"},
+        {7, "只有群主和管理员能查看本群成员，本账号不能提取这个群。"},
+        {12, "服务器拒绝了读取（ec=12）"},
+        {-1, "服务器拒绝了读取（ec=-1）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto refusal = refusalFor(c.code, "em");
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusalMessage(*refusal), c.message);
+    }
+    EXPECT_FALSE(refusalFor(0));
+}

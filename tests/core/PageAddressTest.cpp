@@ -1,0 +1,30 @@
+#include "page/PageAddress.h"
+
+#include <gtest/gtest.h>
+
+TEST(PageAddress, TheGroupPageIsTheOneWhoseFragmentNamesExactlyTheGroup) {
+    const struct {
+        const char* url;
+        bool memberPage;
+        bool picked;
+        bool groupPage;  // of group 12345
+    } cases[] = {
+        {"https://qun.qq.com/member.html#gid=12345", true, true, true},
+        {"https://qun.qq.com/member.html?from=x#gid=12345&t=1", true, true, true},
+        {"https://qun.qq.com/member.html#gid=123456", true, true, false},
+        {"https://qun.qq.com/member.html#gid=912345", true, true, false},
+        {"https://qun.qq.com/member.html?gid=12345", true, false, false},
+        {"https://qun.qq.com/member.html", true, false, false},
+        {"https://qun.qq.com/12345/member.html#gid=1", true, true, false},
+        {"https://qun.qq.com/member.html.bak#gid=12345", false, false, false},
+        {"https://qun.qq.com/login.html#gid=12345&next=member.html", false, false, false},
+        {"", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(isMemberPage(c.url), c.memberPage);
+        EXPECT_EQ(showsPickedGroup(c.url), c.picked);
+        EXPECT_EQ(isGroupPage(c.url, "12345"), c.groupPage);
+    }
+    EXPECT_FALSE(isGroupPage("https://qun.qq.com/member.html#gid=", ""));
+}

@@ -1,0 +1,202 @@
+// Tools → 成员历史: the history's groups and runs, the changes between two runs, and their
+// workbook.
+#include <QAccessible>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "app/MemberHistoryWindow.h"
+#include "core/WorkbookSheets.h"
+#include "gui/WindowFixture.h"
+#include "platform/FilePath.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::tm day(int d) {
+    std::tm when{};
+    when.tm_year = 2024 - 1900;
+    when.tm_mon = 2;
+    when.tm_mday = d;
+    when.tm_hour = 12;
+    return when;
+}
+
+SnapshotMember member(std::string number, std::string nick, std::string card = "") {
+    return {
+        std::move(number), std::move(nick), std::move(card), "2020/01/01", "2024/01/01", "", ""};
+}
+
+Strings items(const QComboBox* box) {
+    Strings texts;
+    for (int i = 0; i < box->count(); ++i) {
+        texts.push_back(box->itemText(i).toStdString());
+    }
+    return texts;
+}
+
+Strings row(const QTableWidget* table, int r) {
+    Strings texts;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QTableWidgetItem* item = table->item(r, c);
+        texts.push_back(item ? item->text().toStdString() : "");
+    }
+    return texts;
+}
+
+}  // namespace
+
+class HistoryWindowTest : public WindowTest {
+protected:
+    // Three runs of 读书会 (a member joins, one leaves, one renames) and one of 摄影爱好者.
+    void saveRuns() {
+        MemberHistory history(folder.str());
+        const SnapshotMember zhang = member("10001", "张三", "三哥");
+        const SnapshotMember li = member("10002", "李四");
+        ASSERT_TRUE(history.saveRun("318420917", "读书会", day(1), {zhang, li}).saved);
+        ASSERT_TRUE(
+            history.saveRun("318420917", "读书会", day(2), {zhang, li, member("10003", "王五")})
+                .saved);
+        ASSERT_TRUE(history
+                        .saveRun("318420917", "读书会", day(3),
+                                 {member("10001", "张三", "老张"), member("10003", "王五")})
+                        .saved);
+        ASSERT_TRUE(history.saveRun("880011223", "摄影爱好者", day(2), {li}).saved);
+    }
+    MemberHistoryWindow* openHistory() {
+        form->action("Mnu_tool_History")->trigger();
+        return form->historyWindow();
+    }
+    void pickGroup(MemberHistoryWindow* window, const std::string& text) {
+        window->groupBox->setCurrentIndex(window->groupBox->findText(QString::fromStdString(text)));
+    }
+};
+
+TEST_F(HistoryWindowTest, ListsEachGroupWithItsRunsAndShowsTheLatestChanges) {
+    open();
+    saveRuns();
+    MemberHistoryWindow* window = openHistory();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(form->action("Mnu_tool_History")->text().toStdString(), "成员历史");
+    EXPECT_EQ(window->windowTitle().toStdString(), "成员历史");
+    EXPECT_EQ(items(window->groupBox), (Strings{"摄影爱好者(880011223)", "读书会(318420917)"}));
+
+    pickGroup(window, "读书会(318420917)");
+    const Strings runs = {"2024-03-01 12:00（2人）", "2024-03-02 12:00（3人）",
+                          "2024-03-03 12:00（2人）"};
+    EXPECT_EQ(items(window->fromBox), runs);
+    EXPECT_EQ(items(window->toBox), runs);
+    // The two latest runs at first.
+    EXPECT_EQ(window->fromBox->currentIndex(), 1);
+    EXPECT_EQ(window->toBox->currentIndex(), 2);
+    EXPECT_EQ(window->summary->text().toStdString(),
+              "从2024-03-02 12:00至2024-03-03 12:00：新加入0人，退出1人，群名片或昵称改变1人。");
+    ASSERT_EQ(window->changesTable->rowCount(), 2);
+    EXPECT_EQ(row(window->changesTable, 0),
+              (Strings{"退出", "10002", "", "李四", "2020/01/01", "2024/01/01", "", ""}));
+    EXPECT_EQ(row(window->changesTable, 1), (Strings{"改名", "10001", "老张", "张三", "2020/01/01",
+                                                     "2024/01/01", "三哥", "张三"}));
+    EXPECT_TRUE(window->saveButton->isEnabled());
+
+    // Any two runs, either way round.
+    window->fromBox->setCurrentIndex(2);
+    window->toBox->setCurrentIndex(0);
+    EXPECT_EQ(window->summary->text().toStdString(),
+              "从2024-03-03 12:00至2024-03-01 12:00：新加入1人，退出1人，群名片或昵称改变1人。");
+    window->toBox->setCurrentIndex(2);
+    EXPECT_EQ(window->summary->text().toStdString(), "请选择两次不同的提取。");
+    EXPECT_EQ(window->changesTable->rowCount(), 0);
+    EXPECT_FALSE(window->saveButton->isEnabled());
+
+    // A group with one run has nothing to compare yet.
+    pickGroup(window, "摄影爱好者(880011223)");
+    EXPECT_EQ(items(window->fromBox), Strings{"2024-03-02 12:00（1人）"});
+    EXPECT_NE(window->summary->text().toStdString().find("只有一次提取记录"), std::string::npos);
+    EXPECT_FALSE(window->saveButton->isEnabled());
+}
+
+TEST_F(HistoryWindowTest, SavesTheChangesShownAsAWorkbookInTheDetailsFolder) {
+    open();
+    saveRuns();
+    MemberHistoryWindow* window = openHistory();
+    pickGroup(window, "读书会(318420917)");
+    window->fromBox->setCurrentIndex(0);
+    window->toBox->setCurrentIndex(2);
+    const fs::path expected = folder.path() / "QQ群成员详情(Excel)" /
+                              pathFromUtf8(
+                                  "成员变动 读书会(318420917) 2024-03-01 1200 至 "
+                                  "2024-03-03 1200.xlsx");
+    EXPECT_EQ(pathFromUtf8(window->workbookPath()), expected);
+    window->saveButton->click();
+
+    const auto sheet = readSheet(expected, 1);
+    ASSERT_TRUE(sheet) << window->note->text().toStdString();
+    EXPECT_EQ(sheet->name, "成员变动");
+    ASSERT_EQ(sheet->rows.size(), 1u + window->changesTable->rowCount());
+    for (int r = 0; r < window->changesTable->rowCount(); ++r) {
+        const Strings shown = row(window->changesTable, r);
+        EXPECT_EQ(sheet->texts(r + 1, 4), Strings(shown.begin(), shown.begin() + 4));
+    }
+    EXPECT_EQ(window->note->text().toStdString(), "成员变动已保存到：" + utf8FromPath(expected));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(HistoryWindowTest, ServesTheKeyboardAndNamesEveryControlForScreenReaders) {
+    open();
+    saveRuns();
+    MemberHistoryWindow* window = openHistory();
+    pickGroup(window, "读书会(318420917)");
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->groupBox->setFocus();
+
+    const std::vector<QWidget*> order = {window->groupBox,   window->fromBox,
+                                         window->toBox,      window->changesTable,
+                                         window->saveButton, window->closeButton};
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << "Tab " << i;
+    }
+    for (QWidget* control : order) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty())
+            << control->objectName().toStdString();
+    }
+    EXPECT_EQ(window->changesTable->accessibleDescription(), window->summary->text());
+
+    // Enter presses the default button, wherever the focus is among the choices.
+    window->toBox->setFocus();
+    EXPECT_TRUE(window->saveButton->isDefault());
+    QTest::keyClick(window->toBox, Qt::Key_Return);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return fs::exists(pathFromUtf8(window->workbookPath())); }, 5000));
+
+    QPointer<MemberHistoryWindow> alive = window;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alive || alive->isHidden(); }, 5000));
+    EXPECT_EQ(form->historyWindow(), nullptr);
+}
+
+TEST_F(HistoryWindowTest, WithoutAHistoryItSaysHowOneComesAboutAndOffersNothing) {
+    open();
+    MemberHistoryWindow* window = openHistory();
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window->note->text().toStdString().find("还没有成员历史"), std::string::npos);
+    EXPECT_FALSE(window->groupBox->isEnabled());
+    EXPECT_FALSE(window->fromBox->isEnabled());
+    EXPECT_FALSE(window->saveButton->isEnabled());
+    EXPECT_FALSE(fs::exists(folder.path() / pathFromUtf8(kHistoryFileName)));
+
+    // Opened again after a run, the window shows the history as it is now.
+    saveRuns();
+    EXPECT_EQ(openHistory(), window);
+    EXPECT_EQ(window->groupBox->count(), 2);
+    EXPECT_TRUE(window->groupBox->isEnabled());
+    EXPECT_TRUE(window->fromBox->isEnabled());
+}

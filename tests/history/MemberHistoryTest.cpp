@@ -1,0 +1,353 @@
+// The membership history on a real SQLite file in a fresh folder.
+#include "extract/MemberHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include "core/SmallDisk.h"
+#include "core/TempFolder.h"
+#include "platform/FilePath.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::tm at(int year, int month, int day, int hour, int minute) {
+    std::tm when{};
+    when.tm_year = year - 1900;
+    when.tm_mon = month - 1;
+    when.tm_mday = day;
+    when.tm_hour = hour;
+    when.tm_min = minute;
+    return when;
+}
+
+SnapshotMember member(std::string number, std::string nick, std::string card = "",
+                      std::string lastSpoke = "2024/01/01") {
+    return {std::move(number),
+            std::move(nick),
+            std::move(card),
+            "2020/01/01",
+            std::move(lastSpoke),
+            "冒泡(10)",
+            ""};
+}
+
+MemberSnapshot numbered(int count, const std::string& prefix = "成员") {
+    MemberSnapshot members;
+    for (int i = 0; i < count; ++i) {
+        members.push_back(member(std::to_string(100000 + i), prefix + std::to_string(i)));
+    }
+    return members;
+}
+
+Strings numbersOf(const MemberSnapshot& members) {
+    Strings numbers;
+    for (const SnapshotMember& m : members) {
+        numbers.push_back(m.number);
+    }
+    return numbers;
+}
+
+// A connection of the test's own beside the store's, closed and removed when it goes.
+class OtherConnection {
+public:
+    explicit OtherConnection(const fs::path& file) : name_("test-" + QString::number(++count_)) {
+        db_ = QSqlDatabase::addDatabase("QSQLITE", name_);
+        db_.setDatabaseName(QString::fromStdString(utf8FromPath(file)));
+        EXPECT_TRUE(db_.open()) << db_.lastError().text().toStdString();
+    }
+    ~OtherConnection() {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    bool exec(const char* sql) {
+        QSqlQuery query(db_);
+        const bool done = query.exec(sql);
+        EXPECT_TRUE(done) << sql << ": " << query.lastError().text().toStdString();
+        return done;
+    }
+    // Each row's columns joined by "|".
+    Strings rows(const char* sql) {
+        QSqlQuery query(db_);
+        EXPECT_TRUE(query.exec(sql)) << sql << ": " << query.lastError().text().toStdString();
+        Strings rows;
+        while (query.next()) {
+            std::string row;
+            for (int c = 0; c < query.record().count(); ++c) {
+                row += (c ? "|" : "") + (query.value(c).isNull()
+                                             ? std::string("-")
+                                             : query.value(c).toString().toStdString());
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+private:
+    static inline int count_ = 0;
+    QString name_;
+    QSqlDatabase db_;
+};
+
+class MemberHistoryTest : public ::testing::Test {
+protected:
+    fs::path store() const { return folder.path() / pathFromUtf8(kHistoryFileName); }
+    HistorySave save(const MemberSnapshot& members, int day, const std::string& name = "读书会") {
+        return history.saveRun("318420917", name, at(2024, 3, day, 12, 0), members);
+    }
+
+    TempFolder folder;
+    MemberHistory history{folder.str(), HistoryOptions{.busyTimeoutMs = 0}};
+};
+
+}  // namespace
+
+TEST_F(MemberHistoryTest, KeepsEachMembersValuesAsSpansOfRunsAndComparesWithThePreviousRun) {
+    const SnapshotMember zhang = member("10001", "张三", "三哥");
+    const SnapshotMember li = member("10002", "李四");
+    const SnapshotMember wang = member("10003", "王五");
+    const SnapshotMember zhao = member("10004", "赵六");
+    const MemberSnapshot run1 = {zhang, li, wang};
+    const MemberSnapshot run3 = {member("10001", "张三", "老张"), wang, zhao};
+
+    const HistorySave first = save(run1, 1);
+    EXPECT_TRUE(first.saved);
+    EXPECT_EQ(first.problem, "");
+    EXPECT_FALSE(first.comparison.base);
+    EXPECT_EQ(first.comparison.reportLine, "");
+    EXPECT_TRUE(first.comparison.changes.empty());
+
+    const HistorySave second = save(run1, 2);
+    ASSERT_TRUE(second.comparison.base);
+    EXPECT_EQ(second.comparison.base->id, first.run->id);
+    EXPECT_EQ(second.comparison.reportLine,
+              "与上次（2024-03-01 12:00）相比：新加入0人，退出0人，群名片或昵称改变0人。");
+
+    // compareWithLatestRun reads what saveRun will find, before anything is written.
+    const HistoryComparison ahead = history.compareWithLatestRun("318420917", run3);
+    const HistorySave third = save(run3, 3);
+    EXPECT_EQ(third.comparison.reportLine,
+              "与上次（2024-03-02 12:00）相比：新加入1人，退出1人，群名片或昵称改变1人。");
+    EXPECT_EQ(ahead.reportLine, third.comparison.reportLine);
+    EXPECT_EQ(ahead.changes, third.comparison.changes);
+    EXPECT_EQ(third.comparison.changes,
+              (std::vector<MemberChange>{{MemberChange::Kind::Joined, {}, zhao},
+                                         {MemberChange::Kind::Left, li, {}},
+                                         {MemberChange::Kind::Renamed, zhang, run3[0]}}));
+    const HistorySave fourth = save(run3, 4);
+
+    // An unchanged run adds no span; a changed value closes one span and opens another.
+    OtherConnection look(store());
+    const std::string r1 = std::to_string(first.run->id), r3 = std::to_string(third.run->id);
+    EXPECT_EQ(look.rows("SELECT number, card, first_run, until_run FROM spans ORDER BY id"),
+              (Strings{"10001|三哥|" + r1 + "|" + r3, "10002||" + r1 + "|" + r3,
+                       "10003||" + r1 + "|-", "10001|老张|" + r3 + "|-", "10004||" + r3 + "|-"}));
+    EXPECT_EQ(look.rows("PRAGMA journal_mode"), Strings{"wal"});
+
+    EXPECT_EQ(history.membersOf(first.run->id), run1);
+    EXPECT_EQ(history.membersOf(second.run->id), run1);
+    EXPECT_EQ(numbersOf(*history.membersOf(fourth.run->id)), (Strings{"10003", "10001", "10004"}));
+    const HistoryComparison across = history.changesBetween(first.run->id, fourth.run->id);
+    EXPECT_EQ(across.changes, third.comparison.changes);
+    EXPECT_EQ(across.base, first.run);
+    const HistoryComparison back = history.changesBetween(fourth.run->id, second.run->id);
+    EXPECT_EQ(countChanges(back.changes), (ChangeCounts{1, 1, 1}));
+    EXPECT_TRUE(history.changesBetween(second.run->id, second.run->id).changes.empty());
+}
+
+TEST_F(MemberHistoryTest, AMemberWhoLeftAndCameBackHasTwoSpansAndIsMissingBetween) {
+    const SnapshotMember zhang = member("10001", "张三");
+    const SnapshotMember li = member("10002", "李四");
+    const HistorySave first = save({zhang, li}, 1);
+    const HistorySave gone = save({li}, 2);
+    const HistorySave back = save({li, zhang}, 3);
+    EXPECT_EQ(countChanges(gone.comparison.changes), (ChangeCounts{0, 1, 0}));
+    EXPECT_EQ(countChanges(back.comparison.changes), (ChangeCounts{1, 0, 0}));
+    EXPECT_EQ(numbersOf(*history.membersOf(gone.run->id)), Strings{"10002"});
+    EXPECT_EQ(numbersOf(*history.membersOf(back.run->id)), (Strings{"10002", "10001"}));
+    EXPECT_TRUE(history.changesBetween(first.run->id, back.run->id).changes.empty());
+    OtherConnection look(store());
+    EXPECT_EQ(look.rows("SELECT count(*) FROM spans WHERE number = '10001'"), Strings{"2"});
+}
+
+TEST_F(MemberHistoryTest, ANewLastMessageIsKeptAsANewSpanButIsNoChange) {
+    const HistorySave first = save({member("10001", "张三", "", "2024/01/01")}, 1);
+    const HistorySave spoke = save({member("10001", "张三", "", "2024/03/02")}, 2);
+    EXPECT_TRUE(spoke.comparison.changes.empty());
+    EXPECT_TRUE(history.changesBetween(first.run->id, spoke.run->id).changes.empty());
+    EXPECT_EQ(history.membersOf(first.run->id)->at(0).lastSpoke, "2024/01/01");
+    EXPECT_EQ(history.membersOf(spoke.run->id)->at(0).lastSpoke, "2024/03/02");
+}
+
+TEST_F(MemberHistoryTest, ANumberSeenTwiceInARunIsSavedOnceWithItsFirstRow) {
+    const HistorySave saved = save(
+        {member("10001", "张三", "第一"), member("10002", "李四"), member("10001", "张三", "第二")},
+        1);
+    EXPECT_EQ(saved.run->membersRead, 2);
+    EXPECT_EQ(history.membersOf(saved.run->id),
+              (MemberSnapshot{member("10001", "张三", "第一"), member("10002", "李四")}));
+}
+
+TEST_F(MemberHistoryTest, ListsEachGroupWithItsRuns) {
+    EXPECT_TRUE(history.groups().groups.empty());
+    EXPECT_EQ(history.groups().problem, "");
+    // Reading a history that does not exist yet makes no file.
+    EXPECT_FALSE(history.compareWithLatestRun("1", numbered(2)).base);
+    EXPECT_FALSE(fs::exists(store()));
+
+    save(numbered(3), 1, "旧名");
+    history.saveRun("880011223", "摄影爱好者", at(2024, 3, 2, 8, 30), numbered(2));
+    save(numbered(4), 3, "读书会");
+    const HistoryListing listing = history.groups();
+    ASSERT_EQ(listing.groups.size(), 2u);
+    EXPECT_EQ(listing.groups[0].number, "880011223");
+    EXPECT_EQ(listing.groups[1].number, "318420917");
+    // A group goes by the name of its latest run; each run keeps its own.
+    EXPECT_EQ(listing.groups[1].name, "读书会");
+    ASSERT_EQ(listing.groups[1].runs.size(), 2u);
+    EXPECT_EQ(listing.groups[1].runs[0].groupName, "旧名");
+    EXPECT_EQ(listing.groups[1].runs[0].time, "2024-03-01 12:00:00");
+    EXPECT_EQ(listing.groups[1].runs[0].membersRead, 3);
+    EXPECT_EQ(listing.groups[1].runs[1].membersRead, 4);
+    EXPECT_EQ(listing.groups[0].runs[0].time, "2024-03-02 08:30:00");
+    // Runs of two groups are not compared.
+    EXPECT_EQ(
+        history.changesBetween(listing.groups[0].runs[0].id, listing.groups[1].runs[0].id).problem,
+        "成员历史里没有这两次提取");
+    EXPECT_EQ(history.changesBetween(12345, listing.groups[1].runs[0].id).problem,
+              "成员历史里没有这两次提取");
+}
+
+TEST_F(MemberHistoryTest, ALockedStoreSavesNothingAndSaysSo) {
+    save(numbered(3), 1);
+    writeBytes(folder.path() / "读书会群(318420917)成员QQ邮箱.txt", "100000@qq.com\r\n");
+    {
+        OtherConnection writer(store());
+        writer.exec("BEGIN IMMEDIATE");
+        writer.exec("UPDATE groups SET name = 'other'");
+        const HistorySave locked = save(numbered(5), 2);
+        EXPECT_FALSE(locked.saved);
+        EXPECT_EQ(locked.problem, "成员历史没有保存：成员历史文件正被另一个程序使用");
+        // Reading goes on while another program writes.
+        EXPECT_EQ(history.groups().groups.at(0).runs.size(), 1u);
+        writer.exec("ROLLBACK");
+    }
+    EXPECT_EQ(history.groups().groups.at(0).runs.size(), 1u);
+    EXPECT_EQ(readBytes(folder.path() / "读书会群(318420917)成员QQ邮箱.txt"), "100000@qq.com\r\n");
+    EXPECT_TRUE(save(numbered(5), 3).saved);
+}
+
+TEST_F(MemberHistoryTest, ADamagedStoreIsSetAsideAndANewOneStarted) {
+    const std::string garbage(5000, '\x5a');
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+    } cases[] = {
+        {"garbage bytes", [&] { writeBytes(store(), garbage); }},
+        {"a store whose pages were overwritten",
+         [&] {
+             save(numbered(300), 1);
+             std::string bytes = readBytes(store());
+             ASSERT_GT(bytes.size(), 8192u);
+             // Every page but the first, where the header is.
+             std::fill(bytes.begin() + 4096, bytes.end(), '\x5a');
+             writeBytes(store(), bytes);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder.path());
+        fs::create_directory(folder.path());
+        writeBytes(folder.path() / "result.txt", "kept");
+        c.damage();
+        const std::string damaged = readBytes(store());
+
+        const HistorySave saved = save(numbered(3), 4);
+        EXPECT_TRUE(saved.saved);
+        EXPECT_EQ(saved.problem,
+                  "成员历史文件已损坏，已改名为“成员历史.sqlite.损坏-20240304-1200”留存，"
+                  "成员历史从这次提取重新开始。");
+        EXPECT_EQ(readBytes(folder.path() / pathFromUtf8("成员历史.sqlite.损坏-20240304-1200")),
+                  damaged);
+        EXPECT_EQ(readBytes(folder.path() / "result.txt"), "kept");
+        const HistoryListing listing = history.groups();
+        ASSERT_EQ(listing.groups.size(), 1u);
+        EXPECT_EQ(listing.groups[0].runs.size(), 1u);
+        EXPECT_FALSE(saved.comparison.base);
+    }
+
+    // Damaged again within the same minute: the first set-aside copy stays as it is.
+    writeBytes(store(), garbage);
+    const HistorySave again = save(numbered(3), 4);
+    EXPECT_TRUE(again.saved);
+    EXPECT_NE(again.problem.find("成员历史.sqlite.损坏-20240304-1200-2"), std::string::npos)
+        << again.problem;
+    EXPECT_EQ(readBytes(folder.path() / pathFromUtf8("成员历史.sqlite.损坏-20240304-1200-2")),
+              garbage);
+}
+
+TEST_F(MemberHistoryTest, ReadingADamagedStoreSaysSoAndLeavesIt) {
+    writeBytes(store(), std::string(3000, '\x01'));
+    EXPECT_EQ(history.groups().problem, "成员历史读不出来：成员历史文件已损坏");
+    EXPECT_EQ(history.compareWithLatestRun("318420917", numbered(2)).problem,
+              "成员历史读不出来：成员历史文件已损坏");
+    EXPECT_EQ(readBytes(store()), std::string(3000, '\x01'));
+}
+
+TEST_F(MemberHistoryTest, AStoreOfANewerProgramIsLeftAsItIs) {
+    save(numbered(3), 1);
+    {
+        OtherConnection other(store());
+        other.exec("PRAGMA user_version = 7");
+    }
+    const std::string before = readBytes(store());
+    const HistorySave refused = save(numbered(3), 2);
+    EXPECT_FALSE(refused.saved);
+    EXPECT_EQ(refused.problem, "成员历史没有保存：成员历史文件是更新版本的程序写的");
+    EXPECT_EQ(readBytes(store()), before);
+}
+
+TEST(MemberHistoryOnAFullDisk, SavesNothingSaysSoAndKeepsTheStoreAndTheFilesAsTheyWere) {
+    // With a few pages free the log's index fits and its frames do not; with none, not even
+    // the index does.
+    for (const int freePages : {0, 2, 12}) {
+        SCOPED_TRACE(std::to_string(freePages) + " pages free");
+        SmallDisk disk(256);
+        if (!disk.mounted()) {
+            GTEST_SKIP() << disk.whyNot();
+        }
+        MemberHistory history(disk.str(), HistoryOptions{.busyTimeoutMs = 0});
+        ASSERT_TRUE(history.saveRun("1", "群", at(2024, 3, 1, 12, 0), numbered(20)).saved);
+        writeBytes(disk.path() / "result.txt", "kept");
+        const fs::path store = disk.path() / pathFromUtf8(kHistoryFileName);
+        const std::string before = readBytes(store);
+        disk.leaveFree(freePages);
+
+        const HistorySave full =
+            history.saveRun("1", "群", at(2024, 3, 2, 12, 0), numbered(3000, "新"));
+        EXPECT_FALSE(full.saved);
+        EXPECT_EQ(full.problem, "成员历史没有保存：磁盘已满");
+        EXPECT_EQ(readBytes(store), before);
+        EXPECT_EQ(readBytes(disk.path() / "result.txt"), "kept");
+        if (freePages >= 12) {
+            const HistoryListing listing = history.groups();
+            EXPECT_EQ(listing.problem, "");
+            ASSERT_EQ(listing.groups.size(), 1u);
+            ASSERT_EQ(listing.groups[0].runs.size(), 1u);
+            EXPECT_EQ(history.membersOf(listing.groups[0].runs[0].id), numbered(20));
+        } else {
+            EXPECT_EQ(history.groups().problem, "成员历史读不出来：磁盘已满");
+        }
+    }
+}
