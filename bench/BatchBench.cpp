@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/BatchWindows.h"
 #include "app/Form1.h"
-#include "browser/BatchWindows.h"
-#include "browser/ExtractionRun.h"
 #include "e2e/RealPageData.h"
 #include "e2e/RealPageServer.h"
 #include "e2e/ServeEvents.h"
@@ -26,6 +25,7 @@
 #include "fakes/FakeDialogs.h"
 #include "page/WebEngineBrowser.h"
 #include "platform/qt/BrowserEnvironment.h"
+#include "run/ExtractionRun.h"
 
 namespace {
 
@@ -70,7 +70,8 @@ int main(int argc, char* argv[]) {
     Form1& form = onPage.form;
     form.show();
     browser.navigate(server.loginUrl().toStdString());
-    if (!serveUntil([&] { return form.Combo1->currentText().toStdString() == account[0].gid; })) {
+    if (!serveUntil(
+            [&] { return form.groupNumberBox->currentText().toStdString() == account[0].gid; })) {
         std::fprintf(stderr, "the member page did not open\n");
         return 1;
     }
@@ -81,7 +82,7 @@ int main(int argc, char* argv[]) {
     for (const RealGroup& group : account) {
         clickChooserEntry(browser, group.gid);
         if (!serveUntil([&] {
-                return form.Combo1->currentText().toStdString() == group.gid &&
+                return form.groupNumberBox->currentText().toStdString() == group.gid &&
                        form.run().stage() == ExtractionRun::Stage::Idle;
             })) {
             std::fprintf(stderr, "group %s did not open\n", group.gid.c_str());
@@ -90,7 +91,7 @@ int main(int argc, char* argv[]) {
         const std::size_t reports = dialogs.shown.size();
         QElapsedTimer run;
         run.start();
-        form.run().command1Click();
+        form.run().startCommandClicked();
         if (!serveUntil([&] { return dialogs.shown.size() > reports; }, 600'000)) {
             std::fprintf(stderr, "group %s gave no report\n", group.gid.c_str());
             return 1;

@@ -31,7 +31,6 @@
 #include <vector>
 
 #include "app/Form1.h"
-#include "browser/ExtractionRun.h"
 #include "core/TempFolder.h"
 #include "e2e/MemberPageServer.h"
 #include "e2e/ServeEvents.h"
@@ -43,6 +42,7 @@
 #include "page/WebEngineBrowser.h"
 #include "platform/qt/BrowserEnvironment.h"
 #include "platform/qt/QtClock.h"
+#include "run/ExtractionRun.h"
 
 namespace {
 
@@ -271,17 +271,17 @@ public:
         web_.view()->page()->runJavaScript(
             QStringLiteral("document.getElementById('%1').click()").arg(group.id));
         const QString count = QString::number(group.memberCount);
-        return serveUntil([&] { return form_->Combo3->currentText() == count; }, 30'000);
+        return serveUntil([&] { return form_->memberCountBox->currentText() == count; }, 30'000);
     }
 
     // Gives the start command and serves events until the completion report; notes the end of
     // the scanner's tick on the way.
     bool run(int limitMs) {
         started = now();
-        form_->run().command1Click();
+        form_->run().startCommandClicked();
         return serveUntil(
             [&] {
-                if (timed_.rowsAsked && !scanEnded && !form_->Timer4->running()) {
+                if (timed_.rowsAsked && !scanEnded && !form_->scanTimer->running()) {
                     scanEnded = now();
                 }
                 return reported.has_value();

@@ -19,11 +19,11 @@
 #include <sstream>
 
 #include "app/Form1.h"
-#include "browser/ExtractionRun.h"
 #include "e2e/MemberPageServer.h"
 #include "e2e/WindowOnPage.h"
 #include "page/WebEngineBrowser.h"
 #include "platform/qt/BrowserEnvironment.h"
+#include "run/ExtractionRun.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ int main(int argc, char* argv[]) {
     serveEventsFor(3000);  // the page loads and the browser settles
 
     measure("idle at the group list", seconds);
-    form.run().command1Click();  // not on a group page: the scanner polls for one
+    form.run().startCommandClicked();  // not on a group page: the scanner polls for one
     measure("scanner waiting for the group page", seconds);
     form.close();
     return 0;

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "browser/RunRules.h"
 #include "page/PageText.h"
+#include "run/RunRules.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "app/Form1.h"
-#include "browser/ExtractionRun.h"
 #include "e2e/RealPageData.h"
 #include "e2e/RealPageServer.h"
 #include "e2e/ServeEvents.h"
@@ -28,6 +27,7 @@
 #include "fakes/FakeDialogs.h"
 #include "page/WebEngineBrowser.h"
 #include "platform/qt/BrowserEnvironment.h"
+#include "run/ExtractionRun.h"
 
 namespace {
 
@@ -48,6 +48,31 @@ struct Timing {
     bool complete = false;
 };
 
+// The page on its own in the program's browser, scrolling itself the moment each answer's rows
+// are in and taking the rows loaded before out of layout: from the group's opening to its last
+// rows, in seconds, or a negative figure when it did not get there.
+double pageAlone(WebEngineBrowser& browser, const RealPageServer& server, const RealGroup& group) {
+    QWebEnginePage* page = browser.view()->page();
+    browser.navigate(
+        server.url("member.html?self=2#gid=" + QString::fromStdString(group.gid)).toStdString());
+    QVariant loadedAll;
+    bool asked = false;
+    serveUntil(
+        [&] {
+            if (!asked) {
+                asked = true;
+                page->runJavaScript("window.loadedAllMs === undefined ? null : window.loadedAllMs",
+                                    [&](const QVariant& v) {
+                                        loadedAll = v;
+                                        asked = false;
+                                    });
+            }
+            return !loadedAll.isNull() && loadedAll.toDouble() > 0;
+        },
+        1'800'000);
+    return loadedAll.isNull() ? -1 : loadedAll.toDouble() / 1000.0;
+}
+
 Timing run(const Case& c) {
     const RealGroup group = generatedGroup("611000001", "计时群", c.members, true, true);
     RealPageServer server{{group}};
@@ -62,11 +87,24 @@ Timing run(const Case& c) {
     const std::string count = std::to_string(c.members);
     if (!serveUntil(
             [&] {
-                return form.Combo1->currentText().toStdString() == group.gid &&
-                       form.Combo3->currentText().toStdString() == count;
+                return form.groupNumberBox->currentText().toStdString() == group.gid &&
+                       form.memberCountBox->currentText().toStdString() == count;
             },
             60'000 + 2 * c.delayMs)) {
         std::fprintf(stderr, "the group did not open\n");
+        return timing;
+    }
+    // Side by side in one run: the page alone first, then the program on the same page afresh.
+    timing.pageAloneSeconds = pageAlone(browser, server, group);
+    browser.navigate(server.memberPageUrl().toStdString() + "#gid=" + group.gid);
+    if (!serveUntil(
+            [&] {
+                return form.groupNumberBox->currentText().toStdString() == group.gid &&
+                       form.memberCountBox->currentText().toStdString() == count &&
+                       browser.locationUrl().find("self=") == std::string::npos;
+            },
+            60'000 + 2 * c.delayMs)) {
+        std::fprintf(stderr, "the group did not open again\n");
         return timing;
     }
     const int requestsBefore = server.memberRequests();
@@ -86,7 +124,7 @@ Timing run(const Case& c) {
         }
     });
     watcher.start(1);
-    form.run().command1Click();
+    form.run().startCommandClicked();
     const bool reported = serveUntil([&] { return !dialogs.shown.empty(); }, 1'800'000);
     timing.beforeWaitSeconds = static_cast<double>(waitStarted) / 1000.0;
     if (!reported) {
@@ -99,29 +137,6 @@ Timing run(const Case& c) {
     timing.complete =
         dialogs.shown.back().text.find("提取完毕！" + count + "个邮箱") != std::string::npos;
 
-    // The same page in the same browser, driving itself.
-    serveUntil([&] { return form.run().stage() == ExtractionRun::Stage::Idle; });
-    QWebEnginePage* page = browser.view()->page();
-    // As when the program scrolls: Chromium runs a page it counts as hidden at a slower pace.
-    page->setVisible(true);
-    QVariant loadedAll;
-    browser.navigate(
-        server.url("member.html?self=2#gid=" + QString::fromStdString(group.gid)).toStdString());
-    serveUntil(
-        [&] {
-            page->runJavaScript("window.loadedAllMs === undefined ? null : window.loadedAllMs",
-                                [&](const QVariant& v) { loadedAll = v; });
-            return loadedAll.isValid() && !loadedAll.isNull() && loadedAll.toDouble() > 0;
-        },
-        1'800'000);
-    if (loadedAll.isValid() && !loadedAll.isNull()) {
-        timing.pageAloneSeconds = loadedAll.toDouble() / 1000.0;
-    }
-    QVariant probe;
-    page->runJavaScript("JSON.stringify([document.visibilityState, window.sends])",
-                        [&](const QVariant& v) { probe = v; });
-    serveUntil([&] { return probe.isValid(); });
-    std::fprintf(stderr, "PROBE %s\n", probe.toString().toStdString().c_str());
     form.close();
     return timing;
 }

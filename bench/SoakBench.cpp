@@ -25,7 +25,6 @@
 #include <string>
 
 #include "app/Form1.h"
-#include "browser/ExtractionRun.h"
 #include "core/TempFolder.h"
 #include "e2e/MemberPageServer.h"
 #include "e2e/ServeEvents.h"
@@ -33,6 +32,7 @@
 #include "fakes/FakeDialogs.h"
 #include "page/WebEngineBrowser.h"
 #include "platform/qt/BrowserEnvironment.h"
+#include "run/ExtractionRun.h"
 
 namespace {
 
@@ -80,15 +80,15 @@ public:
         // The boxes still hold the previous run's group until the page shows it again.
         if (!serveUntil([&] {
                 return web_.locationUrl() == memberPage_ + "#gid=123456" &&
-                       form_.Combo1->currentText() == "123456" &&
-                       form_.Combo3->currentText() == "35";
+                       form_.groupNumberBox->currentText() == "123456" &&
+                       form_.memberCountBox->currentText() == "35";
             })) {
             return false;
         }
         const std::size_t reports = dialogs_.shown.size();
-        form_.run().command1Click();
+        form_.run().startCommandClicked();
         return serveUntil([&] {
-                   return dialogs_.shown.size() > reports && !form_.Timer5->enabled() &&
+                   return dialogs_.shown.size() > reports && !form_.reportTimer->enabled() &&
                           web_.locationUrl() == memberPage_;
                }) &&
                dialogs_.shown.size() == reports + 1 &&

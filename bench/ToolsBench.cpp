@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
         FileMenuCommands commands(root.string(), dialogs, launcher, gate);
         clock.last = Steady::now();
         const auto start = Steady::now();
-        commands.MnuHebing();
+        commands.mergeAddressFiles();
         commandMs.push_back(millisecondsSince(start));
         longestWaitMs = std::max(longestWaitMs, clock.longestMs);
         pumps = clock.pumps;

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "FuzzSupport.h"
-#include "browser/RunRules.h"
+#include "run/RunRules.h"
 
 namespace {
 

@@ -11,20 +11,20 @@
 #include <ctime>
 #include <filesystem>
 
-#include "about/HelpCommands.h"
+#include "app/BatchWindows.h"
 #include "app/GroupListFile.h"
+#include "app/HelpCommands.h"
 #include "app/MemberHistoryWindow.h"
-#include "browser/BatchExtraction.h"
-#include "browser/BatchWindows.h"
-#include "browser/ExtractionRun.h"
-#include "browser/GroupIdentification.h"
-#include "browser/ProgressDisplay.h"
-#include "browser/RunRules.h"
 #include "extract/ResultStore.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
 #include "platform/qt/FieldText.h"
+#include "run/BatchExtraction.h"
+#include "run/ExtractionRun.h"
+#include "run/GroupIdentification.h"
+#include "run/ProgressDisplay.h"
+#include "run/RunRules.h"
 #include "tools/CommandRun.h"
 #include "tools/FileMenuCommands.h"
 #include "tools/ToolsMenuCommands.h"
@@ -72,17 +72,20 @@ Form1::~Form1() {
 }
 
 void Form1::createSubsystems() {
-    progress_ = std::make_unique<ProgressDisplay>(ProgressBar1, statusPanel1);
+    progress_ = std::make_unique<ProgressDisplay>(progressBar, statusPanel1);
     run_ = std::make_unique<ExtractionRun>(
-        ExtractionRun::Fields{{Combo1, Combo2, Combo3}, Text3},
-        ExtractionRun::Timers{*Timer1, *Timer2, *Timer3, *Timer4, *Timer5}, *progress_,
-        env_.browser, env_.dialogs, env_.clock, life_, env_.appFolder, env_.memberPageUrl);
+        ExtractionRun::Fields{{groupNumberBox, groupNameBox, memberCountBox}, versionNameBox},
+        ExtractionRun::Timers{*scrollTimer, *finishTimer, *pageReaderTimer, *scanTimer,
+                              *reportTimer},
+        *progress_, env_.browser, env_.dialogs, env_.clock, life_, env_.appFolder,
+        env_.memberPageUrl);
     groupIdentification_ = std::make_unique<GroupIdentification>(
-        GroupBoxes{Combo1, Combo2, Combo3}, *Timer3, *progress_, env_.browser, env_.dialogs, life_,
-        env_.memberPageUrl, [this] { startRun(); });
+        GroupBoxes{groupNumberBox, groupNameBox, memberCountBox}, *pageReaderTimer, *progress_,
+        env_.browser, env_.dialogs, life_, env_.memberPageUrl, [this] { startRun(); });
 
     batch_ = std::make_unique<BatchExtraction>(
-        GroupBoxes{Combo1, Combo2, Combo3}, *run_, env_.browser, env_.clock, life_,
+        GroupBoxes{groupNumberBox, groupNameBox, memberCountBox}, *run_, env_.browser, env_.clock,
+        life_,
         BatchExtraction::Window{
             .start = [this] { startRunNow(); },
             .showStatus = [this](const std::string& text) { showBatchStatus(text); },
@@ -96,9 +99,10 @@ void Form1::createSubsystems() {
                 },
         });
 
-    commandGate_ = std::make_unique<CommandGate>(
-        env_.dialogs, env_.clock, life_,
-        [this](bool busy) { command1->setCursor(busy ? Qt::WaitCursor : Qt::PointingHandCursor); });
+    commandGate_ =
+        std::make_unique<CommandGate>(env_.dialogs, env_.clock, life_, [this](bool busy) {
+            startPicture->setCursor(busy ? Qt::WaitCursor : Qt::PointingHandCursor);
+        });
     fileMenu_ = std::make_unique<FileMenuCommands>(env_.appFolder, env_.dialogs, env_.launcher,
                                                    *commandGate_);
     toolsMenu_ = std::make_unique<ToolsMenuCommands>(env_.appFolder, env_.dialogs, env_.filePicker,
@@ -122,31 +126,31 @@ void Form1::createSubsystems() {
             run_->pageGone();
         }
     };
-    connect(Combo2, &QComboBox::editTextChanged, this,
-            [this] { groupIdentification_->Combo2Change(); });
+    connect(groupNameBox, &QComboBox::editTextChanged, this,
+            [this] { groupIdentification_->nameBoxChanged(); });
     // The number box filters the keys that reach it: a combo box hands its keys to its line
     // edit directly, so the filter sits on both.
-    Combo1->installEventFilter(this);
-    Combo1->lineEdit()->installEventFilter(this);
+    groupNumberBox->installEventFilter(this);
+    groupNumberBox->lineEdit()->installEventFilter(this);
 }
 
 void Form1::createTimers() {
     auto timer = [this](int interval, bool enabled, std::function<void()> tick) {
         return env_.clock.createTimer(interval, enabled, std::move(tick));
     };
-    Timer1 = timer(2001, false, [this] { run_->Timer1Tick(); });
-    Timer2 = timer(1, false, [this] { run_->Timer2Tick(); });
-    Timer3 = timer(100, true, [this] { groupIdentification_->Timer3Tick(); });
-    Timer4 = timer(1, false, [this] { run_->Timer4Tick(); });
-    Timer5 = timer(1, false, [this] { run_->Timer5Tick(); });
+    scrollTimer = timer(2001, false, [this] { run_->scrollTick(); });
+    finishTimer = timer(1, false, [this] { run_->finishTick(); });
+    pageReaderTimer = timer(100, true, [this] { groupIdentification_->readPickedGroup(); });
+    scanTimer = timer(1, false, [this] { run_->scanTick(); });
+    reportTimer = timer(1, false, [this] { run_->reportTick(); });
 }
 
 void Form1::startUp() {
-    Text3->setText(QString::fromStdString(env_.systemVersion ? env_.systemVersion() : ""));
-    setText(Combo1, "");
+    versionNameBox->setText(QString::fromStdString(env_.systemVersion ? env_.systemVersion() : ""));
+    setText(groupNumberBox, "");
     // The red marks sit a little lower than the captions they stand before.
-    setTopTwips(*this, Label6, topTwips(*this, Label6) + kCaptionDrop);
-    setTopTwips(*this, Label4, topTwips(*this, Label1) + kCaptionDrop);
+    setTopTwips(*this, memberCountMark, topTwips(*this, memberCountMark) + kCaptionDrop);
+    setTopTwips(*this, groupNumberMark, topTwips(*this, groupNumberCaption) + kCaptionDrop);
     // The window skin belongs at this point of start-up. Its library is a closed Windows one with
     // no counterpart here, and nothing else depends on it: the windows keep the desktop's own
     // look, which the user chose, rather than an imitation of a skin file nothing here can read.
@@ -155,14 +159,14 @@ void Form1::startUp() {
     placeProgressBar();
     LoadGroupList();
     savedGroupList_ = groupListText();
-    Timer1->setEnabled(false);
+    scrollTimer->setEnabled(false);
     alignCaptions();
 }
 
 void Form1::alignCaptions() {
-    setTopTwips(*this, Label1, topTwips(*this, Combo1) + kCaptionDrop);
-    setTopTwips(*this, Label2, topTwips(*this, Label1));
-    setTopTwips(*this, Label3, topTwips(*this, Label1));
+    setTopTwips(*this, groupNumberCaption, topTwips(*this, groupNumberBox) + kCaptionDrop);
+    setTopTwips(*this, memberCountCaption, topTwips(*this, groupNumberCaption));
+    setTopTwips(*this, groupNameCaption, topTwips(*this, groupNumberCaption));
 }
 
 void Form1::LoadGroupList() {
@@ -182,13 +186,13 @@ void Form1::LoadGroupList() {
         GroupLists fields;
         appendGroupListLine(fields, line);
         for (const auto& name : fields.names) {
-            appendEntry(Combo2, name);
+            appendEntry(groupNameBox, name);
         }
         for (const auto& number : fields.numbers) {
-            appendEntry(Combo1, number);
+            appendEntry(groupNumberBox, number);
         }
         for (const auto& count : fields.counts) {
-            appendEntry(Combo3, count);
+            appendEntry(memberCountBox, count);
         }
         env_.clock.processPending();
         if (life_.closing()) {
@@ -198,14 +202,15 @@ void Form1::LoadGroupList() {
 }
 
 void Form1::SaveGroupList() {
-    const GroupLists lists{entries(Combo2), entries(Combo1), entries(Combo3)};
+    const GroupLists lists{entries(groupNameBox), entries(groupNumberBox), entries(memberCountBox)};
     if (saveGroupList(groupListSavePath(env_.appFolder), lists)) {
         savedGroupList_ = formatGroupList(lists);
     }
 }
 
 std::string Form1::groupListText() const {
-    return formatGroupList(GroupLists{entries(Combo2), entries(Combo1), entries(Combo3)});
+    return formatGroupList(
+        GroupLists{entries(groupNameBox), entries(groupNumberBox), entries(memberCountBox)});
 }
 
 void Form1::startRun() {
@@ -224,7 +229,7 @@ void Form1::startRunNow() {
         return;
     }
     startRunning_ = true;
-    run_->command1Click();
+    run_->startCommandClicked();
     startRunning_ = false;
     // The number history changes only here; saving it at once keeps the groups it shows when
     // the program is killed or the power goes.
@@ -307,7 +312,8 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::Unload() {
     life_.close();
-    for (Timer* timer : {Timer1.get(), Timer2.get(), Timer3.get(), Timer4.get(), Timer5.get()}) {
+    for (Timer* timer : {scrollTimer.get(), finishTimer.get(), pageReaderTimer.get(),
+                         scanTimer.get(), reportTimer.get()}) {
         timer->setEnabled(false);
     }
     // The run's workbook is done before the window goes, so that no file is written after it.
@@ -336,23 +342,23 @@ bool Form1::filterNumberKey(const QKeyEvent* key) {
     } else {
         return false;
     }
-    return groupIdentification_->Combo1KeyPress(code) == 0;
+    return groupIdentification_->numberBoxKeyPress(code) == 0;
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:
-            if (watched == Combo1 || watched == Combo1->lineEdit()) {
+            if (watched == groupNumberBox || watched == groupNumberBox->lineEdit()) {
                 return filterNumberKey(static_cast<QKeyEvent*>(event));
             }
             break;
         case QEvent::MouseMove:
-            if (watched == command1) {
-                command1->setPixmap(Image2->pixmap());
+            if (watched == startPicture) {
+                startPicture->setPixmap(startPictureHover->pixmap());
             } else if (watched == centralWidget()) {
                 const auto* move = static_cast<QMouseEvent*>(event);
                 if (!centralWidget()->childAt(move->position().toPoint())) {
-                    command1->setPixmap(Image1->pixmap());
+                    startPicture->setPixmap(startPictureNormal->pixmap());
                 }
             }
             break;
@@ -361,12 +367,12 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             auto* widget = qobject_cast<QWidget*>(watched);
             if (release->button() == Qt::LeftButton && widget &&
                 widget->rect().contains(release->position().toPoint())) {
-                if (watched == command1) {
+                if (watched == startPicture) {
                     startRun();
                     return true;
                 }
-                if (watched == Image5) {
-                    groupIdentification_->Image5Click();
+                if (watched == backPicture) {
+                    groupIdentification_->backToGroupList();
                     return true;
                 }
             }

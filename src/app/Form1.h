@@ -52,7 +52,8 @@ struct Form1Environment {
 
 // The main window. It owns the controls, their layout, the menus and the timers, and wires
 // each event to the handler of the subsystem it belongs to; its own handlers are start-up, the
-// saved group list and shutdown. The controls carry the names of the window design.
+// saved group list and shutdown. Controls are named by role; each keeps the name of the window
+// design as its objectName, by which tests and screen readers find it.
 class Form1 : public QMainWindow {
     Q_OBJECT
 
@@ -81,30 +82,30 @@ public:
     HelpCommands& helpCommands() { return *helpCommands_; }
     std::string statusText() const;
 
-    QWidget* WebBrowser1 = nullptr;  // the embedded browser showing the QQ pages
-    QLabel* Image5 = nullptr;        // back picture: returns the browser to group selection
-    QLabel* Label3 = nullptr;        // caption "群名称：" of Combo2
-    QComboBox* Combo2 = nullptr;     // group name, as the page shows it
-    QLabel* Label4 = nullptr;        // red "*" before the group-number caption
-    QLabel* Label1 = nullptr;        // caption "群号码：" of Combo1
-    QComboBox* Combo1 = nullptr;     // group number, with the history of numbers as its list
-    QLabel* command1 = nullptr;      // start picture: starts a run
-    QLabel* Label6 = nullptr;        // red "*" before the member-count caption (hidden)
-    QLabel* Label2 = nullptr;        // caption of Combo3 (hidden)
-    QComboBox* Combo3 = nullptr;     // member count of the picked group (hidden)
-    QLineEdit* Text3 = nullptr;      // the system's version name, which picks the scan variant
-    QProgressBar* ProgressBar1 = nullptr;  // run progress, laid over the status bar
-    QStatusBar* StatusBar1 = nullptr;      // run status in its first panel
-    QLabel* statusPanel1 = nullptr;        // that first panel
-    QLabel* statusPanel2 = nullptr;        // the group a batch is at (shown during a batch)
-    QLabel* Image1 = nullptr;              // normal look of the start picture (hidden)
-    QLabel* Image2 = nullptr;              // hover look of the start picture (hidden)
+    QWidget* browserView = nullptr;        // the embedded browser showing the QQ pages
+    QLabel* backPicture = nullptr;         // back picture: returns the browser to group selection
+    QLabel* groupNameCaption = nullptr;    // caption "群名称：" of groupNameBox
+    QComboBox* groupNameBox = nullptr;     // group name, as the page shows it
+    QLabel* groupNumberMark = nullptr;     // red "*" before the group-number caption
+    QLabel* groupNumberCaption = nullptr;  // caption "群号码：" of groupNumberBox
+    QComboBox* groupNumberBox = nullptr;   // group number, with the history of numbers as its list
+    QLabel* startPicture = nullptr;        // start picture: starts a run
+    QLabel* memberCountMark = nullptr;     // red "*" before the member-count caption (hidden)
+    QLabel* memberCountCaption = nullptr;  // caption of memberCountBox (hidden)
+    QComboBox* memberCountBox = nullptr;   // member count of the picked group (hidden)
+    QLineEdit* versionNameBox = nullptr;  // the system's version name, which picks the scan variant
+    QProgressBar* progressBar = nullptr;  // run progress, laid over the status bar
+    QStatusBar* runStatusBar = nullptr;   // run status in its first panel
+    QLabel* statusPanel1 = nullptr;       // that first panel
+    QLabel* statusPanel2 = nullptr;       // the group a batch is at (shown during a batch)
+    QLabel* startPictureNormal = nullptr;  // normal look of the start picture (hidden)
+    QLabel* startPictureHover = nullptr;   // hover look of the start picture (hidden)
 
-    std::unique_ptr<Timer> Timer1;  // scroller: scrolls the member page while it loads
-    std::unique_ptr<Timer> Timer2;  // runs the bar up to 100 once the results are written
-    std::unique_ptr<Timer> Timer3;  // reads the picked group off the page every 100 ms
-    std::unique_ptr<Timer> Timer4;  // the scanner: waits for the group's page, then scans
-    std::unique_ptr<Timer> Timer5;  // shows the completion report when the bar is full
+    std::unique_ptr<Timer> scrollTimer;      // scroller: scrolls the member page while it loads
+    std::unique_ptr<Timer> finishTimer;      // runs the bar up to 100 once the results are written
+    std::unique_ptr<Timer> pageReaderTimer;  // reads the picked group off the page every 100 ms
+    std::unique_ptr<Timer> scanTimer;        // the scanner: waits for the group's page, then scans
+    std::unique_ptr<Timer> reportTimer;      // shows the completion report when the bar is full
 
     QAction* action(const char* name) const;
     QMenu* menu(const char* name) const;

@@ -12,11 +12,11 @@
 #include <QStatusBar>
 #include <cmath>
 
-#include "about/HelpCommands.h"
 #include "app/Form1.h"
-#include "browser/ProgressDisplay.h"
-#include "browser/RunRules.h"
+#include "app/HelpCommands.h"
 #include "platform/qt/FieldText.h"
+#include "run/ProgressDisplay.h"
+#include "run/RunRules.h"
 #include "tools/FileMenuCommands.h"
 #include "tools/ToolsMenuCommands.h"
 
@@ -74,85 +74,86 @@ void Form1::createControls() {
         return c;
     };
 
-    WebBrowser1 = env_.browserView ? env_.browserView : new QWidget;
-    WebBrowser1->setParent(client);
-    WebBrowser1->setObjectName("WebBrowser1");
+    browserView = env_.browserView ? env_.browserView : new QWidget;
+    browserView->setParent(client);
+    browserView->setObjectName("WebBrowser1");
 
-    Image5 = label("Image5", "");
-    Image5->setPixmap(QPixmap(":/images/back.svg"));
-    Image5->setScaledContents(true);
-    Image5->setToolTip(qs("返回选择QQ群"));
-    Image5->setCursor(Qt::PointingHandCursor);
-    Image5->installEventFilter(this);
+    backPicture = label("Image5", "");
+    backPicture->setPixmap(QPixmap(":/images/back.svg"));
+    backPicture->setScaledContents(true);
+    backPicture->setToolTip(qs("返回选择QQ群"));
+    backPicture->setCursor(Qt::PointingHandCursor);
+    backPicture->installEventFilter(this);
 
-    Label3 = label("Label3", "群名称：");
-    Combo2 =
+    groupNameCaption = label("Label3", "群名称：");
+    groupNameBox =
         combo("Combo2",
               "这里不需手工填写。登录账号后，点击软件界面“选择QQ群”上任意一个QQ群，这里会自动填"
               "写群名称。");
-    Label4 = label("Label4", "*");
-    Label4->setStyleSheet("color: red;");
-    Label1 = label("Label1", "群号码：");
-    Combo1 =
+    groupNumberMark = label("Label4", "*");
+    groupNumberMark->setStyleSheet("color: red;");
+    groupNumberCaption = label("Label1", "群号码：");
+    groupNumberBox =
         combo("Combo1",
               "这里不需手工填写。登录账号后，点击软件界面“选择QQ群”上任意一个QQ群，这里会自动填"
               "写。");
 
-    Image1 = label("Image1", "");
-    Image1->setPixmap(QPixmap(":/images/start.svg"));
-    Image1->hide();
-    Image2 = label("Image2", "");
-    Image2->setPixmap(QPixmap(":/images/start-hover.svg"));
-    Image2->hide();
-    command1 = label("command1", "");
-    command1->setPixmap(Image1->pixmap());
-    command1->setScaledContents(true);
-    command1->setCursor(Qt::PointingHandCursor);
-    command1->setMouseTracking(true);
-    command1->installEventFilter(this);
+    startPictureNormal = label("Image1", "");
+    startPictureNormal->setPixmap(QPixmap(":/images/start.svg"));
+    startPictureNormal->hide();
+    startPictureHover = label("Image2", "");
+    startPictureHover->setPixmap(QPixmap(":/images/start-hover.svg"));
+    startPictureHover->hide();
+    startPicture = label("command1", "");
+    startPicture->setPixmap(startPictureNormal->pixmap());
+    startPicture->setScaledContents(true);
+    startPicture->setCursor(Qt::PointingHandCursor);
+    startPicture->setMouseTracking(true);
+    startPicture->installEventFilter(this);
 
-    Label6 = label("Label6", "*");
-    Label6->setStyleSheet("color: red;");
-    Label6->hide();
-    Label2 = label("Label2", "成员数(1-500)：");
-    Label2->hide();
-    Combo3 = combo("Combo3", "点击下方群社区窗口“我的群”下拉菜单并点击一个群名称，这里会自动填写");
-    Combo3->hide();
+    memberCountMark = label("Label6", "*");
+    memberCountMark->setStyleSheet("color: red;");
+    memberCountMark->hide();
+    memberCountCaption = label("Label2", "成员数(1-500)：");
+    memberCountCaption->hide();
+    memberCountBox =
+        combo("Combo3", "点击下方群社区窗口“我的群”下拉菜单并点击一个群名称，这里会自动填写");
+    memberCountBox->hide();
 
-    Text3 = new QLineEdit("Text3", client);
-    Text3->setObjectName("Text3");
-    Text3->hide();
+    versionNameBox = new QLineEdit("Text3", client);
+    versionNameBox->setObjectName("Text3");
+    versionNameBox->hide();
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName("StatusBar1");
-    StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setFixedHeight(twipsToPixels(kStatusBarHeight));
-    statusPanel1 = new QLabel(StatusBar1);
+    runStatusBar = new QStatusBar(this);
+    runStatusBar->setObjectName("StatusBar1");
+    runStatusBar->setSizeGripEnabled(false);
+    runStatusBar->setFixedHeight(twipsToPixels(kStatusBarHeight));
+    statusPanel1 = new QLabel(runStatusBar);
     statusPanel1->setObjectName("StatusBar1Panel1");
     statusPanel1->setFixedWidth(twipsToPixels(kStatusPanelWidth));
-    StatusBar1->addWidget(statusPanel1);
-    statusPanel2 = new QLabel(StatusBar1);
+    runStatusBar->addWidget(statusPanel1);
+    statusPanel2 = new QLabel(runStatusBar);
     statusPanel2->setObjectName("StatusBar1Panel2");
     statusPanel2->hide();
-    setStatusBar(StatusBar1);
+    setStatusBar(runStatusBar);
 
-    ProgressBar1 = new QProgressBar(client);
-    ProgressBar1->setObjectName("ProgressBar1");
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
+    progressBar = new QProgressBar(client);
+    progressBar->setObjectName("ProgressBar1");
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressBar->setTextVisible(false);
 }
 
 void Form1::placeControls() {
     const std::pair<QWidget*, Place> places[] = {
-        {WebBrowser1, {0, 720, 15135, 7575}},     {Image5, {3480, 120, 465, 570}},
-        {Label3, {4320, 240, 735, 375}},          {Combo2, {5040, 240, 1695, 300}},
-        {Label4, {7440, 240, 135, 135}},          {Label1, {7560, 240, 975, 375}},
-        {Combo1, {8280, 240, 1695, 300}},         {command1, {10920, 240, 615, 255}},
-        {Label6, {12960, 240, 135, 135}},         {Label2, {13080, 240, 1935, 375}},
-        {Combo3, {13080, 0, 1215, 300}},          {Text3, {600, 120, 975, 375}},
-        {ProgressBar1, {1560, 8280, 13575, 375}}, {Image1, {4080, 480, 615, 255}},
-        {Image2, {5160, 480, 615, 255}},
+        {browserView, {0, 720, 15135, 7575}},       {backPicture, {3480, 120, 465, 570}},
+        {groupNameCaption, {4320, 240, 735, 375}},  {groupNameBox, {5040, 240, 1695, 300}},
+        {groupNumberMark, {7440, 240, 135, 135}},   {groupNumberCaption, {7560, 240, 975, 375}},
+        {groupNumberBox, {8280, 240, 1695, 300}},   {startPicture, {10920, 240, 615, 255}},
+        {memberCountMark, {12960, 240, 135, 135}},  {memberCountCaption, {13080, 240, 1935, 375}},
+        {memberCountBox, {13080, 0, 1215, 300}},    {versionNameBox, {600, 120, 975, 375}},
+        {progressBar, {1560, 8280, 13575, 375}},    {startPictureNormal, {4080, 480, 615, 255}},
+        {startPictureHover, {5160, 480, 615, 255}},
     };
     for (const auto& [widget, place] : places) {
         widget->setGeometry(twipsToPixels(place.left), twipsToPixels(place.top),
@@ -167,10 +168,10 @@ void Form1::placeControls() {
 }
 
 void Form1::placeProgressBar() {
-    ProgressBar1->setParent(StatusBar1);
+    progressBar->setParent(runStatusBar);
     layOutStatusBar();
-    ProgressBar1->show();
-    progress_->show(kReadyPrefix, ProgressBar1->value());
+    progressBar->show();
+    progress_->show(kReadyPrefix, progressBar->value());
 }
 
 void Form1::layOutStatusBar() {
@@ -180,10 +181,10 @@ void Form1::layOutStatusBar() {
                      (statusPanel2->isVisible() ? statusPanel2->width() : 0);
     if (statusPanel2->isVisible()) {
         statusPanel2->setGeometry(statusPanel1->width() + twipsToPixels(10), 0,
-                                  twipsToPixels(kBatchPanelWidth), StatusBar1->height());
+                                  twipsToPixels(kBatchPanelWidth), runStatusBar->height());
     }
-    ProgressBar1->setGeometry(left, twipsToPixels(22), centralWidget()->width() - left,
-                              StatusBar1->height());
+    progressBar->setGeometry(left, twipsToPixels(22), centralWidget()->width() - left,
+                             runStatusBar->height());
 }
 
 void Form1::showBatchStatus(const std::string& text) {
@@ -289,36 +290,36 @@ void Form1::connectMenus() {
     };
 
     const std::pair<const char*, void (FileMenuCommands::*)()> fileEntries[] = {
-        {"openemail", &FileMenuCommands::openemail},
-        {"openQQ", &FileMenuCommands::openQQ},
-        {"openQQnickname", &FileMenuCommands::openQQnickname},
-        {"openQQnicknameExcel", &FileMenuCommands::openQQnicknameExcel},
-        {"openQQhaoExcel_Click", &FileMenuCommands::openQQhaoExcel_Click},
-        {"MnuHebing", &FileMenuCommands::MnuHebing},
-        {"Mnu_HebingEmail", &FileMenuCommands::Mnu_HebingEmail},
-        {"Mnu_Convert", &FileMenuCommands::Mnu_Convert},
-        {"Mnu_OpenBuhuanhang", &FileMenuCommands::Mnu_OpenBuhuanhang},
+        {"openemail", &FileMenuCommands::openAddressFolder},
+        {"openQQ", &FileMenuCommands::openNumberFolder},
+        {"openQQnickname", &FileMenuCommands::openCardFolder},
+        {"openQQnicknameExcel", &FileMenuCommands::openCardSheetFolder},
+        {"openQQhaoExcel_Click", &FileMenuCommands::openNumberSheetFolder},
+        {"MnuHebing", &FileMenuCommands::mergeAddressFiles},
+        {"Mnu_HebingEmail", &FileMenuCommands::openMergedAddresses},
+        {"Mnu_Convert", &FileMenuCommands::convertToSingleLines},
+        {"Mnu_OpenBuhuanhang", &FileMenuCommands::openSingleLineFolder},
     };
     connectEntries(fileMenu_.get(), fileEntries);
 
     const std::pair<const char*, void (ToolsMenuCommands::*)()> toolsEntries[] = {
-        {"Mnu_tool_ConverTtoSingleLine", &ToolsMenuCommands::Mnu_tool_ConverTtoSingleLine},
-        {"Mnu_tool_ConverTtoMutiLine", &ToolsMenuCommands::Mnu_tool_ConverTtoMutiLine},
-        {"Mnu_tool_Merger", &ToolsMenuCommands::Mnu_tool_Merger},
-        {"Mnu_tool_split", &ToolsMenuCommands::Mnu_tool_split},
-        {"Mnu_tool_OpenDetails", &ToolsMenuCommands::Mnu_tool_OpenDetails},
+        {"Mnu_tool_ConverTtoSingleLine", &ToolsMenuCommands::convertPickedToSingleLine},
+        {"Mnu_tool_ConverTtoMutiLine", &ToolsMenuCommands::convertPickedToLines},
+        {"Mnu_tool_Merger", &ToolsMenuCommands::mergePickedFiles},
+        {"Mnu_tool_split", &ToolsMenuCommands::splitPickedFile},
+        {"Mnu_tool_OpenDetails", &ToolsMenuCommands::openDetailsFolder},
     };
     connectEntries(toolsMenu_.get(), toolsEntries);
     connect(action("Mnu_tool_Batch"), &QAction::triggered, this, &Form1::openBatchWindow);
     connect(action("Mnu_tool_History"), &QAction::triggered, this, &Form1::openHistoryWindow);
 
     const std::pair<const char*, void (HelpCommands::*)()> helpEntries[] = {
-        {"content", &HelpCommands::content},
-        {"MenuContact", &HelpCommands::MenuContact},
-        {"MenuSubscribe", &HelpCommands::MenuSubscribe},
-        {"MenuSoft", &HelpCommands::MenuSoft},
-        {"mnuwebsite", &HelpCommands::mnuwebsite},
-        {"About", &HelpCommands::About},
+        {"content", &HelpCommands::openHelpContents},
+        {"MenuContact", &HelpCommands::openContact},
+        {"MenuSubscribe", &HelpCommands::openSubscribe},
+        {"MenuSoft", &HelpCommands::openProducts},
+        {"mnuwebsite", &HelpCommands::openWebsite},
+        {"About", &HelpCommands::showAbout},
     };
     connectEntries(helpCommands_.get(), helpEntries);
 }

@@ -7,7 +7,8 @@
 
 #include "extract/ResultStore.h"
 
-// The drop-down lists of Combo2, Combo1 and Combo3, kept between runs in Wodequn.txt.
+// The drop-down lists of groupNameBox, groupNumberBox and memberCountBox, kept between runs in
+// Wodequn.txt.
 struct GroupLists {
     std::vector<std::string> names;
     std::vector<std::string> numbers;

@@ -61,6 +61,10 @@ std::string refusalMessage(const Refusal& refusal) {
 }
 
 void MemberAnswers::add(const ServiceAnswer& answer) {
+    if (!answer.document.empty() && answer.document != document_) {
+        answers_.clear();
+        document_ = answer.document;
+    }
     if (answer.list == ServiceAnswer::List::Members) {
         heardMembers_ = true;
     }

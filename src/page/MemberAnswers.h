@@ -47,6 +47,8 @@ struct GroupLoad {
 // is, whichever request found it.
 class MemberAnswers {
 public:
+    // An answer from another document than the ones before starts afresh: the page was loaded
+    // again, and what the old one loaded is gone with it.
     void add(const ServiceAnswer& answer);
     // Forgets every answer, as when the page is loaded afresh.
     void clear() { answers_.clear(); }
@@ -59,5 +61,6 @@ public:
 
 private:
     std::vector<ServiceAnswer> answers_;
+    std::string document_;
     bool heardMembers_ = false;
 };

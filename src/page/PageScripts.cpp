@@ -189,6 +189,7 @@ std::optional<ServiceAnswer> readServiceAnswer(const QString& consoleMessage) {
     answer.count = optionalWhole(heard["count"]);
     answer.returned = std::max(0, heard["returned"].toInt());
     answer.answered = !heard["pending"].toBool();
+    answer.document = heard["doc"].toString().toStdString();
     return answer;
 }
 

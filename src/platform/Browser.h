@@ -82,6 +82,8 @@ struct ServiceAnswer {
     int returned = 0;              // members in the answer
     // False when the page has only sent the request: its answer is still on its way.
     bool answered = true;
+    // Names the document that asked, which a reload replaces; empty when unknown.
+    std::string document;
     bool operator==(const ServiceAnswer&) const = default;
 };
 

@@ -20,29 +20,29 @@ FileMenuCommands::FileMenuCommands(std::string appFolder, Dialogs& dialogs, Laun
 
 // Result folders.
 
-void FileMenuCommands::openemail() {
+void FileMenuCommands::openAddressFolder() {
     steps_.openResultFolder(kEmailFolder, true, false);
 }
 
-void FileMenuCommands::openQQ() {
+void FileMenuCommands::openNumberFolder() {
     steps_.openResultFolder(kNumberFolder, false, false);
 }
 
-void FileMenuCommands::openQQnickname() {
+void FileMenuCommands::openCardFolder() {
     steps_.openResultFolder(kCardFolder, false, false);
 }
 
-void FileMenuCommands::openQQnicknameExcel() {
+void FileMenuCommands::openCardSheetFolder() {
     steps_.openResultFolder(kEmailSheetFolder, false, true);
 }
 
-void FileMenuCommands::openQQhaoExcel_Click() {
+void FileMenuCommands::openNumberSheetFolder() {
     steps_.openResultFolder(kNumberSheetFolder, false, true);
 }
 
 // Merge and single-line form.
 
-void FileMenuCommands::MnuHebing() {
+void FileMenuCommands::mergeAddressFiles() {
     if (gate_.refuseWhileRunning()) {
         return;
     }
@@ -86,7 +86,7 @@ void FileMenuCommands::MnuHebing() {
     }
 }
 
-void FileMenuCommands::Mnu_HebingEmail() {
+void FileMenuCommands::openMergedAddresses() {
     const std::string target = joinUnder(steps_.folder(kEmailFolder), kMergedFileName);
     if (isOrdinaryFile(target)) {
         steps_.openTextFile(target);
@@ -95,7 +95,7 @@ void FileMenuCommands::Mnu_HebingEmail() {
     }
 }
 
-void FileMenuCommands::Mnu_Convert() {
+void FileMenuCommands::convertToSingleLines() {
     if (gate_.refuseWhileRunning()) {
         return;
     }
@@ -142,7 +142,7 @@ void FileMenuCommands::Mnu_Convert() {
     steps_.inform(convertedReport(unreadable, unwritten));
 }
 
-void FileMenuCommands::Mnu_OpenBuhuanhang() {
+void FileMenuCommands::openSingleLineFolder() {
     const std::string singleLineFolder = steps_.folder(kSingleLineFolder);
     if (listOrdinaryFiles(singleLineFolder).empty()) {
         steps_.inform(kNotConvertedText);

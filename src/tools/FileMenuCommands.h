@@ -14,15 +14,15 @@ public:
     FileMenuCommands(std::string appFolder, Dialogs& dialogs, Launcher& launcher,
                      CommandGate& gate);
 
-    void openemail();
-    void openQQ();
-    void openQQnickname();
-    void openQQnicknameExcel();
-    void openQQhaoExcel_Click();
-    void MnuHebing();
-    void Mnu_HebingEmail();
-    void Mnu_Convert();
-    void Mnu_OpenBuhuanhang();
+    void openAddressFolder();
+    void openNumberFolder();
+    void openCardFolder();
+    void openCardSheetFolder();
+    void openNumberSheetFolder();
+    void mergeAddressFiles();
+    void openMergedAddresses();
+    void convertToSingleLines();
+    void openSingleLineFolder();
 
 private:
     CommandSteps steps_;

@@ -72,18 +72,18 @@ void ToolsMenuCommands::convertPicked(std::string_view caption, const std::strin
     }
 }
 
-void ToolsMenuCommands::Mnu_tool_ConverTtoSingleLine() {
+void ToolsMenuCommands::convertPickedToSingleLine() {
     convertPicked(kPickToSingleLineCaption, steps_.folder(kEmailFolder), "(单行)", true);
 }
 
-void ToolsMenuCommands::Mnu_tool_ConverTtoMutiLine() {
+void ToolsMenuCommands::convertPickedToLines() {
     const std::string singleLineFolder = steps_.folder(kSingleLineFolder);
     convertPicked(kPickToMultiLineCaption,
                   isFolder(singleLineFolder) ? singleLineFolder : steps_.folder(kEmailFolder),
                   "(多行)", false);
 }
 
-void ToolsMenuCommands::Mnu_tool_Merger() {
+void ToolsMenuCommands::mergePickedFiles() {
     if (gate_.refuseWhileRunning()) {
         return;
     }
@@ -125,7 +125,7 @@ void ToolsMenuCommands::Mnu_tool_Merger() {
     }
 }
 
-void ToolsMenuCommands::Mnu_tool_split() {
+void ToolsMenuCommands::splitPickedFile() {
     if (gate_.refuseWhileRunning()) {
         return;
     }
@@ -172,6 +172,6 @@ void ToolsMenuCommands::Mnu_tool_split() {
     }
 }
 
-void ToolsMenuCommands::Mnu_tool_OpenDetails() {
+void ToolsMenuCommands::openDetailsFolder() {
     steps_.openResultFolder(kDetailsFolder, false, false);
 }

@@ -18,11 +18,11 @@ public:
     ToolsMenuCommands(std::string appFolder, Dialogs& dialogs, FilePicker& picker,
                       Launcher& launcher, CommandGate& gate);
 
-    void Mnu_tool_ConverTtoSingleLine();
-    void Mnu_tool_ConverTtoMutiLine();
-    void Mnu_tool_Merger();
-    void Mnu_tool_split();
-    void Mnu_tool_OpenDetails();
+    void convertPickedToSingleLine();
+    void convertPickedToLines();
+    void mergePickedFiles();
+    void splitPickedFile();
+    void openDetailsFolder();
 
 private:
     struct PickedFile {

@@ -19,21 +19,21 @@ TEST(FileCommands, SecondCommandWhileOneRunsOnlyBeeps) {
     world.put(kEmailFolder, "1.txt", "a\r\n");
     world.put(kEmailFolder, "2.txt", "b\r\n");
     world.atFirstPump([&] {
-        world.fileMenu.MnuHebing();
-        world.fileMenu.Mnu_Convert();
-        world.toolsMenu.Mnu_tool_ConverTtoSingleLine();
-        world.toolsMenu.Mnu_tool_ConverTtoMutiLine();
-        world.toolsMenu.Mnu_tool_Merger();
-        world.toolsMenu.Mnu_tool_split();
+        world.fileMenu.mergeAddressFiles();
+        world.fileMenu.convertToSingleLines();
+        world.toolsMenu.convertPickedToSingleLine();
+        world.toolsMenu.convertPickedToLines();
+        world.toolsMenu.mergePickedFiles();
+        world.toolsMenu.splitPickedFile();
     });
-    world.fileMenu.MnuHebing();
+    world.fileMenu.mergeAddressFiles();
     EXPECT_EQ(world.dialogs.beeps, 6);
     EXPECT_TRUE(world.dialogs.pickerCaptions.empty());
     EXPECT_EQ(world.dialogs.shown.size(), 1u);
     EXPECT_FALSE(world.has(kSingleLineFolder, "1.txt"));
     EXPECT_FALSE(world.gate.running());
 
-    world.fileMenu.MnuHebing();
+    world.fileMenu.mergeAddressFiles();
     EXPECT_EQ(world.dialogs.beeps, 6);
     EXPECT_EQ(world.dialogs.shown.size(), 2u);
 }
@@ -48,28 +48,28 @@ TEST(FileCommandsOnAReadOnlyDisk, SayWhatTheyCouldNotWriteAndChangeNothing) {
         std::optional<std::string> saveAs;
         std::vector<std::string> shown;
     } cases[] = {
-        {[](Picked& world) { world.fileMenu.MnuHebing(); },
+        {[](Picked& world) { world.fileMenu.mergeAddressFiles(); },
          {},
          std::nullopt,
          {"无法写入文件“AllEmail.txt”。原来的文件没有改动。" + checkDisk}},
-        {[](Picked& world) { world.fileMenu.Mnu_Convert(); },
+        {[](Picked& world) { world.fileMenu.convertToSingleLines(); },
          {},
          std::nullopt,
          {kConvertQuestion, kConverted + "\r以下文件无法写入，原来的文件没有改动：\r1.txt\r2.txt"
                                          "\rAllEmail.txt"}},
-        {[](Picked& world) { world.toolsMenu.Mnu_tool_ConverTtoSingleLine(); },
+        {[](Picked& world) { world.toolsMenu.convertPickedToSingleLine(); },
          {"list.txt"},
          std::nullopt,
          {"无法写入文件“list(单行).txt”。原来的文件没有改动。" + checkDisk}},
-        {[](Picked& world) { world.toolsMenu.Mnu_tool_ConverTtoMutiLine(); },
+        {[](Picked& world) { world.toolsMenu.convertPickedToLines(); },
          {"list.txt"},
          std::nullopt,
          {"无法写入文件“list(多行).txt”。" + checkDisk}},
-        {[](Picked& world) { world.toolsMenu.Mnu_tool_Merger(); },
+        {[](Picked& world) { world.toolsMenu.mergePickedFiles(); },
          {"list.txt", "other.txt"},
          "list(单行).txt",
          {"无法写入文件“list(单行).txt”。原来的文件没有改动。" + checkDisk}},
-        {[](Picked& world) { world.toolsMenu.Mnu_tool_split(); },
+        {[](Picked& world) { world.toolsMenu.splitPickedFile(); },
          {"list.txt"},
          std::nullopt,
          {"文件“list.txt”中共有3个邮箱。\r每个文件保存多少个邮箱？",

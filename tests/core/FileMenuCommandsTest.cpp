@@ -59,7 +59,7 @@ TEST(MergeCommand, InputsCountsAndReport) {
         for (const File& file : c.files) {
             world.put(kEmailFolder, file.name, file.bytes);
         }
-        world.fileMenu.MnuHebing();
+        world.fileMenu.mergeAddressFiles();
         EXPECT_EQ(world.dialogs.texts(), std::vector<std::string>{c.shown}) << c.what;
         expectCaptions(world.dialogs);
         if (c.merged) {
@@ -74,8 +74,8 @@ TEST(MergeCommand, InputsCountsAndReport) {
 TEST(MergeCommand, MissingEmailFolderHasNoFiles) {
     World world;
     fs::remove_all(pathFromUtf8(world.folder(kEmailFolder)));
-    world.fileMenu.MnuHebing();
-    world.fileMenu.Mnu_Convert();
+    world.fileMenu.mergeAddressFiles();
+    world.fileMenu.convertToSingleLines();
     EXPECT_EQ(world.dialogs.texts(),
               (std::vector<std::string>{"文件夹中没有文件", "文件夹中没有文件"}));
     EXPECT_FALSE(fs::exists(pathFromUtf8(world.folder(kEmailFolder))));
@@ -87,7 +87,7 @@ TEST(MergeCommand, YesOpensTheMergedFileAndNoLeavesItWritten) {
         world.put(kEmailFolder, "1.txt", "a\r\n");
         world.put(kEmailFolder, "2.txt", "b\r\n");
         world.dialogs.answers = {yes};
-        world.fileMenu.MnuHebing();
+        world.fileMenu.mergeAddressFiles();
         EXPECT_EQ(world.read(kEmailFolder, "AllEmail.txt"), "a\r\nb\r\n");
         EXPECT_EQ(world.busy, (std::vector<bool>{true, false}));
         const auto expected = yes ? std::vector<FakeLauncher::Launch>{openedInEditor(
@@ -104,7 +104,7 @@ TEST(MergeCommand, InputThatCannotBeReadIsSkippedAndNamed) {
     world.put(kEmailFolder, "2.txt", "b\r\n");
     world.put(kEmailFolder, "3.txt", "c\r\na\r\n");
     world.atFirstPump([&] { fs::remove(pathFromUtf8(world.path(kEmailFolder, "2.txt"))); });
-    world.fileMenu.MnuHebing();
+    world.fileMenu.mergeAddressFiles();
     EXPECT_EQ(world.read(kEmailFolder, "AllEmail.txt"), "a\r\nc\r\n");
     EXPECT_EQ(world.dialogs.texts(),
               std::vector<std::string>{
@@ -144,7 +144,7 @@ TEST(MergeCommand, InputThatTurnsIntoAFolderOrALinkToNothingIsSkippedAndNamed) {
 #endif
         world.put(kEmailFolder, "3.txt", "c\r\na\r\n");
         world.atFirstPump([&] { c.spoil(world); });
-        world.fileMenu.MnuHebing();
+        world.fileMenu.mergeAddressFiles();
         EXPECT_EQ(world.read(kEmailFolder, "AllEmail.txt"), "a\r\nc\r\n") << c.what;
         EXPECT_EQ(world.dialogs.texts(),
                   std::vector<std::string>{
@@ -160,7 +160,7 @@ TEST(MergeCommand, MergedFileThatCannotBeWrittenIsReported) {
     world.put(kEmailFolder, "1.txt", "a\r\n");
     world.put(kEmailFolder, "2.txt", "b\r\n");
     fs::create_directory(pathFromUtf8(world.path(kEmailFolder, "AllEmail.txt")));
-    world.fileMenu.MnuHebing();
+    world.fileMenu.mergeAddressFiles();
     EXPECT_EQ(
         world.dialogs.texts(),
         std::vector<std::string>{"无法写入文件“AllEmail.txt”。请检查磁盘空间和文件夹的权限。"});
@@ -173,7 +173,7 @@ TEST(MergeCommand, NeverWritesThroughALinkIntoAnInput) {
     world.put(kEmailFolder, "1.txt", "a\r\na\r\n");
     fs::create_hard_link(pathFromUtf8(world.path(kEmailFolder, "1.txt")),
                          pathFromUtf8(world.path(kEmailFolder, "AllEmail.txt")));
-    world.fileMenu.MnuHebing();
+    world.fileMenu.mergeAddressFiles();
     EXPECT_EQ(world.read(kEmailFolder, "1.txt"), "a\r\na\r\n");
     EXPECT_EQ(world.dialogs.texts(),
               std::vector<std::string>{"文件“AllEmail.txt”和要读取的文件“1.txt”是同一个文件，"
@@ -189,7 +189,7 @@ TEST(MergeCommand, LetsEventsRunAboutEveryFifteenMillisecondsNotAfterEveryLine) 
     }
     world.put(kEmailFolder, "1.txt", big);
     world.put(kEmailFolder, "2.txt", "x@qq.com\r\n");
-    world.fileMenu.MnuHebing();
+    world.fileMenu.mergeAddressFiles();
 
     const auto& pumps = world.clock.pumps;
     ASSERT_GE(pumps.size(), 10u);
@@ -210,7 +210,7 @@ TEST(MergeCommand, ClosingTheWindowStopsAtOnceAndKeepsTheOldMergedFile) {
     world.put(kEmailFolder, "2.txt", "b\r\n");
     world.put(kEmailFolder, "AllEmail.txt", "old\r\n");
     world.atFirstPump([&] { world.life.close(); });
-    world.fileMenu.MnuHebing();
+    world.fileMenu.mergeAddressFiles();
     EXPECT_EQ(world.clock.pumps.size(), 1u);
     EXPECT_EQ(world.read(kEmailFolder, "AllEmail.txt"), "old\r\n");
     EXPECT_TRUE(world.dialogs.shown.empty());
@@ -238,7 +238,7 @@ TEST(OpenMergedCommand, OpensOnlyTheExactMergedFile) {
             world.put(kEmailFolder, c.file, "a\r\n");
         }
         world.launcher.succeeds = c.launchWorks;
-        world.fileMenu.Mnu_HebingEmail();
+        world.fileMenu.openMergedAddresses();
         EXPECT_EQ(world.dialogs.texts(), c.shown) << (c.file ? c.file : "none");
         expectCaptions(world.dialogs);
         const auto expected = c.opened ? std::vector<FakeLauncher::Launch>{openedInEditor(
@@ -259,7 +259,7 @@ TEST(ConvertCommand, WritesEveryAddressFileOnOneLineAndAgainTheSame) {
     world.put(kSingleLineFolder, "1群成员QQ邮箱.txt", "stale\r\n");
     for (int run = 0; run < 2; ++run) {
         world.dialogs.answers = {true};
-        world.fileMenu.Mnu_Convert();
+        world.fileMenu.convertToSingleLines();
         EXPECT_EQ(world.read(kSingleLineFolder, "1群成员QQ邮箱.txt"), "a@qq.com;b@qq.com;;\r\n");
         EXPECT_EQ(world.read(kSingleLineFolder, "AllEmail.txt"), "a@qq.com;b@qq.com;\r\n");
         EXPECT_EQ(world.read(kSingleLineFolder, "e.TXT"), "\r\n");
@@ -295,7 +295,7 @@ TEST(ConvertCommand, NoAnswerOrNothingToConvertWritesNothing) {
             fs::remove_all(pathFromUtf8(world.folder(kSingleLineFolder)));
         }
         const std::set<std::string> before = world.allFiles();
-        world.fileMenu.Mnu_Convert();
+        world.fileMenu.convertToSingleLines();
         EXPECT_EQ(world.dialogs.texts(), c.shown) << c.what;
         expectCaptions(world.dialogs);
         EXPECT_EQ(world.allFiles(), before) << c.what;
@@ -313,7 +313,7 @@ TEST(ConvertCommand, NamesFilesItCouldNotReadOrWrite) {
     fs::create_directory(pathFromUtf8(world.path(kSingleLineFolder, "2.txt")));
     world.atFirstPump([&] { fs::remove(pathFromUtf8(world.path(kEmailFolder, "3.txt"))); });
     world.dialogs.answers = {true};
-    world.fileMenu.Mnu_Convert();
+    world.fileMenu.convertToSingleLines();
     EXPECT_EQ(world.read(kSingleLineFolder, "1.txt"), "a;\r\n");
     EXPECT_EQ(world.dialogs.texts(),
               (std::vector<std::string>{kConvertQuestion,
@@ -340,7 +340,7 @@ TEST(OpenSingleLineCommand, OpensTheFolderOnlyWhenItHoldsAFile) {
         if (c.putFile) {
             world.put(kSingleLineFolder, "1.txt", "a;\r\n");
         }
-        world.fileMenu.Mnu_OpenBuhuanhang();
+        world.fileMenu.openSingleLineFolder();
         EXPECT_EQ(world.dialogs.texts(),
                   c.opened ? std::vector<std::string>{} : std::vector<std::string>{"尚未转换"})
             << c.what;
@@ -361,11 +361,11 @@ TEST(ResultFolderViewers, OpenTheirFolderAndClearOnlyTheSheetFoldersOfText) {
         bool withSeparator;
         bool clears;
     } cases[] = {
-        {&FileMenuCommands::openemail, kEmailFolder, true, false},
-        {&FileMenuCommands::openQQ, kNumberFolder, false, false},
-        {&FileMenuCommands::openQQnickname, kCardFolder, false, false},
-        {&FileMenuCommands::openQQnicknameExcel, kEmailSheetFolder, false, true},
-        {&FileMenuCommands::openQQhaoExcel_Click, kNumberSheetFolder, false, true},
+        {&FileMenuCommands::openAddressFolder, kEmailFolder, true, false},
+        {&FileMenuCommands::openNumberFolder, kNumberFolder, false, false},
+        {&FileMenuCommands::openCardFolder, kCardFolder, false, false},
+        {&FileMenuCommands::openCardSheetFolder, kEmailSheetFolder, false, true},
+        {&FileMenuCommands::openNumberSheetFolder, kNumberSheetFolder, false, true},
     };
     const std::string_view viewed[] = {kEmailFolder, kNumberFolder, kCardFolder, kEmailSheetFolder,
                                        kNumberSheetFolder};

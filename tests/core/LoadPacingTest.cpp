@@ -1,4 +1,4 @@
-#include "browser/LoadPacing.h"
+#include "run/LoadPacing.h"
 
 #include <gtest/gtest.h>
 

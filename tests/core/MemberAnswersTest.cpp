@@ -178,6 +178,23 @@ TEST(MemberAnswers, ALoadIsTheGroupsOwnAnswersSinceItsFirstMember) {
     }
 }
 
+// The page was loaded again: the old document's complete load is gone with it, and the new one's
+// count comes with its own first answer.
+TEST(MemberAnswers, ANewDocumentStartsAfresh) {
+    MemberAnswers answers;
+    ServiceAnswer old = members("100", 0, 20, 0, 21, 21);
+    old.document = "first";
+    answers.add(old);
+    ASSERT_TRUE(answers.load("100").complete);
+    ServiceAnswer groupsAsked = groupList(0);
+    groupsAsked.answered = false;
+    groupsAsked.errorCode.reset();
+    groupsAsked.document = "second";
+    answers.add(groupsAsked);
+    EXPECT_FALSE(answers.load("100").complete);
+    EXPECT_FALSE(answers.load("100").count);
+}
+
 TEST(MemberAnswers, APageThatNeverAsksTheServiceIsReadByItsTexts) {
     MemberAnswers answers;
     answers.add(groupList(0));

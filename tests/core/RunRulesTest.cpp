@@ -1,4 +1,4 @@
-#include "browser/RunRules.h"
+#include "run/RunRules.h"
 
 #include <gtest/gtest.h>
 

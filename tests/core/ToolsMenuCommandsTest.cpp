@@ -24,11 +24,10 @@ TEST(ToolConversions, WriteTheOtherFormBesideThePickedFile) {
         std::string output;
         std::string report;
     } cases[] = {
-        {&ToolsMenuCommands::Mnu_tool_ConverTtoSingleLine, "a@qq.com\r\nb@qq.com\r\n\r\n",
+        {&ToolsMenuCommands::convertPickedToSingleLine, "a@qq.com\r\nb@qq.com\r\n\r\n",
          "list(单行).txt", "a@qq.com;b@qq.com;;\r\n", "转换完毕！已保存为“list(单行).txt”。"},
-        {&ToolsMenuCommands::Mnu_tool_ConverTtoMutiLine, "a@qq.com;b@qq.com;;\r\n",
-         "list(多行).txt", "a@qq.com\r\nb@qq.com\r\n",
-         "转换完毕，共2个邮箱。已保存为“list(多行).txt”。"},
+        {&ToolsMenuCommands::convertPickedToLines, "a@qq.com;b@qq.com;;\r\n", "list(多行).txt",
+         "a@qq.com\r\nb@qq.com\r\n", "转换完毕，共2个邮箱。已保存为“list(多行).txt”。"},
     };
     for (const auto& c : cases) {
         Picked world;
@@ -54,18 +53,18 @@ TEST(ToolConversions, RefuseWhatTheyCannotDoAndNeverTouchTheInput) {
         void (ToolsMenuCommands::*convert)();
         std::vector<std::string> shown;
     } cases[] = {
-        {"picker cancelled", Setup::Cancel, &ToolsMenuCommands::Mnu_tool_ConverTtoSingleLine, {}},
+        {"picker cancelled", Setup::Cancel, &ToolsMenuCommands::convertPickedToSingleLine, {}},
         {"file gone",
          Setup::Gone,
-         &ToolsMenuCommands::Mnu_tool_ConverTtoMutiLine,
+         &ToolsMenuCommands::convertPickedToLines,
          {"无法读取文件“gone.txt”。"}},
         {"no address",
          Setup::NoAddress,
-         &ToolsMenuCommands::Mnu_tool_ConverTtoMutiLine,
+         &ToolsMenuCommands::convertPickedToLines,
          {"文件“list.txt”中没有找到邮箱。"}},
         {"output is a link to the input",
          Setup::OutputLinksToInput,
-         &ToolsMenuCommands::Mnu_tool_ConverTtoSingleLine,
+         &ToolsMenuCommands::convertPickedToSingleLine,
          {"文件“list(单行).txt”和要读取的文件“list."
           "txt”是同一个文件，为了不改动原文件，没有写入。"}},
     };
@@ -104,7 +103,7 @@ TEST(ToolMerger, MergesThePickedFilesIntoTheNamedFile) {
     world.dialogs.filesToOpen = {{world.mine("b.txt"), world.mine("a.txt")}};
     world.dialogs.filesToSave = {world.mine("合并的邮箱.txt")};
     world.dialogs.answers = {true};
-    world.toolsMenu.Mnu_tool_Merger();
+    world.toolsMenu.mergePickedFiles();
     EXPECT_EQ(world.readMine("合并的邮箱.txt"), "2@qq.com\r\n3@qq.com\r\n1@qq.com\r\n");
     EXPECT_EQ(world.dialogs.texts(),
               std::vector<std::string>{"合并完成，共合并3个邮箱。已自动为你去除了1个重复的邮箱。" +
@@ -156,7 +155,7 @@ TEST(ToolMerger, RefusesToOverwriteAnInputAndNamesUnreadableFiles) {
         world.dialogs.filesToOpen = {picked};
         world.dialogs.filesToSave = {c.target ? std::optional(world.mine(*c.target))
                                               : std::nullopt};
-        world.toolsMenu.Mnu_tool_Merger();
+        world.toolsMenu.mergePickedFiles();
         EXPECT_EQ(world.dialogs.texts(), c.shown) << c.what;
         expectCaptions(world.dialogs);
         EXPECT_EQ(world.readMine("a.txt"), "a\r\n") << c.what;
@@ -175,7 +174,7 @@ TEST(ToolSplit, CutsThePickedFileIntoNumberedFilesBesideIt) {
     world.dialogs.filesToOpen = {{world.mine("list.txt")}};
     world.dialogs.numbers = {2};
     world.dialogs.answers = {true};
-    world.toolsMenu.Mnu_tool_split();
+    world.toolsMenu.splitPickedFile();
     EXPECT_EQ(world.readMine("list_1.txt"), "a\r\nb\r\n");
     EXPECT_EQ(world.readMine("list_2.txt"), "c\r\nd\r\n");
     EXPECT_EQ(world.readMine("list_3.txt"), "e\r\n");
@@ -216,7 +215,7 @@ TEST(ToolSplit, NothingToSplitWritesNothing) {
         world.dialogs.filesToOpen = {{world.mine("list.txt")}};
         world.dialogs.numbers = {c.perFile};
         const std::set<std::string> before = world.allFiles();
-        world.toolsMenu.Mnu_tool_split();
+        world.toolsMenu.splitPickedFile();
         EXPECT_EQ(world.dialogs.texts(), c.shown) << c.what;
         EXPECT_EQ(world.allFiles(), before) << c.what;
     }

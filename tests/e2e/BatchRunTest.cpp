@@ -9,8 +9,8 @@
 #include <QTableWidget>
 #include <filesystem>
 
+#include "app/BatchWindows.h"
 #include "app/Form1.h"
-#include "browser/BatchWindows.h"
 #include "core/TempFolder.h"
 #include "e2e/RealPageData.h"
 #include "e2e/RealPageFiles.h"
@@ -39,8 +39,8 @@ TEST(BatchRun, ThreeGroupsOfTheAccountEachWithItsFilesAndOneSummary) {
     Form1& form = onPage.form;
     form.show();
     browser.navigate(server.loginUrl().toStdString());
-    ASSERT_TRUE(
-        serveUntil([&] { return form.Combo1->currentText().toStdString() == batch[0].gid; }));
+    ASSERT_TRUE(serveUntil(
+        [&] { return form.groupNumberBox->currentText().toStdString() == batch[0].gid; }));
 
     form.openBatchWindow();
     BatchWindow* window = form.batchWindow();
@@ -105,8 +105,8 @@ TEST(BatchRun, ARefusedGroupIsPassedOverAndALostLoginWaitsForContinue) {
     Form1& form = onPage.form;
     form.show();
     browser.navigate(server.loginUrl().toStdString());
-    ASSERT_TRUE(
-        serveUntil([&] { return form.Combo1->currentText().toStdString() == batch[0].gid; }));
+    ASSERT_TRUE(serveUntil(
+        [&] { return form.groupNumberBox->currentText().toStdString() == batch[0].gid; }));
 
     form.openBatchWindow();
     BatchWindow* window = form.batchWindow();

@@ -12,7 +12,6 @@
 #include <functional>
 
 #include "app/Form1.h"
-#include "browser/ExtractionRun.h"
 #include "core/TempFolder.h"
 #include "core/WorkbookReader.h"
 #include "e2e/MemberPageServer.h"
@@ -22,6 +21,7 @@
 #include "page/WebEngineBrowser.h"
 #include "platform/AnsiText.h"
 #include "platform/qt/BrowserEnvironment.h"
+#include "run/ExtractionRun.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ protected:
     void pickGroup() {
         ASSERT_NO_FATAL_FAILURE(waitForGroupList());
         click("g123456");
-        ASSERT_TRUE(serveUntil([&] { return text(form.Combo3) == "35"; }));
+        ASSERT_TRUE(serveUntil([&] { return text(form.memberCountBox) == "35"; }));
     }
 
     void click(const QString& id) {
@@ -111,10 +111,10 @@ std::string listFile(const std::vector<Member>& members,
 
 TEST_F(EndToEnd, PickAGroupStartARunAndGetTheGroupsFiles) {
     ASSERT_NO_FATAL_FAILURE(pickGroup());
-    EXPECT_EQ(text(form.Combo1), "123456");
-    EXPECT_EQ(text(form.Combo2), "测试群");
+    EXPECT_EQ(text(form.groupNumberBox), "123456");
+    EXPECT_EQ(text(form.groupNameBox), "测试群");
 
-    form.run().command1Click();
+    form.run().startCommandClicked();
     ASSERT_TRUE(serveUntil([&] { return !dialogs.shown.empty(); }));
     EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].caption, "提示");
@@ -176,22 +176,22 @@ TEST_F(EndToEnd, PickAGroupStartARunAndGetTheGroupsFiles) {
     // Back at group selection, idle, with only the page reader running.
     ASSERT_TRUE(serveUntil([&] { return browser.locationUrl() == memberPage; }));
     EXPECT_EQ(form.statusText(), "准备提取 0 %");
-    EXPECT_FALSE(form.Timer1->enabled());
-    EXPECT_FALSE(form.Timer2->enabled());
-    EXPECT_TRUE(form.Timer3->enabled());
-    EXPECT_FALSE(form.Timer4->enabled());
-    EXPECT_FALSE(form.Timer5->enabled());
-    EXPECT_EQ(form.Combo1->itemText(0).toStdString(), "123456");
+    EXPECT_FALSE(form.scrollTimer->enabled());
+    EXPECT_FALSE(form.finishTimer->enabled());
+    EXPECT_TRUE(form.pageReaderTimer->enabled());
+    EXPECT_FALSE(form.scanTimer->enabled());
+    EXPECT_FALSE(form.reportTimer->enabled());
+    EXPECT_EQ(form.groupNumberBox->itemText(0).toStdString(), "123456");
     form.close();
 }
 
 TEST_F(EndToEnd, PickingAGroupPutsTheNumberFromTheAddressIntoTheBox) {
     ASSERT_NO_FATAL_FAILURE(waitForGroupList());
     // With the page reader off, only the address can bring the number.
-    form.Timer3->setEnabled(false);
+    form.pageReaderTimer->setEnabled(false);
     click("g777");
-    EXPECT_TRUE(serveUntil([&] { return text(form.Combo1) == "777"; }));
-    EXPECT_EQ(text(form.Combo2), "");
+    EXPECT_TRUE(serveUntil([&] { return text(form.groupNumberBox) == "777"; }));
+    EXPECT_EQ(text(form.groupNameBox), "");
     form.close();
 }
 
@@ -215,7 +215,7 @@ TEST_F(EndToEnd, ClosingWhileThePageLoadsEndsTheRunAtOnce) {
         }
     });
     closer.start(1);
-    form.run().command1Click();
+    form.run().startCommandClicked();
     ASSERT_TRUE(serveUntil([&] { return !form.isVisible(); }));
     // Whatever still runs after the close must not carry the run on.
     const std::string pageAtClose = browser.locationUrl();
@@ -225,8 +225,9 @@ TEST_F(EndToEnd, ClosingWhileThePageLoadsEndsTheRunAtOnce) {
 
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(browser.locationUrl(), pageAtClose);
-    EXPECT_FALSE(form.Timer1->enabled() || form.Timer2->enabled() || form.Timer3->enabled() ||
-                 form.Timer4->enabled() || form.Timer5->enabled());
+    EXPECT_FALSE(form.scrollTimer->enabled() || form.finishTimer->enabled() ||
+                 form.pageReaderTimer->enabled() || form.scanTimer->enabled() ||
+                 form.reportTimer->enabled());
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "temp1"));
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "Wodequn.txt"));
 }

@@ -36,8 +36,8 @@ struct RealGroup {
 
 // Members that always come out the same for the same arguments. The first rows hold the hard
 // cases: spaces inside, before and after a name, an emoji, "," and "。", an empty card, HTML's
-// own characters, Cyrillic, Thai and Korean text, a join date before 2012 and a member who
-// never spoke.
+// own characters, Cyrillic, Thai and Korean text, a join date before 2012, a member who never
+// spoke, and names and cards that a spreadsheet would run as formulas.
 RealGroup generatedGroup(std::string gid, std::string name, int members, bool tags, bool levels,
                          GroupKind kind = GroupKind::Joined);
 

@@ -24,6 +24,14 @@ inline std::string shown(const std::string& name) {
     return replaced(name, " ", "\u00A0");
 }
 
+// A cell of the tab-separated sheets: one that a spreadsheet would run as a formula is written
+// with a leading quote.
+inline std::string sheetCell(const std::string& text) {
+    return !text.empty() && std::string_view("=+-@").find(text[0]) != std::string_view::npos
+               ? "'" + text
+               : text;
+}
+
 // One line per member and `extraLines` more CR LFs, in the files' code page.
 inline std::string listFile(const RealGroup& group,
                             const std::function<std::string(const RealMember&)>& line,

@@ -14,9 +14,9 @@
 #include <memory>
 
 #include "app/Form1.h"
-#include "browser/ExtractionRun.h"
 #include "core/TempFolder.h"
 #include "core/WorkbookReader.h"
+#include "core/WorkbookSheets.h"
 #include "e2e/RealPageData.h"
 #include "e2e/RealPageFiles.h"
 #include "e2e/RealPageServer.h"
@@ -25,6 +25,7 @@
 #include "fakes/FakeDialogs.h"
 #include "page/WebEngineBrowser.h"
 #include "platform/FilePath.h"
+#include "run/ExtractionRun.h"
 
 namespace fs = std::filesystem;
 
@@ -52,8 +53,8 @@ protected:
         form.show();
         browser.navigate(server.loginUrl().toStdString());
         // Signed in, the page opens the first group by itself.
-        ASSERT_TRUE(serveUntil([&] { return text(form.Combo1) == account[0].gid; }));
-        ASSERT_TRUE(serveUntil([&] { return text(form.Combo3) == "9"; }));
+        ASSERT_TRUE(serveUntil([&] { return text(form.groupNumberBox) == account[0].gid; }));
+        ASSERT_TRUE(serveUntil([&] { return text(form.memberCountBox) == "9"; }));
     }
 
     void TearDown() override { form.close(); }
@@ -62,20 +63,20 @@ protected:
     // program's boxes name the group.
     void open(const RealGroup& group) {
         ASSERT_TRUE(clickChooserEntry(browser, group.gid)) << group.gid;
-        ASSERT_TRUE(serveUntil([&] { return text(form.Combo1) == group.gid; }));
+        ASSERT_TRUE(serveUntil([&] { return text(form.groupNumberBox) == group.gid; }));
     }
 
     // The start command, and the report that ends the run.
     std::string runToReport() {
         const std::size_t shownBefore = dialogs.shown.size();
-        form.run().command1Click();
+        form.run().startCommandClicked();
         if (!serveUntil([&] { return dialogs.shown.size() > shownBefore; }, 120'000)) {
             return "(no report)";
         }
         // After the report the program loads the member page again, which opens the first group.
         EXPECT_TRUE(serveUntil([&] {
             return form.run().stage() == ExtractionRun::Stage::Idle &&
-                   text(form.Combo1) == account[0].gid;
+                   text(form.groupNumberBox) == account[0].gid;
         }));
         return dialogs.shown.back().text;
     }
@@ -97,14 +98,16 @@ protected:
                   listFile(
                       group,
                       [](const RealMember& m) {
-                          return shown(m.nick) + "\t" + shown(m.card) + "\t" + m.number + "@qq.com";
+                          return sheetCell(shown(m.nick)) + "\t" + sheetCell(shown(m.card)) + "\t" +
+                                 m.number + "@qq.com";
                       },
                       2));
         EXPECT_EQ(readBytes(file("QQ群成员号码Excel", group, "成员群名片(昵称).xls")),
                   listFile(
                       group,
                       [](const RealMember& m) {
-                          return shown(m.nick) + "\t" + shown(m.card) + "\t" + m.number;
+                          return sheetCell(shown(m.nick)) + "\t" + sheetCell(shown(m.card)) + "\t" +
+                                 m.number;
                       },
                       2));
     }
@@ -168,7 +171,8 @@ TEST_F(RealRun, AGroupWithTagsAndLevelsAndOneWithNeitherGiveTheirMembersFilesAnd
 TEST_F(RealRun, AStartRightAfterASwitchFromTheSmallGroupGetsEveryMemberOfTheLargeOne) {
     server.setRequestDelayMs(700);
     ASSERT_NO_FATAL_FAILURE(open(account[1]));
-    ASSERT_EQ(text(form.Combo3), "9") << "the start is meant to come while the old count shows";
+    ASSERT_EQ(text(form.memberCountBox), "9")
+        << "the start is meant to come while the old count shows";
     const std::string report = runToReport();
     EXPECT_NE(report.find("提取完毕！205个邮箱"), std::string::npos) << report;
     expectFilesOf(account[1]);
@@ -176,8 +180,8 @@ TEST_F(RealRun, AStartRightAfterASwitchFromTheSmallGroupGetsEveryMemberOfTheLarg
 
 TEST_F(RealRun, AMinimisedWindowStillLoadsEveryMember) {
     ASSERT_NO_FATAL_FAILURE(open(account[1]));
-    ASSERT_TRUE(serveUntil([&] { return text(form.Combo3) == "205"; }));
-    form.run().command1Click();
+    ASSERT_TRUE(serveUntil([&] { return text(form.memberCountBox) == "205"; }));
+    form.run().startCommandClicked();
     form.showMinimized();
     ASSERT_TRUE(serveUntil([&] { return !dialogs.shown.empty(); }, 120'000));
     EXPECT_NE(dialogs.shown.back().text.find("提取完毕！205个邮箱"), std::string::npos)
@@ -189,7 +193,7 @@ TEST_F(RealRun, AMinimisedWindowStillLoadsEveryMember) {
 // group's files of the run before stay as they were.
 TEST_F(RealRun, ARendererKilledDuringTheRunKeepsTheEarlierFiles) {
     ASSERT_NO_FATAL_FAILURE(open(account[1]));
-    ASSERT_TRUE(serveUntil([&] { return text(form.Combo3) == "205"; }));
+    ASSERT_TRUE(serveUntil([&] { return text(form.memberCountBox) == "205"; }));
     ASSERT_NE(runToReport().find("提取完毕！205个邮箱"), std::string::npos);
     const fs::path numbers = file("QQ群成员", account[1], "成员QQ号.txt");
     const std::string earlier = readBytes(numbers);
@@ -209,7 +213,7 @@ TEST_F(RealRun, ARendererKilledDuringTheRunKeepsTheEarlierFiles) {
         }
     });
     killer.start(5);
-    form.run().command1Click();
+    form.run().startCommandClicked();
     ASSERT_TRUE(serveUntil([&] { return dialogs.shown.size() > shownBefore; }, 60'000));
     ASSERT_TRUE(killed);
     const std::string report = dialogs.shown.back().text;
@@ -217,15 +221,15 @@ TEST_F(RealRun, ARendererKilledDuringTheRunKeepsTheEarlierFiles) {
     EXPECT_NE(report.find("提取未完成"), std::string::npos) << report;
     EXPECT_EQ(readBytes(numbers), earlier);
     // The member page comes back for the next run.
-    EXPECT_TRUE(serveUntil([&] { return text(form.Combo1) == account[0].gid; }));
+    EXPECT_TRUE(serveUntil([&] { return text(form.groupNumberBox) == account[0].gid; }));
 }
 
 // Loads follow the page's answers instead of a fixed step: 205 members in ten loads of a fast page
 // end within the first ticks of the two-second scroller, where a fixed step needs ten.
 TEST_F(RealRun, AFastPageEndsTheWaitWithinTheFirstTicks) {
     ASSERT_NO_FATAL_FAILURE(open(account[1]));
-    ASSERT_TRUE(serveUntil([&] { return text(form.Combo3) == "205"; }));
-    form.run().command1Click();
+    ASSERT_TRUE(serveUntil([&] { return text(form.memberCountBox) == "205"; }));
+    form.run().startCommandClicked();
     ASSERT_TRUE(serveUntil([&] { return !dialogs.shown.empty(); }, 120'000));
     EXPECT_NE(dialogs.shown.back().text.find("提取完毕！205个邮箱"), std::string::npos);
     // The scroller's ticks of the wait, which the run keeps until the next one.
@@ -241,7 +245,7 @@ TEST_F(RealRun, AGroupTheAccountMayNotReadEndsWithTheReasonAndNoFiles) {
     refused[2].adminsOnly = true;
     server.setGroups(refused);
     ASSERT_NO_FATAL_FAILURE(open(account[2]));
-    form.run().command1Click();
+    form.run().startCommandClicked();
     ASSERT_TRUE(serveUntil([&] { return !dialogs.shown.empty(); }));
     EXPECT_EQ(dialogs.shown.back().text,
               "只有群主和管理员能查看本群成员，本账号不能提取这个群。\r没有写入任何文件。");
@@ -255,7 +259,7 @@ TEST_F(RealRun, AGroupTheAccountMayNotReadEndsWithTheReasonAndNoFiles) {
 TEST_F(RealRun, ALoginThatRunsOutWhileTheGroupLoadsIsNamedInTheReport) {
     server.expireLoginDuring(account[1].gid, 3);
     ASSERT_NO_FATAL_FAILURE(open(account[1]));
-    form.run().command1Click();
+    form.run().startCommandClicked();
     ASSERT_TRUE(serveUntil([&] { return !dialogs.shown.empty(); }));
     const std::string report = dialogs.shown.back().text;
     EXPECT_EQ(
@@ -268,4 +272,63 @@ TEST_F(RealRun, ALoginThatRunsOutWhileTheGroupLoadsIsNamedInTheReport) {
     EXPECT_FALSE(numbers.empty());
     EXPECT_LT(numbers.size(),
               listFile(account[1], [](const RealMember& m) { return m.number; }).size());
+}
+
+// Cards that a spreadsheet would run are text in the sheets and stay as the page shows them in
+// the lists.
+TEST_F(RealRun, CardsThatLookLikeFormulasAreTextInTheSheetsAndUnchangedInTheLists) {
+    ASSERT_NO_FATAL_FAILURE(open(account[2]));
+    ASSERT_NE(runToReport().find("提取完毕！50个邮箱"), std::string::npos);
+    expectFilesOf(account[2]);
+    const std::string sheet =
+        decodeAnsi(readBytes(file("QQ群成员号码Excel", account[2], "成员群名片(昵称).xls")));
+    EXPECT_NE(sheet.find("'=1+1\t'@SUM(1,2)\t"), std::string::npos);
+    EXPECT_NE(sheet.find("'-1+1\t'=HYPERLINK("), std::string::npos);
+    const std::string cards =
+        decodeAnsi(readBytes(file("QQ群成员群名片(昵称)", account[2], "成员群名片(昵称).txt")));
+    EXPECT_NE(cards.find("\r\n=1+1,@SUM(1,2),"), std::string::npos);
+}
+
+// Two runs of a group between which members joined, left and changed their cards: the second
+// report says how many, and the details workbook lists each change.
+TEST_F(RealRun, ASecondRunNamesWhoJoinedLeftAndChangedSinceTheFirst) {
+    ASSERT_NO_FATAL_FAILURE(open(account[2]));
+    const std::string first = runToReport();
+    ASSERT_NE(first.find("提取完毕！50个邮箱"), std::string::npos);
+    EXPECT_EQ(first.find("与上次"), std::string::npos) << first;
+
+    std::vector<RealGroup> later = account;
+    RealGroup& group = later[2];
+    const RealMember left = group.members[20];
+    group.members.erase(group.members.begin() + 20);
+    group.members[30].card = "改了名片";
+    RealMember joined = group.members[5];
+    joined.number = "99000001";
+    joined.nick = "新来的";
+    joined.card = "";
+    group.members.push_back(joined);
+    server.setGroups(later);
+
+    ASSERT_NO_FATAL_FAILURE(open(group));
+    const std::string second = runToReport();
+    EXPECT_NE(second.find("提取完毕！50个邮箱"), std::string::npos) << second;
+    EXPECT_NE(second.find("相比：新加入1人，退出1人，群名片或昵称改变1人。"), std::string::npos)
+        << second;
+
+    const fs::path book = file("QQ群成员详情(Excel)", group, "成员详情.xlsx");
+    const std::vector<std::string> sheets = sheetNames(book);
+    ASSERT_EQ(sheets, (std::vector<std::string>{sheets.at(0), "成员变动", "活跃度"}));
+    const auto changes = readSheet(book, 2);
+    ASSERT_TRUE(changes);
+    std::string all;
+    for (std::size_t r = 1; r < changes->rows.size(); ++r) {
+        for (const std::string& cell : changes->texts(r, 8)) {
+            all += cell + "|";
+        }
+        all += "\n";
+    }
+    EXPECT_EQ(changes->rows.size(), 4u) << all;
+    EXPECT_NE(all.find("99000001"), std::string::npos) << all;
+    EXPECT_NE(all.find(left.number), std::string::npos) << all;
+    EXPECT_NE(all.find("改了名片"), std::string::npos) << all;
 }

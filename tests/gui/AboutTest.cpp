@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "Settings.h"
-#include "about/HelpCommands.h"
 #include "about/SystemInformation.h"
+#include "app/HelpCommands.h"
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeLauncher.h"
 #include "fakes/FakeSystemFacts.h"
@@ -45,7 +45,7 @@ protected:
 
     // Opens the About box and waits until it has the keyboard, as after a click on the menu.
     frmAbout* openActive() {
-        help->About();
+        help->showAbout();
         frmAbout* box = help->aboutBox();
         if (box == nullptr || !QTest::qWaitForWindowActive(box, 5000)) {
             return nullptr;
@@ -70,11 +70,11 @@ TEST_F(AboutTest, HelpEntriesOpenTheDocumentAndItsPublisherSections) {
         void (HelpCommands::*entry)();
         FakeLauncher::Launch launch;
     } cases[] = {
-        {&HelpCommands::content, {"file", "/opt/orvanta/help.html", {}}},
-        {&HelpCommands::MenuContact, {"url", "file:///opt/orvanta/help.html#contact", {}}},
-        {&HelpCommands::MenuSubscribe, {"url", "file:///opt/orvanta/help.html#subscribe", {}}},
-        {&HelpCommands::MenuSoft, {"url", "file:///opt/orvanta/help.html#products", {}}},
-        {&HelpCommands::mnuwebsite, {"url", "file:///opt/orvanta/help.html#website", {}}},
+        {&HelpCommands::openHelpContents, {"file", "/opt/orvanta/help.html", {}}},
+        {&HelpCommands::openContact, {"url", "file:///opt/orvanta/help.html#contact", {}}},
+        {&HelpCommands::openSubscribe, {"url", "file:///opt/orvanta/help.html#subscribe", {}}},
+        {&HelpCommands::openProducts, {"url", "file:///opt/orvanta/help.html#products", {}}},
+        {&HelpCommands::openWebsite, {"url", "file:///opt/orvanta/help.html#website", {}}},
     };
     for (const auto& c : cases) {
         launcher.launches.clear();
@@ -99,8 +99,8 @@ TEST_F(AboutTest, HelpDocumentIsFoundInAnyApplicationFolder) {
     for (const auto& c : cases) {
         FakeLauncher own;
         HelpCommands commands(c.folder, own, facts, dialogs);
-        commands.content();
-        commands.MenuContact();
+        commands.openHelpContents();
+        commands.openContact();
         EXPECT_EQ(own.launches, (Launches{{"file", c.document, {}}, {"url", c.contact, {}}}));
     }
 }
@@ -119,40 +119,40 @@ TEST_F(AboutTest, EverySectionTheEntriesOpenIsInTheHelpDocument) {
 }
 
 TEST_F(AboutTest, AboutBoxShowsNameVersionAndDescription) {
-    help->About();
+    help->showAbout();
     frmAbout* box = help->aboutBox();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->windowTitle(), "关于 " + qs(kApplicationTitle));
-    EXPECT_EQ(box->lblTitle->text(), "名称： " + qs(kApplicationTitle));
-    EXPECT_EQ(box->lblVersion->text().toStdString(),
+    EXPECT_EQ(box->titleLabel->text(), "名称： " + qs(kApplicationTitle));
+    EXPECT_EQ(box->versionLabel->text().toStdString(),
               "版本： " + std::to_string(ORVANTA_VERSION_MAJOR) + "." +
                   std::to_string(ORVANTA_VERSION_MINOR) + "." +
                   std::to_string(ORVANTA_VERSION_PATCH));
-    EXPECT_EQ(box->lblDescription->text(),
+    EXPECT_EQ(box->descriptionLabel->text(),
               "简介：本软件是全自动智能提取QQ群成员QQ号码和QQ邮箱的工具，可节省大量手工重复劳动。"
               "是网络推广营销和群发的好助手。");
-    EXPECT_EQ(box->Label2->text(), "网站：");
-    EXPECT_EQ(box->Label1->text(), qs(kWebsiteLabel));
-    EXPECT_FALSE(box->lblDisclaimer->text().isEmpty());
-    EXPECT_EQ(box->cmdOK->text(), "确定");
-    EXPECT_TRUE(box->cmdOK->isDefault());
-    EXPECT_EQ(box->cmdSysInfo->text(), "系统信息(&S)...");
+    EXPECT_EQ(box->siteCaption->text(), "网站：");
+    EXPECT_EQ(box->siteLink->text(), qs(kWebsiteLabel));
+    EXPECT_FALSE(box->disclaimerLabel->text().isEmpty());
+    EXPECT_EQ(box->okButton->text(), "确定");
+    EXPECT_TRUE(box->okButton->isDefault());
+    EXPECT_EQ(box->systemInfoButton->text(), "系统信息(&S)...");
 
-    EXPECT_FALSE(box->picIcon->isVisible());
-    ASSERT_FALSE(box->Image1->pixmap().isNull());
-    EXPECT_EQ(box->Image1->pixmap().toImage(), box->picIcon->pixmap().toImage());
+    EXPECT_FALSE(box->iconHolder->isVisible());
+    ASSERT_FALSE(box->iconPicture->pixmap().isNull());
+    EXPECT_EQ(box->iconPicture->pixmap().toImage(), box->iconHolder->pixmap().toImage());
 
-    EXPECT_EQ(box->Label1->palette().color(QPalette::WindowText),
+    EXPECT_EQ(box->siteLink->palette().color(QPalette::WindowText),
               box->palette().color(QPalette::Highlight));
-    EXPECT_EQ(box->Label1->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(box->siteLink->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(box->Line1[0]->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
     EXPECT_EQ(box->Line1[1]->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_EQ(box->Line1[0]->geometry().bottom() + 1, box->Line1[1]->geometry().top());
 }
 
 TEST_F(AboutTest, AboutBoxIsAFixedModelessDialogInTheMiddleOfTheScreen) {
-    help->About();
+    help->showAbout();
     frmAbout* box = help->aboutBox();
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isModal());
@@ -169,7 +169,7 @@ TEST_F(AboutTest, EnterAndEscapeCloseTheBox) {
         frmAbout* box = openActive();
         ASSERT_NE(box, nullptr) << key;
         QWidget* focus = QApplication::focusWidget();
-        ASSERT_EQ(focus, box->cmdOK) << key;
+        ASSERT_EQ(focus, box->okButton) << key;
         QTest::keyClick(focus, key);
         EXPECT_TRUE(waitUntilGone()) << key;
         EXPECT_EQ(openAboutBoxes(), 0) << key;
@@ -179,40 +179,40 @@ TEST_F(AboutTest, EnterAndEscapeCloseTheBox) {
 }
 
 TEST_F(AboutTest, OkButtonClosesTheBox) {
-    help->About();
+    help->showAbout();
     ASSERT_NE(help->aboutBox(), nullptr);
-    QTest::mouseClick(help->aboutBox()->cmdOK, Qt::LeftButton);
+    QTest::mouseClick(help->aboutBox()->okButton, Qt::LeftButton);
     EXPECT_TRUE(waitUntilGone());
     EXPECT_EQ(openAboutBoxes(), 0);
 }
 
 TEST_F(AboutTest, AboutShowsOneBoxAtATime) {
-    help->About();
+    help->showAbout();
     QPointer<frmAbout> first = help->aboutBox();
     ASSERT_NE(first, nullptr);
-    help->About();
+    help->showAbout();
     EXPECT_EQ(help->aboutBox(), first);
     EXPECT_EQ(openAboutBoxes(), 1);
 
     // A box that was hidden, not closed, comes back as it was.
     first->hide();
-    help->About();
+    help->showAbout();
     EXPECT_EQ(help->aboutBox(), first);
     EXPECT_TRUE(first->isVisible());
 
     first->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 5000));
-    help->About();
+    help->showAbout();
     ASSERT_NE(help->aboutBox(), nullptr);
     EXPECT_TRUE(help->aboutBox()->isVisible());
     EXPECT_EQ(openAboutBoxes(), 1);
 }
 
 TEST_F(AboutTest, SiteLinkOpensTheWebsiteSectionOfTheHelp) {
-    help->About();
+    help->showAbout();
     frmAbout* box = help->aboutBox();
     ASSERT_NE(box, nullptr);
-    QTest::mouseClick(box->Label1, Qt::LeftButton);
+    QTest::mouseClick(box->siteLink, Qt::LeftButton);
     EXPECT_EQ(launcher.launches, (Launches{{"url", "file:///opt/orvanta/help.html#website", {}}}));
     EXPECT_TRUE(box->isVisible());
 }
@@ -220,7 +220,7 @@ TEST_F(AboutTest, SiteLinkOpensTheWebsiteSectionOfTheHelp) {
 TEST_F(AboutTest, SystemInformationButtonStartsAToolOrSaysThereIsNone) {
     frmAbout* box = openActive();
     ASSERT_NE(box, nullptr);
-    QTest::mouseClick(box->cmdSysInfo, Qt::LeftButton);
+    QTest::mouseClick(box->systemInfoButton, Qt::LeftButton);
     EXPECT_TRUE(launcher.launches.empty());
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, kSysInfoUnavailable);
@@ -240,7 +240,7 @@ TEST_F(AboutTest, SystemInformationButtonStartsAToolOrSaysThereIsNone) {
 TEST_F(AboutTest, BoxGoesWithItsOwner) {
     auto owner = std::make_unique<QWidget>();
     HelpCommands ownHelp("/opt/orvanta", launcher, facts, dialogs, owner.get());
-    ownHelp.About();
+    ownHelp.showAbout();
     QPointer<frmAbout> box = ownHelp.aboutBox();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isWindow());

@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <map>
 
-#include "browser/BatchExtraction.h"
-#include "browser/BatchWindows.h"
+#include "app/BatchWindows.h"
 #include "core/WorkbookReader.h"
 #include "extract/ResultStore.h"
 #include "gui/WindowFixture.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
+#include "run/BatchExtraction.h"
 
 namespace fs = std::filesystem;
 
@@ -310,7 +310,7 @@ TEST_F(BatchTest, TheStartCommandOnlyBeepsWhileABatchRuns) {
     // The start picture, as the user clicks it.
     QMouseEvent press(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form->command1, &press);
+    QApplication::sendEvent(form->startPicture, &press);
     EXPECT_EQ(dialogs.beeps, beepsBefore + 1);
     ASSERT_TRUE(waitForSummary());
     EXPECT_TRUE(dialogs.shown.empty());

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "browser/ExtractionRun.h"
-#include "browser/RunRules.h"
 #include "extract/ResultStore.h"
 #include "gui/WindowFixture.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
+#include "run/ExtractionRun.h"
+#include "run/RunRules.h"
 
 namespace fs = std::filesystem;
 
@@ -80,7 +80,7 @@ protected:
     }
 
     void startAndWaitForTheReport() {
-        form->run().command1Click();
+        form->run().startCommandClicked();
         ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 300'000));
     }
 
@@ -164,13 +164,13 @@ TEST_F(ExtractionRunTest, APageSlowerThanTheTickIsPacedByThePage) {
 // names the files after it, never after the group before.
 TEST_F(ExtractionRunTest, AStartBeforeTheNewTitleIsReadNamesTheFilesAfterTheNewGroup) {
     openGroup(30, 30, 150);
-    form->Timer3->setEnabled(false);  // the page reader has not come round yet
+    form->pageReaderTimer->setEnabled(false);  // the page reader has not come round yet
     browser.showGroupPage(std::string(kTestMemberPage) + "#gid=777", "旧群(123456)",
                           "群成员人数: 30/500");
     browser.memberRows = numberedRows(30);
-    form->Combo1->setCurrentText("777");
-    ASSERT_EQ(text(form->Combo2), "测试群");
-    form->run().command1Click();
+    form->groupNumberBox->setCurrentText("777");
+    ASSERT_EQ(text(form->groupNameBox), "测试群");
+    form->run().startCommandClicked();
     clock.advance(5'000);
     EXPECT_EQ(form->run().stage(), Stage::WaitingForGroupPage);
 
@@ -220,7 +220,7 @@ TEST_F(ExtractionRunTest, StagesFollowOneAnotherInOrder) {
         }
     };
     watch(note);
-    form->run().command1Click();
+    form->run().startCommandClicked();
     note();
     ASSERT_TRUE(clock.advanceUntil(
         [&] {
@@ -257,7 +257,7 @@ TEST_F(ExtractionRunTest, ClosingTheWindowInAnyStageEndsTheRunWithIt) {
         clock.whilePending = closeInStage;
         dialogs.whileOpen = closeInStage;
         form->show();
-        form->run().command1Click();
+        form->run().startCommandClicked();
         clock.advance(60'000);
         browser.answerAllHeld();
         clock.whilePending = nullptr;
@@ -334,7 +334,7 @@ TEST_F(ExtractionRunTest, AnotherGroupPickedDuringTheWaitEndsTheRunWithoutFiles)
             showGroup("777777", "9");
         }
     };
-    form->run().command1Click();
+    form->run().startCommandClicked();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
     EXPECT_EQ(dialogs.shown[0].text, groupSwitchedMessage());
     EXPECT_EQ(browser.rowReads, 0);

@@ -7,12 +7,12 @@
 #include <map>
 #include <string>
 
-#include "browser/RunRules.h"
 #include "core/SmallDisk.h"
 #include "extract/ResultStore.h"
 #include "fakes/ReadOnlyDisk.h"
 #include "gui/WindowFixture.h"
 #include "platform/AnsiText.h"
+#include "run/RunRules.h"
 #include "tools/CommandRun.h"
 
 namespace fs = std::filesystem;
@@ -87,9 +87,9 @@ protected:
         browser.memberRows = rows;
         clock.advance(100);
         const std::size_t shownBefore = dialogs.shown.size();
-        form->run().command1Click();
+        form->run().startCommandClicked();
         ASSERT_TRUE(clock.advanceUntil(
-            [&] { return dialogs.shown.size() > shownBefore && !form->Timer5->enabled(); },
+            [&] { return dialogs.shown.size() > shownBefore && !form->reportTimer->enabled(); },
             120'000));
         ASSERT_EQ(dialogs.shown.size(), shownBefore + 1);
         EXPECT_TRUE(dialogs.shown.back().text.starts_with("提取完毕！"))
@@ -331,7 +331,7 @@ TEST_F(FaultTest, ClosingTheWindowWhileARunConvertsItsSheets) {
     bool closed = false;
     clock.whilePending = [&] {
         // The scanner switches itself off once it has written the run's files.
-        if (!closed && !form->Timer4->enabled()) {
+        if (!closed && !form->scanTimer->enabled()) {
             closed = true;
             form->close();
         }
@@ -339,7 +339,7 @@ TEST_F(FaultTest, ClosingTheWindowWhileARunConvertsItsSheets) {
     showGroup("333333", "3");
     browser.memberRows = numberedRows(3, "丙");
     clock.advance(100);
-    form->run().command1Click();
+    form->run().startCommandClicked();
     clock.advance(60'000);
     clock.whilePending = nullptr;
 

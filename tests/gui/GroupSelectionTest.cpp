@@ -10,33 +10,33 @@ TEST_F(WindowTest, PickingAGroupFillsTheFieldsWithinATick) {
     showGroup("123456", "35");
     browser.titles.groupTit = "测试:群(123456)";
     clock.advance(100);
-    EXPECT_EQ(text(form->Combo1), "123456");
-    EXPECT_EQ(text(form->Combo2), "测试群");
-    EXPECT_EQ(text(form->Combo3), "35");
+    EXPECT_EQ(text(form->groupNumberBox), "123456");
+    EXPECT_EQ(text(form->groupNameBox), "测试群");
+    EXPECT_EQ(text(form->memberCountBox), "35");
 
     // A page without the title elements empties all three.
     browser.titles = {};
     clock.advance(100);
-    EXPECT_EQ(text(form->Combo1), "");
-    EXPECT_EQ(text(form->Combo2), "");
-    EXPECT_EQ(text(form->Combo3), "");
+    EXPECT_EQ(text(form->groupNumberBox), "");
+    EXPECT_EQ(text(form->groupNameBox), "");
+    EXPECT_EQ(text(form->memberCountBox), "");
 }
 
 TEST_F(WindowTest, CompletedPageCopiesItsGroupNumber) {
     open();
     browser.completeDocument("https://qun.qq.com/member.html#gid=0012");
-    EXPECT_EQ(text(form->Combo1), "12");
+    EXPECT_EQ(text(form->groupNumberBox), "12");
     browser.completeDocument("https://qun.qq.com/member.html");
-    EXPECT_EQ(text(form->Combo1), "0");
+    EXPECT_EQ(text(form->groupNumberBox), "0");
 }
 
 TEST_F(WindowTest, NameBoxDropsFileNameCharactersButKeepsQuestionMarksUntilTheNextRead) {
     open();
     browser.titles.groupTit = "页面上的群(1)";
-    form->Combo2->setEditText("我的/群?");
-    EXPECT_EQ(text(form->Combo2), "我的群?");
+    form->groupNameBox->setEditText("我的/群?");
+    EXPECT_EQ(text(form->groupNameBox), "我的群?");
     clock.advance(100);
-    EXPECT_EQ(text(form->Combo2), "页面上的群");
+    EXPECT_EQ(text(form->groupNameBox), "页面上的群");
 }
 
 TEST_F(WindowTest, NumberBoxTakesDigitsAndBackspaceOnly) {
@@ -44,14 +44,14 @@ TEST_F(WindowTest, NumberBoxTakesDigitsAndBackspaceOnly) {
     browser.titles = {};  // no group on the page: nothing overwrites the box during the test
     QWidget* focus = focusOnNumberBox(*form);
     QTest::keyClicks(focus, "12a3");
-    EXPECT_EQ(text(form->Combo1), "123");
+    EXPECT_EQ(text(form->groupNumberBox), "123");
     EXPECT_EQ(dialogs.beeps, 1);
     QTest::keyClick(focus, Qt::Key_Backspace);
-    EXPECT_EQ(text(form->Combo1), "12");
+    EXPECT_EQ(text(form->groupNumberBox), "12");
     EXPECT_EQ(dialogs.beeps, 1);
     QTest::keyClick(focus, Qt::Key_Space);
     QTest::keyClick(focus, Qt::Key_Period);
-    EXPECT_EQ(text(form->Combo1), "12");
+    EXPECT_EQ(text(form->groupNumberBox), "12");
     EXPECT_EQ(dialogs.beeps, 3);
 }
 
@@ -61,7 +61,7 @@ TEST_F(WindowTest, EnterInTheNumberBoxStartsOnceAndBeeps) {
     EXPECT_EQ(dialogs.beeps, 1);
     ASSERT_EQ(dialogs.shown.size(), 1u);  // not logged in: the page is not a group's
     EXPECT_EQ(form->statusText(), "开始提取 0 %");
-    EXPECT_TRUE(form->Timer4->enabled());
+    EXPECT_TRUE(form->scanTimer->enabled());
 }
 
 TEST_F(WindowTest, AltAndTheMenuLetterOpensTheMenu) {
@@ -84,7 +84,7 @@ TEST_F(WindowTest, AltAndTheMenuLetterOpensTheMenu) {
         QTest::keyClick(focus, c.letter, Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
         menu->close();
-        EXPECT_EQ(text(form->Combo1), "");  // the letter was not typed into the box
+        EXPECT_EQ(text(form->groupNumberBox), "");  // the letter was not typed into the box
     }
 }
 
@@ -92,17 +92,17 @@ TEST_F(WindowTest, BackPictureReturnsToGroupSelection) {
     open();
     showGroup("123456", "35");
     clock.advance(100);
-    form->ProgressBar1->setValue(40);
+    form->progressBar->setValue(40);
     browser.titles = {};
-    form->Timer3->setEnabled(false);
+    form->pageReaderTimer->setEnabled(false);
 
-    form->groupIdentification().Image5Click();
+    form->groupIdentification().backToGroupList();
 
     EXPECT_EQ(browser.navigations.back(), kTestMemberPage);
-    EXPECT_EQ(text(form->Combo1), "");
-    EXPECT_EQ(text(form->Combo2), "测试群");
-    EXPECT_EQ(text(form->Combo3), "");
-    EXPECT_TRUE(form->Timer3->enabled());
+    EXPECT_EQ(text(form->groupNumberBox), "");
+    EXPECT_EQ(text(form->groupNameBox), "测试群");
+    EXPECT_EQ(text(form->memberCountBox), "");
+    EXPECT_TRUE(form->pageReaderTimer->enabled());
     EXPECT_EQ(form->statusText(), "准备提取 0 %");
     EXPECT_EQ(bar(), 0);
 }

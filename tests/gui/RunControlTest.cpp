@@ -1,5 +1,5 @@
-#include "browser/RunRules.h"
 #include "gui/WindowFixture.h"
+#include "run/RunRules.h"
 
 namespace {
 
@@ -41,12 +41,12 @@ TEST_F(WindowTest, StartCommandChecksLoginNumberAndGroup) {
         std::filesystem::remove(folder.path() / "Wodequn.txt");
         open();
         browser.url = c.url;
-        form->Combo1->setEditText(QString::fromStdString(c.numberInBox));
+        form->groupNumberBox->setEditText(QString::fromStdString(c.numberInBox));
 
-        form->run().command1Click();
+        form->run().startCommandClicked();
 
         EXPECT_EQ(form->statusText(), "开始提取 0 %");
-        EXPECT_TRUE(form->Timer4->enabled());  // armed whatever the checks found
+        EXPECT_TRUE(form->scanTimer->enabled());  // armed whatever the checks found
         if (c.message.empty()) {
             EXPECT_TRUE(dialogs.shown.empty());
         } else {
@@ -55,9 +55,9 @@ TEST_F(WindowTest, StartCommandChecksLoginNumberAndGroup) {
             EXPECT_EQ(dialogs.shown[0].caption, "Orvanta 专业版");
         }
         EXPECT_EQ(browser.refreshes, c.sentBack ? 1 : 0);
-        EXPECT_EQ(form->Timer1->enabled(), c.sentBack);
+        EXPECT_EQ(form->scrollTimer->enabled(), c.sentBack);
         EXPECT_EQ(browser.navigations.size(), c.sentBack ? 2u : 1u);
-        EXPECT_EQ(list(form->Combo1), c.history);
+        EXPECT_EQ(list(form->groupNumberBox), c.history);
         form->close();
     }
 }
@@ -67,10 +67,11 @@ TEST_F(WindowTest, StartMovesTheNumberToTheHeadOfTheHistory) {
     open();
     showGroup("123456");
     clock.advance(100);
-    form->run().command1Click();
-    EXPECT_EQ(this->list(form->Combo1), (std::vector<std::string>{"123456", "1", "2", "3", "5"}));
-    EXPECT_EQ(form->Combo1->currentIndex(), 0);
-    EXPECT_EQ(text(form->Combo1), "123456");
+    form->run().startCommandClicked();
+    EXPECT_EQ(this->list(form->groupNumberBox),
+              (std::vector<std::string>{"123456", "1", "2", "3", "5"}));
+    EXPECT_EQ(form->groupNumberBox->currentIndex(), 0);
+    EXPECT_EQ(text(form->groupNumberBox), "123456");
 }
 
 TEST_F(WindowTest, EachStartTrimsOnlyTheTwentyFirstEntry) {
@@ -83,13 +84,13 @@ TEST_F(WindowTest, EachStartTrimsOnlyTheTwentyFirstEntry) {
     open();
     showGroup("123456");
     clock.advance(100);
-    form->run().command1Click();
+    form->run().startCommandClicked();
     // The new number makes 26 entries; the one now at index 20 goes.
-    EXPECT_EQ(form->Combo1->count(), 25);
-    EXPECT_EQ(form->Combo1->itemText(20).toStdString(), "20");
-    EXPECT_EQ(form->Combo2->count(), 24);
-    EXPECT_EQ(form->Combo2->itemText(20).toStdString(), "n21");
-    EXPECT_EQ(form->Combo3->count(), 24);
+    EXPECT_EQ(form->groupNumberBox->count(), 25);
+    EXPECT_EQ(form->groupNumberBox->itemText(20).toStdString(), "20");
+    EXPECT_EQ(form->groupNameBox->count(), 24);
+    EXPECT_EQ(form->groupNameBox->itemText(20).toStdString(), "n21");
+    EXPECT_EQ(form->memberCountBox->count(), 24);
 }
 
 TEST_F(WindowTest, ARunScrollsOncePerTenMembersThenReportsAndGoesIdle) {
@@ -98,7 +99,7 @@ TEST_F(WindowTest, ARunScrollsOncePerTenMembersThenReportsAndGoesIdle) {
     browser.memberRows = MemberRows(35, MemberCells{"名", "片", "10001"});
     browser.loadedRows = 10;  // the page never looks complete while it loads
     clock.advance(100);
-    form->run().command1Click();
+    form->run().startCommandClicked();
 
     // The page wait lasts 35 / 10 + 1 = 4 scroller ticks, after a first scroll at once, as the
     // page holds rows; the bar climbs to 2 meanwhile.
@@ -125,11 +126,11 @@ TEST_F(WindowTest, ARunScrollsOncePerTenMembersThenReportsAndGoesIdle) {
 TEST_F(WindowTest, ScannerWaitsForTheGroupPageBeforeItStarts) {
     open();
     browser.url = kTestMemberPage;
-    form->run().command1Click();  // not logged in yet
+    form->run().startCommandClicked();  // not logged in yet
     dialogs.shown.clear();
     clock.advance(5'000);
     EXPECT_EQ(browser.bodyTextReads, 0);
-    EXPECT_TRUE(form->Timer4->enabled());
+    EXPECT_TRUE(form->scanTimer->enabled());
 
     showGroup("123456", "35");
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
@@ -146,7 +147,7 @@ TEST_F(WindowTest, LoadingBarStopsAtTheMemberCountOverTwentyOne) {
         open();
         showGroup("123456", c.count);
         clock.advance(100);
-        form->Timer1->setEnabled(true);
+        form->scrollTimer->setEnabled(true);
         clock.advance(2001 * 120);
         EXPECT_EQ(bar(), c.stopsAt);
         EXPECT_EQ(form->statusText(), statusText("正在提取 ", c.stopsAt));
@@ -158,16 +159,16 @@ TEST_F(WindowTest, FinishingBarStandsStillWithoutANameAndStopsItselfAtTheTop) {
     open();
     showGroup("123456", "35");
     clock.advance(100);
-    form->Timer2->setEnabled(true);
+    form->finishTimer->setEnabled(true);
     clock.advance(200);
     EXPECT_EQ(bar(), 100);
-    EXPECT_FALSE(form->Timer2->enabled());
+    EXPECT_FALSE(form->finishTimer->enabled());
     EXPECT_EQ(form->statusText(), "提取进度 100 %");
 
-    form->ProgressBar1->setValue(10);
+    form->progressBar->setValue(10);
     browser.titles.groupTit = "(123456)";  // no name on the page
     clock.advance(100);
-    form->Timer2->setEnabled(true);
+    form->finishTimer->setEnabled(true);
     clock.advance(200);
     EXPECT_EQ(bar(), 10);
 }
@@ -176,13 +177,13 @@ TEST_F(WindowTest, ReportWaitsForAFullBarAndIsShownOnceWhileTimersTick) {
     open();
     showGroup("123456", "35");
     clock.advance(100);
-    form->ProgressBar1->setValue(99);
-    form->Timer5->setEnabled(true);
+    form->progressBar->setValue(99);
+    form->reportTimer->setEnabled(true);
     clock.advance(50);
     EXPECT_TRUE(dialogs.shown.empty());
 
     dialogs.whileOpen = [&] { clock.advance(500); };  // the box stays open for half a second
-    form->ProgressBar1->setValue(100);
+    form->progressBar->setValue(100);
     clock.advance(50);
     EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(enabledTimers(), "00100");
@@ -193,7 +194,7 @@ TEST_F(WindowTest, PageWithoutAMemberCountIsReadAtOnce) {
     showGroup("123456", "35");
     browser.bodyText = "没有人数";
     clock.advance(100);
-    form->run().command1Click();
+    form->run().startCommandClicked();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
     EXPECT_EQ(browser.scrolls, 0);
 }
@@ -204,7 +205,7 @@ TEST_F(WindowTest, PageThatNeverAnswersDoesNotHoldTheRunForever) {
     clock.advance(100);
     browser.answering = FakeBrowser::Answering::Never;
     const auto started = clock.now();
-    form->run().command1Click();
+    form->run().startCommandClicked();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
     // Each of the two page reads (the member count, then the rows) waits its ten seconds.
     EXPECT_GE(clock.now() - started, 20'000);
@@ -219,7 +220,7 @@ TEST_F(WindowTest, AnswersThatComeAfterTheirTimeLimitAreDropped) {
     showGroup("123456", "35");
     clock.advance(100);
     browser.answering = FakeBrowser::Answering::Held;
-    form->run().command1Click();
+    form->run().startCommandClicked();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
     // The late member count and member rows arrive after the run has ended without them.
     browser.answering = FakeBrowser::Answering::AtOnce;
@@ -246,11 +247,11 @@ TEST_F(WindowTest, PageReaderKeepsOneReadInFlightAndDropsOvertakenAnswers) {
     clock.advance(2'000);
     ASSERT_EQ(browser.titleReads, 3);
     browser.answerHeld(2);
-    EXPECT_EQ(text(form->Combo1), "222");
+    EXPECT_EQ(text(form->groupNumberBox), "222");
     browser.answerHeld(0);  // overtaken: dropped
     browser.answerHeld(0);
-    EXPECT_EQ(text(form->Combo1), "222");
-    EXPECT_EQ(text(form->Combo3), "40");
+    EXPECT_EQ(text(form->groupNumberBox), "222");
+    EXPECT_EQ(text(form->memberCountBox), "40");
 }
 
 TEST_F(WindowTest, HistoryWalkComparesWithTheBoxAsItIsAtEachEntry) {
@@ -259,13 +260,13 @@ TEST_F(WindowTest, HistoryWalkComparesWithTheBoxAsItIsAtEachEntry) {
     showGroup("123456");
     browser.url += "&from=777";
     clock.advance(100);
-    form->Timer3->setEnabled(false);
+    form->pageReaderTimer->setEnabled(false);
     // While the walk lets events run, the page reader puts another number into the box.
-    clock.whilePending = [&] { setText(form->Combo1, "777"); };
-    form->run().command1Click();
+    clock.whilePending = [&] { setText(form->groupNumberBox, "777"); };
+    form->run().startCommandClicked();
     clock.whilePending = nullptr;
-    EXPECT_EQ(list(form->Combo1), (std::vector<std::string>{"777", "1", "2"}));
-    EXPECT_EQ(text(form->Combo1), "777");
+    EXPECT_EQ(list(form->groupNumberBox), (std::vector<std::string>{"777", "1", "2"}));
+    EXPECT_EQ(text(form->groupNumberBox), "777");
 }
 
 TEST_F(WindowTest, PageWhoseNumberIsNoNumberStartsNoRunAndWritesNothing) {
@@ -275,15 +276,15 @@ TEST_F(WindowTest, PageWhoseNumberIsNoNumberStartsNoRunAndWritesNothing) {
                           "群成员人数: 3/500");
     browser.memberRows = MemberRows{{"a", "b", "1"}, {"c", "d", "2"}, {"e", "f", "3"}};
     clock.advance(100);
-    ASSERT_EQ(text(form->Combo1), crafted);
-    form->run().command1Click();
+    ASSERT_EQ(text(form->groupNumberBox), crafted);
+    form->run().startCommandClicked();
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, missingNumberMessage());
 
     clock.advance(30'000);
     EXPECT_EQ(browser.bodyTextReads, 0);
     EXPECT_EQ(browser.rowReads, 0);
-    EXPECT_TRUE(form->Timer4->enabled());  // still waiting for a group's page
+    EXPECT_TRUE(form->scanTimer->enabled());  // still waiting for a group's page
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
         EXPECT_FALSE(entry.is_regular_file()) << entry.path();
     }
@@ -293,7 +294,7 @@ TEST_F(WindowTest, ClosingDuringThePageWaitEndsTheRunWithTheWindow) {
     open();
     showGroup("123456", "35");
     clock.advance(100);
-    form->run().command1Click();
+    form->run().startCommandClicked();
     browser.onScroll = [&](int scroll) {
         if (scroll == 2) {
             form->close();
@@ -314,7 +315,7 @@ TEST_F(WindowTest, ClosingDuringThePageWaitEndsTheRunWithTheWindow) {
 TEST_F(WindowTest, SecondStartWhileTheFirstShowsItsMessageIsIgnored) {
     open();
     browser.url = kTestMemberPage;
-    dialogs.whileOpen = [&] { form->run().command1Click(); };
-    form->run().command1Click();
+    dialogs.whileOpen = [&] { form->run().startCommandClicked(); };
+    form->run().startCommandClicked();
     EXPECT_EQ(dialogs.shown.size(), 1u);
 }

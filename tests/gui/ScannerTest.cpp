@@ -1,11 +1,11 @@
 #include <filesystem>
 
-#include "browser/RunRules.h"
 #include "core/WorkbookReader.h"
 #include "extract/ResultStore.h"
 #include "fakes/CountingDisk.h"
 #include "gui/WindowFixture.h"
 #include "platform/AnsiText.h"
+#include "run/RunRules.h"
 #include "tools/FileMenuCommands.h"
 
 namespace fs = std::filesystem;
@@ -64,7 +64,7 @@ TEST_F(ScannerTest, VersionNamePicksTheFilesOfARun) {
         SCOPED_TRACE(c.version);
         startAfresh();
         openOnGroupPage(c.version);
-        form->run().command1Click();
+        form->run().startCommandClicked();
         ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
 
         EXPECT_EQ(namesIn(store(kEmailFolder)), c.emailFiles);
@@ -94,11 +94,11 @@ TEST_F(ScannerTest, TheTickThatScansSwitchesTheTimersThatEndTheRun) {
         SCOPED_TRACE(version);
         browser = FakeBrowser();
         openOnGroupPage(version);
-        form->run().command1Click();
-        ASSERT_TRUE(clock.advanceUntil([&] { return form->Timer5->enabled(); }, 60'000));
+        form->run().startCommandClicked();
+        ASSERT_TRUE(clock.advanceUntil([&] { return form->reportTimer->enabled(); }, 60'000));
         EXPECT_EQ(enabledTimers(), "01101");
-        EXPECT_EQ(form->Timer2->interval(), 1);
-        EXPECT_EQ(form->Timer5->interval(), 1);
+        EXPECT_EQ(form->finishTimer->interval(), 1);
+        EXPECT_EQ(form->reportTimer->interval(), 1);
         form->close();
     }
 }
@@ -109,7 +109,7 @@ TEST_F(ScannerTest, WhileThePageIsNotThereTheFinishingStepRunsAboutOnceASecond) 
     ASSERT_TRUE(
         writeAnsiFile(store(kCardFolder) / "旧群群(1)成员群名片(昵称).txt", "甲,乙,1。\r\n\r\n"));
     browser.url = kTestMemberPage;
-    form->run().command1Click();  // not logged in: the scanner waits for the page
+    form->run().startCommandClicked();  // not logged in: the scanner waits for the page
     int pumps = 0;
     clock.whilePending = [&] { ++pumps; };
     clock.advance(5'000);
@@ -120,7 +120,7 @@ TEST_F(ScannerTest, WhileThePageIsNotThereTheFinishingStepRunsAboutOnceASecond) 
     // The first conversion's sheet became ".xls"; the later ones found it holding their bytes.
     EXPECT_EQ(namesIn(store(kEmailSheetFolder)),
               std::vector<std::string>{"旧群群(1)成员群名片(昵称).xls"});
-    EXPECT_TRUE(form->Timer4->enabled());
+    EXPECT_TRUE(form->scanTimer->enabled());
 
     // A program left waiting writes nothing at all.
     CountingDisk disk;
@@ -131,11 +131,11 @@ TEST_F(ScannerTest, WhileThePageIsNotThereTheFinishingStepRunsAboutOnceASecond) 
 TEST_F(ScannerTest, StagedVariantKeepsTheProgressTimerOnWhileItWaits) {
     open("", "Windows XP");
     browser.url = kTestMemberPage;
-    form->run().command1Click();
-    form->Timer2->setEnabled(false);
+    form->run().startCommandClicked();
+    form->finishTimer->setEnabled(false);
     clock.advance(20);
-    EXPECT_TRUE(form->Timer2->enabled());
-    EXPECT_TRUE(form->Timer4->enabled());
+    EXPECT_TRUE(form->finishTimer->enabled());
+    EXPECT_TRUE(form->scanTimer->enabled());
 }
 
 TEST_F(ScannerTest, ClosingWhileTheRowsAreReadWritesNothing) {
@@ -151,7 +151,7 @@ TEST_F(ScannerTest, ClosingWhileTheRowsAreReadWritesNothing) {
             form->close();
         }
     };
-    form->run().command1Click();
+    form->run().startCommandClicked();
     clock.advance(60'000);
 
     EXPECT_EQ(browser.rowReads, 1);
@@ -174,7 +174,7 @@ TEST_F(ScannerTest, PageWaitEndsOnceThePageHoldsEveryMember) {
         rows.push_back({"名" + std::to_string(i), "", std::to_string(20000 + i)});
     }
     browser.memberRows = rows;
-    form->run().command1Click();
+    form->run().startCommandClicked();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
     // The first scroll at once, which brings nothing more, and a count a moment later finds the
     // page complete, before the scroller's first tick: not the four ticks of 35 / 10 + 1.
@@ -186,7 +186,7 @@ TEST_F(ScannerTest, AWorkbookThatCannotBeWrittenAddsALineToTheReportAndNothingEl
     openOnGroupPage("");
     const fs::path inTheWay = store(kDetailsFolder) / "测试群群(123456)成员详情.xlsx";
     fs::create_directory(inTheWay);
-    form->run().command1Click();
+    form->run().startCommandClicked();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
 
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -203,7 +203,7 @@ TEST_F(ScannerTest, AWorkbookThatCannotBeWrittenAddsALineToTheReportAndNothingEl
     // membership history that a group's second run has.
     fs::remove(inTheWay);
     dialogs.shown.clear();
-    form->run().command1Click();
+    form->run().startCommandClicked();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
     const std::string report = dialogs.shown[0].text;
     EXPECT_EQ(report.rfind(completionReport(folder.str(), "3") + "\r与上次（", 0), 0u) << report;
@@ -226,14 +226,14 @@ TEST_F(ScannerTest, ASecondRunOfTheGroupReplacesItsSheets) {
         SCOPED_TRACE(c.version);
         startAfresh();
         openOnGroupPage(c.version);
-        form->run().command1Click();
+        form->run().startCommandClicked();
         ASSERT_TRUE(clock.advanceUntil([&] { return dialogs.shown.size() == 1; }, 60'000));
         const std::string firstSheet = readBytes(store(kEmailSheetFolder) / c.sheet);
 
         browser.memberRows = {MemberCells::fromCells({"", "1", "新人", "", "30001"})};
         showGroup("123456", "1");
         clock.advance(100);
-        form->run().command1Click();
+        form->run().startCommandClicked();
         ASSERT_TRUE(clock.advanceUntil([&] { return dialogs.shown.size() == 2; }, 60'000));
 
         for (std::string_view sheets : {kEmailSheetFolder, kNumberSheetFolder}) {
@@ -243,7 +243,7 @@ TEST_F(ScannerTest, ASecondRunOfTheGroupReplacesItsSheets) {
         EXPECT_EQ(readBytes(store(kEmailSheetFolder) / c.sheet), encodeAnsi(c.secondEmailSheet));
 
         // Opening the sheet folder deletes text sheets: the newest one is not among them.
-        form->fileMenu().openQQnicknameExcel();
+        form->fileMenu().openCardSheetFolder();
         EXPECT_EQ(namesIn(store(kEmailSheetFolder)), std::vector<std::string>{c.sheet});
         form->close();
     }

@@ -9,8 +9,8 @@
 #include <QStatusBar>
 #include <filesystem>
 
-#include "about/HelpCommands.h"
 #include "app/GroupListFile.h"
+#include "app/HelpCommands.h"
 #include "extract/ResultStore.h"
 #include "fakes/CountingDisk.h"
 #include "gui/WindowFixture.h"
@@ -26,8 +26,10 @@ TEST_F(WindowTest, FirstStartCreatesTheStoreAndShowsTheIdleWindow) {
     EXPECT_EQ(form->windowTitle().toStdString(), "Orvanta 专业版");
     EXPECT_EQ(form->statusText(), "准备提取 0 %");
     EXPECT_EQ(bar(), 0);
-    EXPECT_EQ(form->Text3->text().toStdString(), "");  // this system has no Windows version
-    for (const QComboBox* combo : {form->Combo1, form->Combo2, form->Combo3}) {
+    EXPECT_EQ(form->versionNameBox->text().toStdString(),
+              "");  // this system has no Windows version
+    for (const QComboBox* combo :
+         {form->groupNumberBox, form->groupNameBox, form->memberCountBox}) {
         EXPECT_EQ(combo->count(), 0);
         EXPECT_EQ(text(combo), "");
     }
@@ -37,10 +39,11 @@ TEST_F(WindowTest, FirstStartCreatesTheStoreAndShowsTheIdleWindow) {
 
 TEST_F(WindowTest, CaptionsSitThirtyTwipsBelowTheBoxes) {
     open();
-    const int boxTop = form->Combo1->y();
+    const int boxTop = form->groupNumberBox->y();
     const int drop = form->twipsToPixels(270) - form->twipsToPixels(240);
     for (const QWidget* caption :
-         {form->Label1, form->Label2, form->Label3, form->Label4, form->Label6}) {
+         {form->groupNumberCaption, form->memberCountCaption, form->groupNameCaption,
+          form->groupNumberMark, form->memberCountMark}) {
         EXPECT_EQ(caption->y() - boxTop, drop) << caption->objectName().toStdString();
     }
 }
@@ -49,22 +52,25 @@ TEST_F(WindowTest, ControlsShownAtStartAreTheDesignedOnes) {
     open();
     form->show();
     for (const QWidget* shown :
-         {form->WebBrowser1, static_cast<QWidget*>(form->Image5),
-          static_cast<QWidget*>(form->Label3), static_cast<QWidget*>(form->Combo2),
-          static_cast<QWidget*>(form->Label4), static_cast<QWidget*>(form->Label1),
-          static_cast<QWidget*>(form->Combo1), static_cast<QWidget*>(form->command1),
-          static_cast<QWidget*>(form->ProgressBar1)}) {
+         {form->browserView, static_cast<QWidget*>(form->backPicture),
+          static_cast<QWidget*>(form->groupNameCaption), static_cast<QWidget*>(form->groupNameBox),
+          static_cast<QWidget*>(form->groupNumberMark),
+          static_cast<QWidget*>(form->groupNumberCaption),
+          static_cast<QWidget*>(form->groupNumberBox), static_cast<QWidget*>(form->startPicture),
+          static_cast<QWidget*>(form->progressBar)}) {
         EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
     }
     for (const QWidget* hidden :
-         {static_cast<QWidget*>(form->Label6), static_cast<QWidget*>(form->Label2),
-          static_cast<QWidget*>(form->Combo3), static_cast<QWidget*>(form->Text3),
-          static_cast<QWidget*>(form->Image1), static_cast<QWidget*>(form->Image2)}) {
+         {static_cast<QWidget*>(form->memberCountMark),
+          static_cast<QWidget*>(form->memberCountCaption),
+          static_cast<QWidget*>(form->memberCountBox), static_cast<QWidget*>(form->versionNameBox),
+          static_cast<QWidget*>(form->startPictureNormal),
+          static_cast<QWidget*>(form->startPictureHover)}) {
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
     }
-    EXPECT_EQ(form->Image5->toolTip().toStdString(), "返回选择QQ群");
+    EXPECT_EQ(form->backPicture->toolTip().toStdString(), "返回选择QQ群");
     // The client area is 15105 x 8685 twips, below the menu bar.
-    const int clientHeight = form->centralWidget()->height() + form->StatusBar1->height();
+    const int clientHeight = form->centralWidget()->height() + form->runStatusBar->height();
     EXPECT_EQ(form->centralWidget()->width(), form->twipsToPixels(15105));
     EXPECT_EQ(clientHeight, form->twipsToPixels(8685));
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -137,11 +143,11 @@ TEST_F(WindowTest, SavedGroupListFillsTheListsButNotTheBoxes) {
     ASSERT_TRUE(
         writeAnsiFile(folder.path() / "Wodequn.txt", "群甲|111|35\r\n群乙|222\r\n|333|\r\n"));
     open();
-    EXPECT_EQ(list(form->Combo2), (std::vector<std::string>{"群甲", "群乙", ""}));
-    EXPECT_EQ(list(form->Combo1), (std::vector<std::string>{"111", "222", "333"}));
-    EXPECT_EQ(list(form->Combo3), (std::vector<std::string>{"35", ""}));
-    EXPECT_EQ(text(form->Combo1), "");
-    EXPECT_EQ(text(form->Combo2), "");
+    EXPECT_EQ(list(form->groupNameBox), (std::vector<std::string>{"群甲", "群乙", ""}));
+    EXPECT_EQ(list(form->groupNumberBox), (std::vector<std::string>{"111", "222", "333"}));
+    EXPECT_EQ(list(form->memberCountBox), (std::vector<std::string>{"35", ""}));
+    EXPECT_EQ(text(form->groupNumberBox), "");
+    EXPECT_EQ(text(form->groupNameBox), "");
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -194,7 +200,7 @@ TEST_F(WindowTest, ARunAddsItsNumberToTheSavedList) {
     open();
     showGroup("123456");
     clock.advance(100);
-    form->run().command1Click();
+    form->run().startCommandClicked();
     form->close();
     EXPECT_EQ(readBytes(folder.path() / "Wodequn.txt"), "|123456|\r\n");
 }
@@ -210,16 +216,16 @@ TEST_F(WindowTest, AStartThatChangesTheNumberHistorySavesTheListAtOnce) {
         open();
         // Not logged in: the start is refused and the history stays.
         browser.url = kTestMemberPage;
-        QTest::mouseClick(form->command1, Qt::LeftButton);
+        QTest::mouseClick(form->startPicture, Qt::LeftButton);
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(disk.openingsIn(folder.path()), 0) << disk.opened();
     }
 
     showGroup("123456");
     clock.advance(100);
-    QTest::mouseClick(form->command1, Qt::LeftButton);
+    QTest::mouseClick(form->startPicture, Qt::LeftButton);
     EXPECT_EQ(readBytes(list), encodeAnsi("群甲|123456|35\r\n|111|\r\n"));
-    form->Timer4->setEnabled(false);  // no run is needed here
+    form->scanTimer->setEnabled(false);  // no run is needed here
 
     // The same number again, by the Enter key: the history is as it was.
     {
@@ -244,20 +250,20 @@ TEST_F(WindowTest, StartPictureShowsItsHoverLookUntilThePointerCrossesTheBareWin
     open();
     form->show();
     const auto looks = [&](const QLabel* image) {
-        return form->command1->pixmap().toImage() == image->pixmap().toImage();
+        return form->startPicture->pixmap().toImage() == image->pixmap().toImage();
     };
-    ASSERT_FALSE(looks(form->Image2));
+    ASSERT_FALSE(looks(form->startPictureHover));
     auto move = [&](QWidget* target, QPoint at) {
         QMouseEvent event(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton,
                           Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(target, &event);
     };
-    move(form->command1, {5, 5});
-    EXPECT_TRUE(looks(form->Image2));
-    move(form->WebBrowser1, {50, 50});  // onto the browser: the look stays
-    EXPECT_TRUE(looks(form->Image2));
+    move(form->startPicture, {5, 5});
+    EXPECT_TRUE(looks(form->startPictureHover));
+    move(form->browserView, {50, 50});  // onto the browser: the look stays
+    EXPECT_TRUE(looks(form->startPictureHover));
     move(form->centralWidget(), {2, 2});  // the bare window
-    EXPECT_TRUE(looks(form->Image1));
+    EXPECT_TRUE(looks(form->startPictureNormal));
 }
 
 // Each File and Tools entry reaches its command: the folder viewers open their folder, the

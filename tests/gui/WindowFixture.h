@@ -10,8 +10,6 @@
 #include <memory>
 
 #include "app/Form1.h"
-#include "browser/ExtractionRun.h"
-#include "browser/GroupIdentification.h"
 #include "core/TempFolder.h"
 #include "extract/ResultStore.h"
 #include "fakes/FakeBrowser.h"
@@ -20,6 +18,8 @@
 #include "fakes/FakeLauncher.h"
 #include "fakes/FakeSystemFacts.h"
 #include "platform/qt/FieldText.h"
+#include "run/ExtractionRun.h"
+#include "run/GroupIdentification.h"
 
 inline constexpr const char* kTestMemberPage = "https://qun.example/member.html";
 
@@ -28,9 +28,9 @@ inline QWidget* focusOnNumberBox(Form1& form) {
     form.show();
     form.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.Combo1->setFocus();
+    form.groupNumberBox->setFocus();
     QWidget* focus = QApplication::focusWidget();
-    EXPECT_TRUE(focus == form.Combo1 || focus == form.Combo1->lineEdit());
+    EXPECT_TRUE(focus == form.groupNumberBox || focus == form.groupNumberBox->lineEdit());
     return focus;
 }
 
@@ -77,7 +77,7 @@ protected:
     }
 
     std::string text(const QComboBox* combo) const { return ::text(combo); }
-    int bar() const { return form->ProgressBar1->value(); }
+    int bar() const { return form->progressBar->value(); }
     std::vector<std::string> list(const QComboBox* combo) const {
         std::vector<std::string> entries;
         for (int i = 0; i < combo->count(); ++i) {
@@ -85,11 +85,12 @@ protected:
         }
         return entries;
     }
-    // Which of Timer1 to Timer5 are enabled, as a string of five 0s and 1s.
+    // Which of scrollTimer to reportTimer are enabled, as a string of five 0s and 1s.
     std::string enabledTimers() const {
         std::string bits;
-        for (const auto* timer : {form->Timer1.get(), form->Timer2.get(), form->Timer3.get(),
-                                  form->Timer4.get(), form->Timer5.get()}) {
+        for (const auto* timer :
+             {form->scrollTimer.get(), form->finishTimer.get(), form->pageReaderTimer.get(),
+              form->scanTimer.get(), form->reportTimer.get()}) {
             bits += timer->enabled() ? '1' : '0';
         }
         return bits;

@@ -8,6 +8,8 @@
                   "/cgi-bin/qun_mgr/get_group_list": "groups" };
     // Taken now, so that a page that replaces the console later does not silence the observer.
     var tell = console.debug.bind(console);
+    // Names this document, so that the program drops what an earlier one loaded.
+    var DOCUMENT = Date.now().toString(36) + Math.random().toString(36).slice(2);
 
     function listOf(url) {
         try {
@@ -51,7 +53,7 @@
 
     function fieldsHeard(list, asked) {
         return { list: list, group: asked.gc || asked.gid || asked.group_id || "",
-                 st: whole(asked.st), end: whole(asked.end) };
+                 st: whole(asked.st), end: whole(asked.end), doc: DOCUMENT };
     }
 
     function later(heard) {

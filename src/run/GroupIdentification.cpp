@@ -1,9 +1,9 @@
-#include "browser/GroupIdentification.h"
+#include "run/GroupIdentification.h"
 
-#include "browser/ProgressDisplay.h"
-#include "browser/RunRules.h"
 #include "page/PageText.h"
 #include "platform/qt/FieldText.h"
+#include "run/ProgressDisplay.h"
+#include "run/RunRules.h"
 
 namespace {
 
@@ -12,12 +12,13 @@ constexpr int kTitleReadPatienceTicks = 20;
 
 }  // namespace
 
-GroupIdentification::GroupIdentification(Fields fields, Timer& Timer3, ProgressDisplay& progress,
-                                         Browser& browser, Dialogs& dialogs, const WindowLife& life,
+GroupIdentification::GroupIdentification(Fields fields, Timer& pageReaderTimer,
+                                         ProgressDisplay& progress, Browser& browser,
+                                         Dialogs& dialogs, const WindowLife& life,
                                          std::string memberPageUrl,
                                          std::function<void()> startCommand)
     : fields_(fields),
-      Timer3_(Timer3),
+      Timer3_(pageReaderTimer),
       progress_(progress),
       browser_(browser),
       dialogs_(dialogs),
@@ -26,10 +27,10 @@ GroupIdentification::GroupIdentification(Fields fields, Timer& Timer3, ProgressD
       startCommand_(std::move(startCommand)) {}
 
 void GroupIdentification::DocumentComplete(const std::string& url) {
-    setText(fields_.Combo1, groupNumberFromAddress(url));
+    setText(fields_.groupNumberBox, groupNumberFromAddress(url));
 }
 
-void GroupIdentification::Timer3Tick() {
+void GroupIdentification::readPickedGroup() {
     if (titlesReadPending_ && ++titlesReadAge_ < kTitleReadPatienceTicks) {
         return;
     }
@@ -42,21 +43,21 @@ void GroupIdentification::Timer3Tick() {
         }
         titlesReadPending_ = false;
         const GroupFields fields = readGroupFields(titles);
-        setText(fields_.Combo1, fields.number);
-        setText(fields_.Combo2, fields.name);
-        setText(fields_.Combo3, fields.memberCount);
+        setText(fields_.groupNumberBox, fields.number);
+        setText(fields_.groupNameBox, fields.name);
+        setText(fields_.memberCountBox, fields.memberCount);
     });
 }
 
-void GroupIdentification::Combo2Change() {
-    const std::string name = text(fields_.Combo2);
+void GroupIdentification::nameBoxChanged() {
+    const std::string name = text(fields_.groupNameBox);
     const std::string cleaned = cleanGroupName(name, NameCleaning::WithoutQuestionMark);
     if (cleaned != name) {
-        setText(fields_.Combo2, cleaned);
+        setText(fields_.groupNameBox, cleaned);
     }
 }
 
-int GroupIdentification::Combo1KeyPress(int key) {
+int GroupIdentification::numberBoxKeyPress(int key) {
     constexpr int kEnter = 13;
     constexpr int kBackspace = 8;
     if (key == kEnter) {
@@ -69,10 +70,10 @@ int GroupIdentification::Combo1KeyPress(int key) {
     return key;
 }
 
-void GroupIdentification::Image5Click() {
+void GroupIdentification::backToGroupList() {
     browser_.navigate(memberPageUrl_);
-    setText(fields_.Combo1, "");
-    setText(fields_.Combo3, "");
+    setText(fields_.groupNumberBox, "");
+    setText(fields_.memberCountBox, "");
     Timer3_.setEnabled(true);
     progress_.show(kReadyPrefix, 0);
 }

@@ -1,4 +1,4 @@
-#include "browser/BatchWindows.h"
+#include "app/BatchWindows.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -15,9 +15,9 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "browser/BatchExtraction.h"
 #include "page/PageAddress.h"
 #include "platform/qt/FieldText.h"
+#include "run/BatchExtraction.h"
 
 namespace {
 

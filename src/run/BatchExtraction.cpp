@@ -1,4 +1,4 @@
-#include "browser/BatchExtraction.h"
+#include "run/BatchExtraction.h"
 
 #include <QComboBox>
 #include <algorithm>
@@ -136,8 +136,8 @@ void BatchExtraction::tick() {
             // The page reader has put the group's number and name into the window's fields, so
             // the start command finds the group it is meant to run.
             const std::string& number = groups_[current_].number;
-            if (isGroupPage(browser_.locationUrl(), number) && text(fields_.Combo1) == number &&
-                !text(fields_.Combo2).empty()) {
+            if (isGroupPage(browser_.locationUrl(), number) &&
+                text(fields_.groupNumberBox) == number && !text(fields_.groupNameBox).empty()) {
                 step_ = Step::Running;
                 window_.start();
             } else if (waited >= kOpenLimitMs) {

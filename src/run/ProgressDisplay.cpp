@@ -1,9 +1,9 @@
-#include "browser/ProgressDisplay.h"
+#include "run/ProgressDisplay.h"
 
 #include <QLabel>
 #include <QProgressBar>
 
-#include "browser/RunRules.h"
+#include "run/RunRules.h"
 
 void ProgressDisplay::show(std::string_view prefix, int value) {
     ProgressBar1_->setValue(value);

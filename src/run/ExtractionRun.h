@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "browser/GroupBoxes.h"
-#include "browser/LoadPacing.h"
 #include "extract/MembershipChanges.h"
 #include "extract/RunResults.h"
 #include "page/MemberAnswers.h"
@@ -17,6 +15,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
+#include "run/GroupBoxes.h"
+#include "run/LoadPacing.h"
 
 struct MembershipSheets;
 class QComboBox;
@@ -31,7 +31,7 @@ class ExtractionRun {
 public:
     enum class Stage {
         Idle,
-        WaitingForGroupPage,  // armed by the start command; Timer4 polls for the group's page
+        WaitingForGroupPage,  // armed by the start command; scanTimer polls for the group's page
         Loading,              // the page wait: the member page is scrolled until it holds everyone
         Reading,              // the one read of every member row
         Writing,              // the group's files
@@ -40,14 +40,14 @@ public:
     };
 
     struct Fields : GroupBoxes {
-        const QLineEdit* Text3;  // the system's version name, which picks the variant
+        const QLineEdit* versionNameBox;  // the system's version name, which picks the variant
     };
     struct Timers {
-        Timer& Timer1;  // the scroller
-        Timer& Timer2;  // runs the bar up to 100 once the results are written
-        Timer& Timer3;  // group identification
-        Timer& Timer4;  // polls for the group's page, then runs the scan
-        Timer& Timer5;  // the completion report
+        Timer& scrollTimer;      // the scroller
+        Timer& finishTimer;      // runs the bar up to 100 once the results are written
+        Timer& pageReaderTimer;  // group identification
+        Timer& scanTimer;        // polls for the group's page, then runs the scan
+        Timer& reportTimer;      // the completion report
     };
 
     // How a run ended, for a batch: its outcome once its files are written (with the reason its
@@ -68,13 +68,13 @@ public:
     ~ExtractionRun();
 
     // The start command.
-    void command1Click();
+    void startCommandClicked();
     // Returns when the member page holds every member, or the wait has run out.
     void ScrollWait();
-    void Timer1Tick();
-    void Timer2Tick();
-    void Timer4Tick();
-    void Timer5Tick();
+    void scrollTick();
+    void finishTick();
+    void scanTick();
+    void reportTick();
     // The page's renderer has ended: a run that loads or reads ends at once as cut short, and
     // the member page is loaded again.
     void pageGone();

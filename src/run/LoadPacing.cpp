@@ -1,6 +1,6 @@
-#include "browser/LoadPacing.h"
+#include "run/LoadPacing.h"
 
-#include "browser/RunRules.h"
+#include "run/RunRules.h"
 
 void LoadPacing::counted(int rows, std::optional<int> memberCount, std::int64_t askedAtMs) {
     if (memberCount) {

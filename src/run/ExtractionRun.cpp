@@ -1,4 +1,4 @@
-#include "browser/ExtractionRun.h"
+#include "run/ExtractionRun.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -7,8 +7,6 @@
 #include <limits>
 
 #include "Settings.h"
-#include "browser/ProgressDisplay.h"
-#include "browser/RunRules.h"
 #include "extract/DetailsWorkbook.h"
 #include "extract/MemberDetails.h"
 #include "extract/MemberHistory.h"
@@ -22,6 +20,8 @@
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
 #include "platform/qt/FieldText.h"
+#include "run/ProgressDisplay.h"
+#include "run/RunRules.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ ExtractionRun::~ExtractionRun() {
 
 // ---- The start command ----
 
-void ExtractionRun::command1Click() {
+void ExtractionRun::startCommandClicked() {
     // A second start while the first one waits in a message box or in the history walk would
     // run the same steps over each other.
     if (startCommandRunning_ || life_.closing()) {
@@ -81,7 +81,7 @@ void ExtractionRun::startCommand() {
     progress_.show(kStartingPrefix, 0);
     // The scan is armed whatever the checks below find: the run begins by itself as soon as
     // the browser shows the group's member page.
-    timers_.Timer4.setEnabled(true);
+    timers_.scanTimer.setEnabled(true);
     if (stage_ == Stage::Idle) {
         stage_ = Stage::WaitingForGroupPage;
     }
@@ -91,7 +91,7 @@ void ExtractionRun::startCommand() {
         dialogs_.message(notLoggedInMessage(), title);
         return;
     }
-    const std::string number = text(fields_.Combo1);
+    const std::string number = text(fields_.groupNumberBox);
     if (!isGroupNumber(number)) {
         dialogs_.message(missingNumberMessage(), title);
         return;
@@ -99,14 +99,15 @@ void ExtractionRun::startCommand() {
     if (!isGroupPage(url, number)) {
         browser_.navigate(memberPageUrl_);
         browser_.refresh();
-        timers_.Timer1.setEnabled(true);
+        timers_.scrollTimer.setEnabled(true);
         return;
     }
     putNumberAtHeadOfHistory();
     if (life_.closing()) {
         return;
     }
-    for (QComboBox* combo : {fields_.Combo1, fields_.Combo2, fields_.Combo3}) {
+    for (QComboBox* combo :
+         {fields_.groupNumberBox, fields_.groupNameBox, fields_.memberCountBox}) {
         if (combo->count() > kHistoryLength) {
             removeEntry(combo, kHistoryLength);
         }
@@ -114,7 +115,7 @@ void ExtractionRun::startCommand() {
 }
 
 void ExtractionRun::putNumberAtHeadOfHistory() {
-    QComboBox* const history = fields_.Combo1;
+    QComboBox* const history = fields_.groupNumberBox;
     // Events run during the walk, and the page reader may change the box meanwhile: each entry
     // is compared with the box's text as it is then.
     for (int i = 0; i < history->count(); ++i) {
@@ -138,15 +139,15 @@ bool ExtractionRun::groupPageShown(const std::string& number) const {
     return isGroupPage(browser_.locationUrl(), number);
 }
 
-void ExtractionRun::Timer4Tick() {
-    const std::string versionName = text(fields_.Text3);
+void ExtractionRun::scanTick() {
+    const std::string versionName = text(fields_.versionNameBox);
     const ScanVariant variant = scanVariantFor(versionName);
     const NameForm form =
         variant == ScanVariant::Staged ? NameForm::GroupNamed : nameFormFor(versionName);
     if (stage_ == Stage::Idle) {
         stage_ = Stage::WaitingForGroupPage;
     }
-    const std::string number = text(fields_.Combo1);
+    const std::string number = text(fields_.groupNumberBox);
     if (!groupPageShown(number)) {
         waitingTick(variant);
         return;
@@ -175,7 +176,7 @@ std::optional<std::string> ExtractionRun::shownGroupName(const std::string& numb
         },
         [this] { return life_.closing(); });
     if (!titles) {
-        return text(fields_.Combo2);
+        return text(fields_.groupNameBox);
     }
     const GroupFields shown = readGroupFields(*titles);
     if (shown.number != number) {
@@ -186,8 +187,8 @@ std::optional<std::string> ExtractionRun::shownGroupName(const std::string& numb
 
 void ExtractionRun::waitingTick(ScanVariant variant) {
     if (variant == ScanVariant::Staged) {
-        timers_.Timer2.setEnabled(true);
-        timers_.Timer2.setInterval(1);
+        timers_.finishTimer.setEnabled(true);
+        timers_.finishTimer.setInterval(1);
     }
     const std::int64_t now = clock_.nowMs();
     if (lastIdleFinish_ < 0 || now - lastIdleFinish_ >= kIdleFinishPeriodMs) {
@@ -232,8 +233,8 @@ void ExtractionRun::scan(RunRequest request) {
         return;
     }
     if (run.variant == ScanVariant::Record) {
-        timers_.Timer2.setEnabled(true);
-        timers_.Timer2.setInterval(1);
+        timers_.finishTimer.setEnabled(true);
+        timers_.finishTimer.setInterval(1);
     }
 
     stage_ = Stage::Reading;
@@ -297,10 +298,10 @@ void ExtractionRun::scan(RunRequest request) {
                               : writeDetailsWorkbook(path, details);
             });
     }
-    timers_.Timer1.setEnabled(false);
-    timers_.Timer5.setEnabled(true);
-    timers_.Timer5.setInterval(1);
-    timers_.Timer4.setEnabled(false);
+    timers_.scrollTimer.setEnabled(false);
+    timers_.reportTimer.setEnabled(true);
+    timers_.reportTimer.setInterval(1);
+    timers_.scanTimer.setEnabled(false);
 
     stage_ = Stage::Finishing;
     // Kept files stay as they are: the sheets then come from the card file on disk.
@@ -343,7 +344,7 @@ MembershipSheets ExtractionRun::keepInHistory(const RunRequest& run) {
 }
 
 void ExtractionRun::endWithoutResults() {
-    timers_.Timer4.setEnabled(false);
+    timers_.scanTimer.setEnabled(false);
     backToIdle();
 }
 
@@ -387,8 +388,8 @@ WriteFailures ExtractionRun::finishingStep(ScanVariant variant, const std::strin
         for (const std::string_view folder : {kEmailSheetFolder, kNumberSheetFolder}) {
             renameSheetsToXls(pathFromUtf8(joinUnder(appFolder_, folder)));
         }
-        timers_.Timer2.setEnabled(true);
-        timers_.Timer2.setInterval(1);
+        timers_.finishTimer.setEnabled(true);
+        timers_.finishTimer.setInterval(1);
         return {};
     }
     return convertCardFolder(appFolder_, currentCard, rows, kMailSuffix,
@@ -418,13 +419,13 @@ void ExtractionRun::ScrollWait() {
     pacing_.emplace(*memberCount);
     waitOver_ = false;
     countInFlightSince_.reset();
-    timers_.Timer1.setEnabled(true);
+    timers_.scrollTimer.setEnabled(true);
     loadPoll_->setEnabled(true);
     pollLoadState();
     // The wait also ends when the scroller is switched off or the window closes, since the
     // page could then never be seen complete.
     clock_.waitUntil([&] {
-        return waitOver_ || life_.closing() || !timers_.Timer1.enabled() || pageGone_ ||
+        return waitOver_ || life_.closing() || !timers_.scrollTimer.enabled() || pageGone_ ||
                groupSwitched_;
     });
     loadPoll_->setEnabled(false);
@@ -464,7 +465,7 @@ std::optional<int> ExtractionRun::awaitMemberCount() {
     }
 }
 
-void ExtractionRun::Timer1Tick() {
+void ExtractionRun::scrollTick() {
     if (ScrollCount < std::numeric_limits<std::int16_t>::max()) {
         ++ScrollCount;
     }
@@ -479,9 +480,9 @@ void ExtractionRun::scrollPage() {
     // While the page loads, the bar climbs towards the page's own latest member count.
     const bool loading = stage_ == Stage::Loading && pacing_;
     const std::string memberCount =
-        loading ? std::to_string(pacing_->memberCount()) : text(fields_.Combo3);
+        loading ? std::to_string(pacing_->memberCount()) : text(fields_.memberCountBox);
     const std::string number =
-        request_ && loading ? request_->target.groupNumber : text(fields_.Combo1);
+        request_ && loading ? request_->target.groupNumber : text(fields_.groupNumberBox);
     if (progressBoundPassed(memberCount, number, progress_.value())) {
         progress_.show(kLoadingPrefix, std::min(progress_.value() + 1, progress_.maximum()));
     }
@@ -539,21 +540,21 @@ void ExtractionRun::loadStateRead(const LoadState& state, std::int64_t askedAt) 
 
 // ---- The end of a run ----
 
-void ExtractionRun::Timer2Tick() {
+void ExtractionRun::finishTick() {
     if (progress_.value() == progress_.maximum()) {
-        timers_.Timer2.setEnabled(false);
+        timers_.finishTimer.setEnabled(false);
         return;
     }
     // A run that has begun keeps to its own group; before that, the fields say what it will be.
     const bool begun = request_ && stage_ != Stage::WaitingForGroupPage;
-    const std::string number = begun ? request_->target.groupNumber : text(fields_.Combo1);
-    const std::string name = begun ? request_->target.groupName : text(fields_.Combo2);
+    const std::string number = begun ? request_->target.groupNumber : text(fields_.groupNumberBox);
+    const std::string name = begun ? request_->target.groupName : text(fields_.groupNameBox);
     if (!number.empty() && !name.empty()) {
         progress_.show(kFinishingPrefix, progress_.value() + 1);
     }
 }
 
-void ExtractionRun::Timer5Tick() {
+void ExtractionRun::reportTick() {
     if (progress_.value() != 100) {
         return;
     }
@@ -575,17 +576,17 @@ void ExtractionRun::Timer5Tick() {
 
 void ExtractionRun::backToIdle() {
     progress_.show(kReadyPrefix, 0);
-    timers_.Timer1.setEnabled(false);
-    timers_.Timer2.setEnabled(false);
-    timers_.Timer3.setEnabled(true);
-    timers_.Timer5.setEnabled(false);
+    timers_.scrollTimer.setEnabled(false);
+    timers_.finishTimer.setEnabled(false);
+    timers_.pageReaderTimer.setEnabled(true);
+    timers_.reportTimer.setEnabled(false);
     stage_ = Stage::Idle;
 }
 
 std::string ExtractionRun::report() {
     finishWorkbook();
     if (!outcome_) {
-        return completionReport(appFolder_, text(fields_.Combo3));
+        return completionReport(appFolder_, text(fields_.memberCountBox));
     }
     std::optional<int> membersShown = outcome_->membersShown;
     // A page that showed no count while it was read may show it by now; one whose answers are
@@ -593,9 +594,10 @@ std::string ExtractionRun::report() {
     if (!membersShown && !answers_.heard()) {
         membersShown = countInItsBox().value_or(0);
     }
-    std::string report = outcome_->cutShort ? cutShortReport(appFolder_, outcome_->rowsRead,
-                                                             membersShown, outcome_->earlierKept)
-                                            : completionReport(appFolder_, text(fields_.Combo3));
+    std::string report =
+        outcome_->cutShort
+            ? cutShortReport(appFolder_, outcome_->rowsRead, membersShown, outcome_->earlierKept)
+            : completionReport(appFolder_, text(fields_.memberCountBox));
     if (!shortReason_.empty()) {
         report = shortReason_ + '\r' + report;
     }
@@ -607,7 +609,7 @@ std::string ExtractionRun::report() {
 }
 
 std::optional<int> ExtractionRun::countInItsBox() const {
-    const auto count = parseNumber(text(fields_.Combo3));
+    const auto count = parseNumber(text(fields_.memberCountBox));
     return count ? std::optional<int>(static_cast<int>(*count)) : std::nullopt;
 }
 

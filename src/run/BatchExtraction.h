@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "browser/ExtractionRun.h"
-#include "browser/GroupBoxes.h"
 #include "extract/BatchSummary.h"
 #include "platform/Browser.h"
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
+#include "run/ExtractionRun.h"
+#include "run/GroupBoxes.h"
 
 class QComboBox;
 

@@ -1,4 +1,4 @@
-#include "about/HelpCommands.h"
+#include "app/HelpCommands.h"
 
 #include <QUrl>
 
@@ -24,23 +24,23 @@ HelpCommands::~HelpCommands() {
     delete about_;
 }
 
-void HelpCommands::content() {
+void HelpCommands::openHelpContents() {
     launcher_.openFile(joinUnder(programFolder_, kHelpDocument, '/'));
 }
 
-void HelpCommands::MenuContact() {
+void HelpCommands::openContact() {
     openSection(kContactSection);
 }
 
-void HelpCommands::MenuSubscribe() {
+void HelpCommands::openSubscribe() {
     openSection(kSubscribeSection);
 }
 
-void HelpCommands::MenuSoft() {
+void HelpCommands::openProducts() {
     openSection(kProductsSection);
 }
 
-void HelpCommands::mnuwebsite() {
+void HelpCommands::openWebsite() {
     openSection(kWebsiteSection);
 }
 
@@ -49,7 +49,7 @@ void HelpCommands::openSection(std::string_view section) {
     launcher_.openUrl(helpSectionUrl(programFolder_, section));
 }
 
-void HelpCommands::About() {
+void HelpCommands::showAbout() {
     if (!about_) {
         about_ = new frmAbout(launcher_, facts_, dialogs_,
                               helpSectionUrl(programFolder_, kWebsiteSection), parent_);

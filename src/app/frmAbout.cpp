@@ -1,4 +1,4 @@
-#include "about/frmAbout.h"
+#include "app/frmAbout.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -43,59 +43,59 @@ frmAbout::frmAbout(Launcher& launcher, SystemFacts& facts, Dialogs& dialogs, std
     setAttribute(Qt::WA_DeleteOnClose);
     createControls();
     Load();
-    cmdOK->setFocus();
+    okButton->setFocus();
 }
 
 void frmAbout::createControls() {
-    picIcon = new QLabel(this);
-    picIcon->setPixmap(QIcon(":/images/icon.svg").pixmap(48, 48));
-    picIcon->hide();
+    iconHolder = new QLabel(this);
+    iconHolder->setPixmap(QIcon(":/images/icon.svg").pixmap(48, 48));
+    iconHolder->hide();
 
-    Image1 = new QLabel;
-    Image1->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    lblTitle = new QLabel;
-    lblVersion = new QLabel;
-    lblDescription = new QLabel(
+    iconPicture = new QLabel;
+    iconPicture->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    titleLabel = new QLabel;
+    versionLabel = new QLabel;
+    descriptionLabel = new QLabel(
         "简介：本软件是全自动智能提取QQ群成员QQ号码和QQ邮箱的工具，可节省大量手工重复劳动。"
         "是网络推广营销和群发的好助手。");
-    lblDescription->setWordWrap(true);
-    lblDescription->setFixedWidth(340);
-    Label2 = new QLabel("网站：");
-    Label1 = new QLabel(qs(kWebsiteLabel));
-    QPalette linkPalette = Label1->palette();
+    descriptionLabel->setWordWrap(true);
+    descriptionLabel->setFixedWidth(340);
+    siteCaption = new QLabel("网站：");
+    siteLink = new QLabel(qs(kWebsiteLabel));
+    QPalette linkPalette = siteLink->palette();
     linkPalette.setColor(QPalette::WindowText, linkPalette.color(QPalette::Highlight));
-    Label1->setPalette(linkPalette);
-    Label1->setCursor(Qt::PointingHandCursor);
-    Label1->installEventFilter(this);
+    siteLink->setPalette(linkPalette);
+    siteLink->setCursor(Qt::PointingHandCursor);
+    siteLink->installEventFilter(this);
 
     Line1[0] = separatorLine(QColor(0x80, 0x80, 0x80));
     Line1[1] = separatorLine(Qt::white);
 
-    lblDisclaimer = new QLabel(
+    disclaimerLabel = new QLabel(
         "注意：本软件受著作权法保护。未经许可，任何单位或个人不得复制、传播或出售本软件的"
         "全部或部分内容，违者将依法承担相应的法律责任。");
-    lblDisclaimer->setWordWrap(true);
-    lblDisclaimer->setFixedWidth(300);
+    disclaimerLabel->setWordWrap(true);
+    disclaimerLabel->setFixedWidth(300);
 
-    cmdOK = new QPushButton("确定");
-    cmdOK->setDefault(true);
-    cmdSysInfo = new QPushButton("系统信息(&S)...");
-    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOKClick);
-    connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfoClick);
+    okButton = new QPushButton("确定");
+    okButton->setDefault(true);
+    systemInfoButton = new QPushButton("系统信息(&S)...");
+    connect(okButton, &QPushButton::clicked, this, &frmAbout::okClicked);
+    connect(systemInfoButton, &QPushButton::clicked, this, &frmAbout::systemInfoClicked);
 
     auto* site = new QHBoxLayout;
-    site->addWidget(Label2);
-    site->addWidget(Label1);
+    site->addWidget(siteCaption);
+    site->addWidget(siteLink);
     site->addStretch();
 
     auto* texts = new QVBoxLayout;
-    texts->addWidget(lblTitle);
-    texts->addWidget(lblVersion);
-    texts->addWidget(lblDescription);
+    texts->addWidget(titleLabel);
+    texts->addWidget(versionLabel);
+    texts->addWidget(descriptionLabel);
     texts->addLayout(site);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(Image1, 0, Qt::AlignTop);
+    top->addWidget(iconPicture, 0, Qt::AlignTop);
     top->addSpacing(12);
     top->addLayout(texts);
 
@@ -105,12 +105,12 @@ void frmAbout::createControls() {
     separator->addWidget(Line1[1]);
 
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdSysInfo);
+    buttons->addWidget(okButton);
+    buttons->addWidget(systemInfoButton);
     buttons->addStretch();
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(lblDisclaimer, 0, Qt::AlignTop);
+    bottom->addWidget(disclaimerLabel, 0, Qt::AlignTop);
     bottom->addStretch();
     bottom->addLayout(buttons);
 
@@ -120,18 +120,18 @@ void frmAbout::createControls() {
     whole->addLayout(bottom);
     whole->setSizeConstraint(QLayout::SetFixedSize);
 
-    setTabOrder(cmdOK, cmdSysInfo);
+    setTabOrder(okButton, systemInfoButton);
 }
 
 void frmAbout::Load() {
     const QString title = qs(kApplicationTitle);
     setWindowTitle("关于 " + title);
     setWindowIcon(QIcon(":/images/icon.svg"));
-    lblVersion->setText("版本： " +
-                        QString::fromStdString(versionText(
-                            ORVANTA_VERSION_MAJOR, ORVANTA_VERSION_MINOR, ORVANTA_VERSION_PATCH)));
-    lblTitle->setText("名称： " + title);
-    Image1->setPixmap(picIcon->pixmap());
+    versionLabel->setText(
+        "版本： " + QString::fromStdString(versionText(ORVANTA_VERSION_MAJOR, ORVANTA_VERSION_MINOR,
+                                                       ORVANTA_VERSION_PATCH)));
+    titleLabel->setText("名称： " + title);
+    iconPicture->setPixmap(iconHolder->pixmap());
 }
 
 void frmAbout::showEvent(QShowEvent* event) {
@@ -148,15 +148,15 @@ void frmAbout::showEvent(QShowEvent* event) {
     }
 }
 
-void frmAbout::cmdOKClick() {
+void frmAbout::okClicked() {
     close();
 }
 
-void frmAbout::cmdSysInfoClick() {
+void frmAbout::systemInfoClicked() {
     StartSysInfo();
 }
 
-void frmAbout::Label1Click() {
+void frmAbout::siteLinkClicked() {
     launcher_.openUrl(siteUrl_);
 }
 
@@ -165,12 +165,12 @@ void frmAbout::StartSysInfo() {
 }
 
 bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Label1 && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == siteLink && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         // Like a button, the link acts only when the press is let go over it.
         if (mouse->button() == Qt::LeftButton &&
-            Label1->rect().contains(mouse->position().toPoint())) {
-            Label1Click();
+            siteLink->rect().contains(mouse->position().toPoint())) {
+            siteLinkClicked();
             return true;
         }
     }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "about/frmAbout.h"
+#include "app/frmAbout.h"
 
 // The file:// address of a section of the help document in `programFolder`, by its anchor.
 std::string helpSectionUrl(const std::string& programFolder, std::string_view section);
@@ -21,13 +21,13 @@ public:
     HelpCommands(const HelpCommands&) = delete;
     HelpCommands& operator=(const HelpCommands&) = delete;
 
-    void content();
-    void MenuContact();
-    void MenuSubscribe();
-    void MenuSoft();
-    void mnuwebsite();
+    void openHelpContents();
+    void openContact();
+    void openSubscribe();
+    void openProducts();
+    void openWebsite();
     // Shows the About box without blocking the window; while it is open, shows the same box.
-    void About();
+    void showAbout();
 
     // The open About box, or null.
     frmAbout* aboutBox() const { return about_; }

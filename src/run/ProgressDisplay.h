@@ -10,8 +10,8 @@ class QProgressBar;
 // which always shows a prefix, the bar's value and " %".
 class ProgressDisplay {
 public:
-    ProgressDisplay(QProgressBar* ProgressBar1, QLabel* statusPanel1)
-        : ProgressBar1_(ProgressBar1), statusPanel1_(statusPanel1) {}
+    ProgressDisplay(QProgressBar* progressBar, QLabel* statusPanel1)
+        : ProgressBar1_(progressBar), statusPanel1_(statusPanel1) {}
 
     // Sets the bar's value and shows it in the status panel after the prefix.
     void show(std::string_view prefix, int value);

@@ -3,11 +3,11 @@
 #include <functional>
 #include <string>
 
-#include "browser/GroupBoxes.h"
 #include "platform/Browser.h"
 #include "platform/Dialogs.h"
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
+#include "run/GroupBoxes.h"
 
 class QComboBox;
 class ProgressDisplay;
@@ -19,16 +19,16 @@ class GroupIdentification {
 public:
     using Fields = GroupBoxes;
 
-    GroupIdentification(Fields fields, Timer& Timer3, ProgressDisplay& progress, Browser& browser,
-                        Dialogs& dialogs, const WindowLife& life, std::string memberPageUrl,
-                        std::function<void()> startCommand);
+    GroupIdentification(Fields fields, Timer& pageReaderTimer, ProgressDisplay& progress,
+                        Browser& browser, Dialogs& dialogs, const WindowLife& life,
+                        std::string memberPageUrl, std::function<void()> startCommand);
 
     void DocumentComplete(const std::string& url);
-    void Timer3Tick();
-    void Combo2Change();
+    void readPickedGroup();
+    void nameBoxChanged();
     // Returns the key to let through, 0 to discard it.
-    int Combo1KeyPress(int key);
-    void Image5Click();
+    int numberBoxKeyPress(int key);
+    void backToGroupList();
 
 private:
     Fields fields_;

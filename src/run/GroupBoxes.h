@@ -6,7 +6,7 @@ class QComboBox;
 // keeps the history of numbers in the first, and a run takes what it needs from them when it
 // begins.
 struct GroupBoxes {
-    QComboBox* Combo1;  // group number, with the history of numbers as its list
-    QComboBox* Combo2;  // group name
-    QComboBox* Combo3;  // member count (never shown)
+    QComboBox* groupNumberBox;  // group number, with the history of numbers as its list
+    QComboBox* groupNameBox;    // group name
+    QComboBox* memberCountBox;  // member count (never shown)
 };

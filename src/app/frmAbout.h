@@ -21,23 +21,23 @@ public:
     frmAbout(Launcher& launcher, SystemFacts& facts, Dialogs& dialogs, std::string siteUrl,
              QWidget* parent = nullptr);
 
-    void cmdOKClick();
-    void cmdSysInfoClick();
-    void Label1Click();
+    void okClicked();
+    void systemInfoClicked();
+    void siteLinkClicked();
     void StartSysInfo();
 
     // Controls, named as in the window design.
-    QLabel* picIcon = nullptr;         // hidden holder of the program's icon
-    QLabel* Image1 = nullptr;          // the icon as shown, top left
-    QLabel* lblTitle = nullptr;        // "名称： " and the program's title
-    QLabel* lblVersion = nullptr;      // "版本： " and the build's version
-    QLabel* lblDescription = nullptr;  // what the program does
-    QLabel* Label2 = nullptr;          // caption of the site link
-    QLabel* Label1 = nullptr;          // the publisher's site, drawn and clicked as a link
-    std::array<QFrame*, 2> Line1{};    // etched separator: a grey line over a white one
-    QLabel* lblDisclaimer = nullptr;   // copyright notice
-    QPushButton* cmdOK = nullptr;      // closes the box; Enter and Esc press it
-    QPushButton* cmdSysInfo = nullptr;
+    QLabel* iconHolder = nullptr;        // hidden holder of the program's icon
+    QLabel* iconPicture = nullptr;       // the icon as shown, top left
+    QLabel* titleLabel = nullptr;        // "名称： " and the program's title
+    QLabel* versionLabel = nullptr;      // "版本： " and the build's version
+    QLabel* descriptionLabel = nullptr;  // what the program does
+    QLabel* siteCaption = nullptr;       // caption of the site link
+    QLabel* siteLink = nullptr;          // the publisher's site, drawn and clicked as a link
+    std::array<QFrame*, 2> Line1{};      // etched separator: a grey line over a white one
+    QLabel* disclaimerLabel = nullptr;   // copyright notice
+    QPushButton* okButton = nullptr;     // closes the box; Enter and Esc press it
+    QPushButton* systemInfoButton = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
