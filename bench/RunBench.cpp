@@ -6,6 +6,9 @@
 //
 // Without arguments: 3000 members at 150 ms, and 205 members at 0 ms and at 3000 ms. Goal: at
 // most 1.3 times the page's own loading time (its member requests times the delay) plus 3 s.
+// Beside each run, the same page alone at its best pace (it scrolls itself the moment each
+// answer's rows are in and keeps the rows loaded before out of layout), and the ratios of the
+// run and of its page wait to it.
 // The page wait once stepped at one scroll per two-second tick; that wait is shown beside.
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,21 +59,26 @@ double pageAlone(WebEngineBrowser& browser, const RealPageServer& server, const 
     QWebEnginePage* page = browser.view()->page();
     browser.navigate(
         server.url("member.html?self=2#gid=" + QString::fromStdString(group.gid)).toStdString());
-    QVariant loadedAll;
-    bool asked = false;
+    // Shared with the answers of the page, which may come after the wait is over.
+    struct Look {
+        QVariant loadedAll;
+        bool asked = false;
+    };
+    const auto look = std::make_shared<Look>();
     serveUntil(
         [&] {
-            if (!asked) {
-                asked = true;
+            if (!look->asked) {
+                look->asked = true;
                 page->runJavaScript("window.loadedAllMs === undefined ? null : window.loadedAllMs",
-                                    [&](const QVariant& v) {
-                                        loadedAll = v;
-                                        asked = false;
+                                    [look](const QVariant& v) {
+                                        look->loadedAll = v;
+                                        look->asked = false;
                                     });
             }
-            return !loadedAll.isNull() && loadedAll.toDouble() > 0;
+            return !look->loadedAll.isNull() && look->loadedAll.toDouble() > 0;
         },
         1'800'000);
+    const QVariant loadedAll = look->loadedAll;
     return loadedAll.isNull() ? -1 : loadedAll.toDouble() / 1000.0;
 }
 
@@ -176,10 +185,13 @@ int main(int argc, char* argv[]) {
             "%5d members, %4d ms: %6.1f s (to the page wait %.1f s, page wait %.1f s, %d member "
             "requests, page's own loading %.1f s; goal %.1f s; a two-second step would wait "
             "%.1f s)%s\n"
-            "      the page alone at its best pace: %.1f s; the run takes %.2f times that\n",
+            "      the page alone at its best pace: %.1f s; the run takes %.2f times that, its "
+            "page "
+            "wait %.2f times (goal: at most 1.15)\n",
             c.members, c.delayMs, t.seconds, t.beforeWaitSeconds, t.waitSeconds, t.requests,
             t.loadingSeconds, goal, steppedWait, t.complete ? "" : " NOT COMPLETE",
-            t.pageAloneSeconds, t.pageAloneSeconds > 0 ? t.seconds / t.pageAloneSeconds : 0.0);
+            t.pageAloneSeconds, t.pageAloneSeconds > 0 ? t.seconds / t.pageAloneSeconds : 0.0,
+            t.pageAloneSeconds > 0 ? t.waitSeconds / t.pageAloneSeconds : 0.0);
         allMet = allMet && t.complete && t.seconds <= goal;
     }
     return allMet ? 0 : 1;

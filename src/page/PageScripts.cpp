@@ -76,7 +76,7 @@ QString memberRows() {
 }
 
 QString loadState() {
-    return call("loadState.js");
+    return call("loadState.js", {"true"});
 }
 
 QString scroll(bool onScreen) {

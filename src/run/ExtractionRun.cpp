@@ -376,8 +376,14 @@ void ExtractionRun::serviceAnswered(const ServiceAnswer& answer) {
         waitOver_ = true;
         return;
     }
-    // The answer's rows are in: a count asked now sees them, and may scroll for the next ones
-    // at once. A count still in flight was asked before them, and is dropped.
+    // The observer speaks once the page has put the answer's rows in: the next load is asked
+    // for at once, and a count asked now sees the rows (one still in flight was asked before
+    // them, and is dropped).
+    if (answer.answered && answer.errorCode == 0 && answer.returned > 0 &&
+        answer.group == request_->target.groupNumber && !serviceLoad().complete) {
+        scrollPage();
+        pacing_->scrolled(clock_.nowMs());
+    }
     countInFlightSince_.reset();
     pollLoadState();
 }

@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <filesystem>
 
 #include "app/BatchWindows.h"
@@ -85,6 +87,15 @@ TEST(BatchRun, ThreeGroupsOfTheAccountEachWithItsFilesAndOneSummary) {
         EXPECT_EQ(table->item(r, 3)->text().toStdString(), std::to_string(group.members.size()));
         EXPECT_EQ(table->item(r, 4)->text().toStdString(), "完成");
     }
+    // The rows the run took out of layout while the page loaded are back once they were read:
+    // the page shows the last group whole.
+    QVariant hidden;
+    browser.view()->page()->runJavaScript(
+        "Array.from(document.querySelectorAll('#groupMember tbody.list'))"
+        ".filter(b => getComputedStyle(b).display === 'none').length",
+        [&](const QVariant& v) { hidden = v; });
+    ASSERT_TRUE(serveUntil([&] { return hidden.isValid(); }));
+    EXPECT_EQ(hidden.toInt(), 0);
     form.close();
 }
 

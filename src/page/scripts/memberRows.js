@@ -1,11 +1,14 @@
 // Every cell of rows 1 onward of every table, in document order, the heading row of the first
 // table with members (of the first table with a row, while none has members), and the text of
-// the member-count element at the same moment. The answer is one JSON text: handing over
-// thousands of separate strings costs more than parsing it.
+// the member-count element at the same moment. Rows folded while the page loaded give the texts
+// kept for them and are unfolded. The answer is one JSON text: handing over thousands of
+// separate strings costs more than parsing it.
 (function () {
     var tables = document.getElementsByTagName("table"), rows = [], headings = null;
     var headingsOfMembers = false;
     function texts(row) {
+        var folded = row.parentNode.orvantaFolded;
+        if (folded) return folded.texts[row.sectionRowIndex];
         var out = [];
         for (var c = 0; c < row.cells.length; c++) out.push(row.cells[c].innerText);
         return out;
@@ -17,6 +20,15 @@
             headingsOfMembers = r.length > 1;
         }
         for (var i = 1; i < r.length; i++) rows.push(texts(r[i]));
+    }
+    for (t = 0; t < tables.length; t++) {
+        for (var b = 0; b < tables[t].tBodies.length; b++) {
+            var body = tables[t].tBodies[b];
+            if (body.orvantaFolded) {
+                body.style.display = body.orvantaFolded.display;
+                body.orvantaFolded = null;
+            }
+        }
     }
     var count = document.getElementById("groupMemberTit");
     return JSON.stringify({ headings: headings || [], rows: rows,
