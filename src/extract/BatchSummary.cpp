@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -11,26 +12,46 @@
 
 namespace {
 
-lxw_error fillCommonMembers(lxw_workbook* workbook, const std::vector<BatchGroupResult>& results) {
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "共同成员");
-    if (!sheet) {
-        return LXW_ERROR_MEMORY_MALLOC_FAILED;
-    }
-    lxw_format* heading = workbook_add_format(workbook);
-    format_set_bold(heading);
-    lxw_format* text = workbook_add_format(workbook);
-    format_set_num_format(text, "@");
+// A sheet of the summary with its headings bold in its first row, a format that keeps a cell as
+// text, and the first error of the workbook library among its writes.
+struct SummarySheet {
+    lxw_worksheet* sheet = nullptr;
+    lxw_format* text = nullptr;
     lxw_error error = LXW_NO_ERROR;
-    const auto note = [&error](lxw_error result) {
+
+    void note(lxw_error result) {
         if (error == LXW_NO_ERROR) {
             error = result;
         }
-    };
-    const std::vector<std::string> headings = commonMemberHeadings();
-    for (std::size_t c = 0; c < headings.size(); ++c) {
-        note(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), headings[c].c_str(),
-                                    heading));
     }
+};
+
+std::optional<SummarySheet> summarySheet(lxw_workbook* workbook, const char* name,
+                                         const std::vector<std::string>& headings) {
+    SummarySheet summary;
+    summary.sheet = workbook_add_worksheet(workbook, name);
+    if (!summary.sheet) {
+        return std::nullopt;
+    }
+    lxw_format* heading = workbook_add_format(workbook);
+    format_set_bold(heading);
+    summary.text = workbook_add_format(workbook);
+    format_set_num_format(summary.text, "@");
+    for (std::size_t c = 0; c < headings.size(); ++c) {
+        summary.note(worksheet_write_string(summary.sheet, 0, static_cast<lxw_col_t>(c),
+                                            headings[c].c_str(), heading));
+    }
+    return summary;
+}
+
+lxw_error fillCommonMembers(lxw_workbook* workbook, const std::vector<BatchGroupResult>& results) {
+    auto summary = summarySheet(workbook, "共同成员", commonMemberHeadings());
+    if (!summary) {
+        return LXW_ERROR_MEMORY_MALLOC_FAILED;
+    }
+    lxw_worksheet* const sheet = summary->sheet;
+    lxw_format* const text = summary->text;
+    const auto note = [&summary](lxw_error result) { summary->note(result); };
     const std::vector<CommonMember> common = commonMembers(results);
     for (std::size_t r = 0; r < common.size(); ++r) {
         const CommonMember& member = common[r];
@@ -51,7 +72,7 @@ lxw_error fillCommonMembers(lxw_workbook* workbook, const std::vector<BatchGroup
     for (lxw_col_t c = 0; c < 4; ++c) {
         note(worksheet_set_column(sheet, c, c, widths[c], nullptr));
     }
-    return error;
+    return summary->error;
 }
 
 }  // namespace
@@ -131,25 +152,13 @@ std::string batchSummaryFileName(const std::tm& when) {
 std::string writeBatchSummary(const std::filesystem::path& path,
                               const std::vector<BatchGroupResult>& results) {
     return writeWorkbookFile(path, [&results](lxw_workbook* workbook) -> int {
-        lxw_worksheet* sheet = workbook_add_worksheet(workbook, "批量提取汇总");
-        if (!sheet) {
+        auto summary = summarySheet(workbook, "批量提取汇总", batchSummaryHeadings());
+        if (!summary) {
             return LXW_ERROR_MEMORY_MALLOC_FAILED;
         }
-        lxw_format* heading = workbook_add_format(workbook);
-        format_set_bold(heading);
-        lxw_format* text = workbook_add_format(workbook);
-        format_set_num_format(text, "@");
-        lxw_error error = LXW_NO_ERROR;
-        const auto note = [&error](lxw_error result) {
-            if (error == LXW_NO_ERROR) {
-                error = result;
-            }
-        };
-        const std::vector<std::string> headings = batchSummaryHeadings();
-        for (std::size_t c = 0; c < headings.size(); ++c) {
-            note(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), headings[c].c_str(),
-                                        heading));
-        }
+        lxw_worksheet* const sheet = summary->sheet;
+        lxw_format* const text = summary->text;
+        const auto note = [&summary](lxw_error result) { summary->note(result); };
         for (std::size_t r = 0; r < results.size(); ++r) {
             const BatchGroupResult& group = results[r];
             const auto row = static_cast<lxw_row_t>(r + 1);
@@ -167,9 +176,7 @@ std::string writeBatchSummary(const std::filesystem::path& path,
         for (lxw_col_t c = 0; c < 5; ++c) {
             note(worksheet_set_column(sheet, c, c, widths[c], nullptr));
         }
-        if (error == LXW_NO_ERROR) {
-            error = fillCommonMembers(workbook, results);
-        }
-        return error;
+        summary->note(fillCommonMembers(workbook, results));
+        return summary->error;
     });
 }

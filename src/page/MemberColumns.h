@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Browser.h"
@@ -20,8 +22,16 @@ inline constexpr const char* kNicknameHeading = "成员";
 inline constexpr const char* kCardHeading = "群名片";
 inline constexpr const char* kNumberHeading = "QQ号";
 
-// A heading matches when its text, without the blanks around it, is the heading's text; failing
-// that, the first heading that holds the text matches.
+// A text without the blanks the page puts around its texts: spaces, tabs, line breaks and
+// no-break spaces.
+std::string_view withoutPageBlanks(std::string_view text);
+
+// The column whose heading, without the blanks around it, is the text; failing that, the first
+// whose heading holds the text.
+std::optional<std::size_t> headingColumn(const std::vector<std::string>& headings,
+                                         std::string_view wanted);
+
+// The three columns by headingColumn().
 MemberColumns findMemberColumns(const std::vector<std::string>& headings);
 
 // Takes each row's names and number from its cells at the table's columns. Rows keep what they
