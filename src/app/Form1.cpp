@@ -73,19 +73,20 @@ Form1::~Form1() {
 
 void Form1::createSubsystems() {
     progress_ = std::make_unique<ProgressDisplay>(progressBar, statusPanel1);
+    groupIdentification_ = std::make_unique<GroupIdentification>(
+        GroupBoxes{groupNumberBox, groupNameBox, memberCountBox}, *pageReaderTimer, *progress_,
+        env_.browser, env_.dialogs, life_, env_.memberPageUrl, [this] { startRun(); });
+    const PickedGroup& picked = groupIdentification_->picked();
     run_ = std::make_unique<ExtractionRun>(
-        ExtractionRun::Fields{{groupNumberBox, groupNameBox, memberCountBox}, versionNameBox},
+        ExtractionRun::Window{picked, env_.systemVersion ? env_.systemVersion() : std::string(),
+                              [this] { keepNumberFirst(); }},
         ExtractionRun::Timers{*scrollTimer, *finishTimer, *pageReaderTimer, *scanTimer,
                               *reportTimer},
         *progress_, env_.browser, env_.dialogs, env_.clock, life_, env_.appFolder,
         env_.memberPageUrl);
-    groupIdentification_ = std::make_unique<GroupIdentification>(
-        GroupBoxes{groupNumberBox, groupNameBox, memberCountBox}, *pageReaderTimer, *progress_,
-        env_.browser, env_.dialogs, life_, env_.memberPageUrl, [this] { startRun(); });
 
     batch_ = std::make_unique<BatchExtraction>(
-        GroupBoxes{groupNumberBox, groupNameBox, memberCountBox}, *run_, env_.browser, env_.clock,
-        life_,
+        picked, *run_, env_.browser, env_.clock, life_,
         BatchExtraction::Window{
             .start = [this] { startRunNow(); },
             .showStatus = [this](const std::string& text) { showBatchStatus(text); },
@@ -128,10 +129,44 @@ void Form1::createSubsystems() {
     };
     connect(groupNameBox, &QComboBox::editTextChanged, this,
             [this] { groupIdentification_->nameBoxChanged(); });
+    // The picked group follows what the boxes show, whoever changed them: the page reader, or
+    // the user typing a number.
+    for (QComboBox* box : {groupNumberBox, groupNameBox, memberCountBox}) {
+        connect(box, &QComboBox::editTextChanged, this,
+                [this] { groupIdentification_->boxEdited(); });
+    }
     // The number box filters the keys that reach it: a combo box hands its keys to its line
     // edit directly, so the filter sits on both.
     groupNumberBox->installEventFilter(this);
     groupNumberBox->lineEdit()->installEventFilter(this);
+}
+
+// The start command puts the number first in the box's history, the lists beside it keeping as
+// many entries. Events run during the walk, and the page reader may change the box meanwhile:
+// each entry is compared with the box's text as it is then.
+void Form1::keepNumberFirst() {
+    constexpr int kHistoryLength = 20;
+    QComboBox* const history = groupNumberBox;
+    for (int i = 0; i < history->count(); ++i) {
+        if (history->itemText(i) == history->currentText()) {
+            removeEntry(history, i);
+            break;
+        }
+        env_.clock.processPending();
+        if (life_.closing()) {
+            return;
+        }
+    }
+    {
+        const QSignalBlocker blocker(history);
+        history->insertItem(0, history->currentText());
+        history->setCurrentIndex(0);
+    }
+    for (QComboBox* combo : {groupNumberBox, groupNameBox, memberCountBox}) {
+        if (combo->count() > kHistoryLength) {
+            removeEntry(combo, kHistoryLength);
+        }
+    }
 }
 
 void Form1::createTimers() {

@@ -134,6 +134,7 @@ private:
     void alignCaptions();
     bool filterNumberKey(const QKeyEvent* key);
     void startRun();
+    void keepNumberFirst();
     std::string groupListText() const;
 
     Form1Environment env_;

@@ -1,10 +1,8 @@
 #include "run/BatchExtraction.h"
 
-#include <QComboBox>
 #include <algorithm>
 
 #include "page/PageAddress.h"
-#include "platform/qt/FieldText.h"
 
 namespace {
 
@@ -18,9 +16,9 @@ BatchGroupResult failure(std::string reason) {
 
 }  // namespace
 
-BatchExtraction::BatchExtraction(Fields fields, ExtractionRun& run, Browser& browser, Clock& clock,
-                                 const WindowLife& life, Window window)
-    : fields_(fields),
+BatchExtraction::BatchExtraction(const PickedGroup& picked, ExtractionRun& run, Browser& browser,
+                                 Clock& clock, const WindowLife& life, Window window)
+    : picked_(picked),
       run_(run),
       browser_(browser),
       clock_(clock),
@@ -133,11 +131,11 @@ void BatchExtraction::tick() {
             }
             break;
         case Step::WaitingForGroup: {
-            // The page reader has put the group's number and name into the window's fields, so
-            // the start command finds the group it is meant to run.
+            // The page reader has read the group's number and name, so the start command finds
+            // the group it is meant to run.
             const std::string& number = groups_[current_].number;
-            if (isGroupPage(browser_.locationUrl(), number) &&
-                text(fields_.groupNumberBox) == number && !text(fields_.groupNameBox).empty()) {
+            if (isGroupPage(browser_.locationUrl(), number) && picked_.number == number &&
+                !picked_.name.empty()) {
                 step_ = Step::Running;
                 window_.start();
             } else if (waited >= kOpenLimitMs) {

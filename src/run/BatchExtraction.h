@@ -12,9 +12,7 @@
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
 #include "run/ExtractionRun.h"
-#include "run/GroupBoxes.h"
-
-class QComboBox;
+#include "run/PickedGroup.h"
 
 // Runs the ticked groups of the account one after another, each as an ordinary run without a
 // report of its own: it opens the group by a click on its chooser entry, as a person does, waits
@@ -24,7 +22,6 @@ class QComboBox;
 // after the current group until the user has logged in again and resumes it, or cancels it.
 class BatchExtraction {
 public:
-    using Fields = GroupBoxes;
     // What the batch needs of the window: the start command, a line for the status bar, and
     // what to do with the results once the batch is over.
     struct Window {
@@ -41,7 +38,7 @@ public:
     // How often a chooser that the page is still building is looked at again.
     static constexpr std::int64_t kChooserRetryMs = 300;
 
-    BatchExtraction(Fields fields, ExtractionRun& run, Browser& browser, Clock& clock,
+    BatchExtraction(const PickedGroup& picked, ExtractionRun& run, Browser& browser, Clock& clock,
                     const WindowLife& life, Window window);
     ~BatchExtraction();
 
@@ -67,7 +64,7 @@ private:
     void finish();
     void showStatus();
 
-    Fields fields_;
+    const PickedGroup& picked_;
     ExtractionRun& run_;
     Browser& browser_;
     Clock& clock_;

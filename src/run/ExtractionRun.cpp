@@ -1,7 +1,5 @@
 #include "run/ExtractionRun.h"
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <algorithm>
 #include <ctime>
 #include <limits>
@@ -19,14 +17,11 @@
 #include "platform/AwaitAnswer.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
-#include "platform/qt/FieldText.h"
 #include "run/ProgressDisplay.h"
 #include "run/RunRules.h"
 
 namespace {
 
-// The history of group numbers and the lists beside it keep this many entries.
-constexpr int kHistoryLength = 20;
 // How long a page read may take before the run goes on without it.
 constexpr int kPageReadLimitMs = 10000;
 // How often the page wait looks for rows that have arrived since the last scroll.
@@ -44,11 +39,11 @@ int memberRowsIn(const MemberRows& rows) {
 
 }  // namespace
 
-ExtractionRun::ExtractionRun(Fields fields, Timers timers, ProgressDisplay& progress,
+ExtractionRun::ExtractionRun(Window window, Timers timers, ProgressDisplay& progress,
                              Browser& browser, Dialogs& dialogs, Clock& clock,
                              const WindowLife& life, std::string appFolder,
                              std::string memberPageUrl)
-    : fields_(fields),
+    : window_(std::move(window)),
       timers_(timers),
       progress_(progress),
       browser_(browser),
@@ -91,7 +86,7 @@ void ExtractionRun::startCommand() {
         dialogs_.message(notLoggedInMessage(), title);
         return;
     }
-    const std::string number = text(fields_.groupNumberBox);
+    const std::string number = window_.picked.number;
     if (!isGroupNumber(number)) {
         dialogs_.message(missingNumberMessage(), title);
         return;
@@ -102,35 +97,7 @@ void ExtractionRun::startCommand() {
         timers_.scrollTimer.setEnabled(true);
         return;
     }
-    putNumberAtHeadOfHistory();
-    if (life_.closing()) {
-        return;
-    }
-    for (QComboBox* combo :
-         {fields_.groupNumberBox, fields_.groupNameBox, fields_.memberCountBox}) {
-        if (combo->count() > kHistoryLength) {
-            removeEntry(combo, kHistoryLength);
-        }
-    }
-}
-
-void ExtractionRun::putNumberAtHeadOfHistory() {
-    QComboBox* const history = fields_.groupNumberBox;
-    // Events run during the walk, and the page reader may change the box meanwhile: each entry
-    // is compared with the box's text as it is then.
-    for (int i = 0; i < history->count(); ++i) {
-        if (history->itemText(i) == history->currentText()) {
-            removeEntry(history, i);
-            break;
-        }
-        clock_.processPending();
-        if (life_.closing()) {
-            return;
-        }
-    }
-    const QSignalBlocker blocker(history);
-    history->insertItem(0, history->currentText());
-    history->setCurrentIndex(0);
+    window_.keepNumberFirst();
 }
 
 // ---- Waiting for the group's page, and the scan ----
@@ -140,14 +107,14 @@ bool ExtractionRun::groupPageShown(const std::string& number) const {
 }
 
 void ExtractionRun::scanTick() {
-    const std::string versionName = text(fields_.versionNameBox);
+    const std::string versionName = window_.versionName;
     const ScanVariant variant = scanVariantFor(versionName);
     const NameForm form =
         variant == ScanVariant::Staged ? NameForm::GroupNamed : nameFormFor(versionName);
     if (stage_ == Stage::Idle) {
         stage_ = Stage::WaitingForGroupPage;
     }
-    const std::string number = text(fields_.groupNumberBox);
+    const std::string number = window_.picked.number;
     if (!groupPageShown(number)) {
         waitingTick(variant);
         return;
@@ -176,7 +143,7 @@ std::optional<std::string> ExtractionRun::shownGroupName(const std::string& numb
         },
         [this] { return life_.closing(); });
     if (!titles) {
-        return text(fields_.groupNameBox);
+        return window_.picked.name;
     }
     const GroupFields shown = readGroupFields(*titles);
     if (shown.number != number) {
@@ -486,9 +453,9 @@ void ExtractionRun::scrollPage() {
     // While the page loads, the bar climbs towards the page's own latest member count.
     const bool loading = stage_ == Stage::Loading && pacing_;
     const std::string memberCount =
-        loading ? std::to_string(pacing_->memberCount()) : text(fields_.memberCountBox);
+        loading ? std::to_string(pacing_->memberCount()) : window_.picked.memberCount;
     const std::string number =
-        request_ && loading ? request_->target.groupNumber : text(fields_.groupNumberBox);
+        request_ && loading ? request_->target.groupNumber : window_.picked.number;
     if (progressBoundPassed(memberCount, number, progress_.value())) {
         progress_.show(kLoadingPrefix, std::min(progress_.value() + 1, progress_.maximum()));
     }
@@ -553,8 +520,8 @@ void ExtractionRun::finishTick() {
     }
     // A run that has begun keeps to its own group; before that, the fields say what it will be.
     const bool begun = request_ && stage_ != Stage::WaitingForGroupPage;
-    const std::string number = begun ? request_->target.groupNumber : text(fields_.groupNumberBox);
-    const std::string name = begun ? request_->target.groupName : text(fields_.groupNameBox);
+    const std::string number = begun ? request_->target.groupNumber : window_.picked.number;
+    const std::string name = begun ? request_->target.groupName : window_.picked.name;
     if (!number.empty() && !name.empty()) {
         progress_.show(kFinishingPrefix, progress_.value() + 1);
     }
@@ -592,7 +559,7 @@ void ExtractionRun::backToIdle() {
 std::string ExtractionRun::report() {
     finishWorkbook();
     if (!outcome_) {
-        return completionReport(appFolder_, text(fields_.memberCountBox));
+        return completionReport(appFolder_, window_.picked.memberCount);
     }
     std::optional<int> membersShown = outcome_->membersShown;
     // A page that showed no count while it was read may show it by now; one whose answers are
@@ -603,7 +570,7 @@ std::string ExtractionRun::report() {
     std::string report =
         outcome_->cutShort
             ? cutShortReport(appFolder_, outcome_->rowsRead, membersShown, outcome_->earlierKept)
-            : completionReport(appFolder_, text(fields_.memberCountBox));
+            : completionReport(appFolder_, window_.picked.memberCount);
     if (!shortReason_.empty()) {
         report = shortReason_ + '\r' + report;
     }
@@ -615,7 +582,7 @@ std::string ExtractionRun::report() {
 }
 
 std::optional<int> ExtractionRun::countInItsBox() const {
-    const auto count = parseNumber(text(fields_.memberCountBox));
+    const auto count = parseNumber(window_.picked.memberCount);
     return count ? std::optional<int>(static_cast<int>(*count)) : std::nullopt;
 }
 

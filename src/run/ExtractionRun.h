@@ -15,12 +15,10 @@
 #include "platform/Dialogs.h"
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
-#include "run/GroupBoxes.h"
 #include "run/LoadPacing.h"
+#include "run/PickedGroup.h"
 
 struct MembershipSheets;
-class QComboBox;
-class QLineEdit;
 class ProgressDisplay;
 
 // One extraction run, from the start command to the completion report: it waits for the picked
@@ -39,8 +37,13 @@ public:
         Reporting,            // the bar runs up to 100; then the report, and back to Idle
     };
 
-    struct Fields : GroupBoxes {
-        const QLineEdit* versionNameBox;  // the system's version name, which picks the variant
+    // What the run needs of the window: the group shown, the system's version name (which picks
+    // the variant and the file-name form), and the start command's walk of the number history.
+    struct Window {
+        const PickedGroup& picked;
+        std::string versionName;
+        // Puts the number first in the window's history of numbers; the walk lets events run.
+        std::function<void()> keepNumberFirst;
     };
     struct Timers {
         Timer& scrollTimer;      // the scroller
@@ -62,7 +65,7 @@ public:
         MemberSnapshot members;
     };
 
-    ExtractionRun(Fields fields, Timers timers, ProgressDisplay& progress, Browser& browser,
+    ExtractionRun(Window window, Timers timers, ProgressDisplay& progress, Browser& browser,
                   Dialogs& dialogs, Clock& clock, const WindowLife& life, std::string appFolder,
                   std::string memberPageUrl);
     ~ExtractionRun();
@@ -96,7 +99,6 @@ public:
 
 private:
     void startCommand();
-    void putNumberAtHeadOfHistory();
     bool groupPageShown(const std::string& number) const;
     std::optional<std::string> shownGroupName(const std::string& number);
     void waitingTick(ScanVariant variant);
@@ -119,7 +121,7 @@ private:
     WriteFailures finishingStep(ScanVariant variant, const std::string& currentCard,
                                 const MemberRows& rows);
 
-    Fields fields_;
+    Window window_;
     Timers timers_;
     ProgressDisplay& progress_;
     Browser& browser_;

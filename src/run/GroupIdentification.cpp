@@ -26,7 +26,14 @@ GroupIdentification::GroupIdentification(Fields fields, Timer& pageReaderTimer,
       memberPageUrl_(std::move(memberPageUrl)),
       startCommand_(std::move(startCommand)) {}
 
+void GroupIdentification::boxEdited() {
+    picked_.number = text(fields_.groupNumberBox);
+    picked_.name = text(fields_.groupNameBox);
+    picked_.memberCount = text(fields_.memberCountBox);
+}
+
 void GroupIdentification::DocumentComplete(const std::string& url) {
+    picked_.pageUrl = url;
     setText(fields_.groupNumberBox, groupNumberFromAddress(url));
 }
 

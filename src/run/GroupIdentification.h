@@ -8,6 +8,7 @@
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
 #include "run/GroupBoxes.h"
+#include "run/PickedGroup.h"
 
 class QComboBox;
 class ProgressDisplay;
@@ -23,7 +24,12 @@ public:
                         Browser& browser, Dialogs& dialogs, const WindowLife& life,
                         std::string memberPageUrl, std::function<void()> startCommand);
 
+    // The group as the page shows it, or as the user typed it into the boxes.
+    const PickedGroup& picked() const { return picked_; }
+
     void DocumentComplete(const std::string& url);
+    // A box was changed, by the user or by the program: the picked group follows what it shows.
+    void boxEdited();
     void readPickedGroup();
     void nameBoxChanged();
     // Returns the key to let through, 0 to discard it.
@@ -39,6 +45,7 @@ private:
     const WindowLife& life_;
     std::string memberPageUrl_;
     std::function<void()> startCommand_;
+    PickedGroup picked_;
 
     // One title read at a time: a page that answers slowly is not asked again on every tick,
     // and an answer overtaken by a newer read is dropped.
