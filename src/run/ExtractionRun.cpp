@@ -14,7 +14,6 @@
 #include "page/PageAddress.h"
 #include "page/PageText.h"
 #include "platform/AnsiText.h"
-#include "platform/AwaitAnswer.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
 #include "run/ProgressDisplay.h"
@@ -52,7 +51,7 @@ ExtractionRun::ExtractionRun(Window window, Timers timers, ProgressDisplay& prog
       life_(life),
       appFolder_(std::move(appFolder)),
       memberPageUrl_(std::move(memberPageUrl)),
-      loadPoll_(clock.createTimer(kLoadPollMs, false, [this] { pollLoadState(); })) {}
+      loadPoll_(clock.createTimer(kLoadPollMs, false, [this] { pulse(); })) {}
 
 ExtractionRun::~ExtractionRun() {
     finishWorkbook();
@@ -107,6 +106,9 @@ bool ExtractionRun::groupPageShown(const std::string& number) const {
 }
 
 void ExtractionRun::scanTick() {
+    if (stage_ != Stage::Idle && stage_ != Stage::WaitingForGroupPage) {
+        return;  // a run goes on; it moves on its own events
+    }
     const std::string versionName = window_.versionName;
     const ScanVariant variant = scanVariantFor(versionName);
     const NameForm form =
@@ -119,37 +121,38 @@ void ExtractionRun::scanTick() {
         waitingTick(variant);
         return;
     }
-    const std::optional<std::string> name = shownGroupName(number);
-    if (life_.closing()) {
+    if (titlesAskedAt_) {
+        // A page that does not answer leaves the name box's name.
+        if (clock_.nowMs() - *titlesAskedAt_ >= kPageReadLimitMs) {
+            titlesAskedAt_.reset();
+            ++reads_;
+            begin(RunRequest{ResultTarget{appFolder_, form, window_.picked.name, number}, variant});
+        }
         return;
     }
-    if (!name) {
-        waitingTick(variant);
-        return;
-    }
-    // The run begins: from here on it keeps to the group it was started for.
-    scan(RunRequest{ResultTarget{appFolder_, form, *name, number}, variant});
+    askGroupName(RunRequest{ResultTarget{appFolder_, form, {}, number}, variant});
 }
 
 // The address names a newly opened group before the page reader has read its title, so the name
 // box may still hold the group shown before: the name comes from the page's title, as the page
-// reader takes it, and none while that title shows another number. A page that does not answer
-// leaves the name box's name.
-std::optional<std::string> ExtractionRun::shownGroupName(const std::string& number) {
-    const auto titles = awaitAnswer<GroupTitles>(
-        clock_, kPageReadLimitMs,
-        [this](auto answer) {
-            browser_.readGroupTitles([answer](const GroupTitles& read) { answer(read); });
-        },
-        [this] { return life_.closing(); });
-    if (!titles) {
-        return window_.picked.name;
-    }
-    const GroupFields shown = readGroupFields(*titles);
-    if (shown.number != number) {
-        return std::nullopt;
-    }
-    return cleanGroupName(shown.name, NameCleaning::WithoutQuestionMark);
+// reader takes it, and the run waits while that title shows another number.
+void ExtractionRun::askGroupName(RunRequest request) {
+    titlesAskedAt_ = clock_.nowMs();
+    const unsigned read = ++reads_;
+    browser_.readGroupTitles([this, closing = life_.token(), read,
+                              request](const GroupTitles& titles) mutable {
+        if (*closing || read != reads_ || stage_ != Stage::WaitingForGroupPage) {
+            return;
+        }
+        titlesAskedAt_.reset();
+        const GroupFields shown = readGroupFields(titles);
+        if (shown.number != request.target.groupNumber) {
+            waitingTick(request.variant);
+            return;
+        }
+        request.target.groupName = cleanGroupName(shown.name, NameCleaning::WithoutQuestionMark);
+        begin(std::move(request));
+    });
 }
 
 void ExtractionRun::waitingTick(ScanVariant variant) {
@@ -160,19 +163,18 @@ void ExtractionRun::waitingTick(ScanVariant variant) {
     const std::int64_t now = clock_.nowMs();
     if (lastIdleFinish_ < 0 || now - lastIdleFinish_ >= kIdleFinishPeriodMs) {
         lastIdleFinish_ = now;
-        finishingStep(variant, {}, {});
+        finishingStep(variant, {}, {}, true);
     }
 }
 
-void ExtractionRun::scan(RunRequest request) {
+// The run begins: from here on it keeps to the group it was started for.
+void ExtractionRun::begin(RunRequest request) {
     request_ = std::move(request);
     outcome_.reset();
     finishWorkbook();
     workbookProblem_.clear();
     pageGone_ = false;
     groupSwitched_ = false;
-    const RunRequest& run = *request_;
-
     refusal_.reset();
     shortReason_.clear();
     historyNotes_.clear();
@@ -180,7 +182,11 @@ void ExtractionRun::scan(RunRequest request) {
 
     stage_ = Stage::Loading;
     ScrollWait();
-    if (life_.closing()) {
+}
+
+// The page wait is over: the page holds every member, or could not be seen complete.
+void ExtractionRun::loadEnded() {
+    if (stage_ != Stage::Loading || life_.closing()) {
         return;
     }
     if (groupSwitched_) {
@@ -194,28 +200,42 @@ void ExtractionRun::scan(RunRequest request) {
         }
         return;
     }
-    const GroupLoad load = serviceLoad();
-    if (refusal_ && load.loaded == 0) {
+    if (refusal_ && serviceLoad().loaded == 0) {
         endRefused();
         return;
     }
-    if (run.variant == ScanVariant::Record) {
+    if (request_->variant == ScanVariant::Record) {
         timers_.finishTimer.setEnabled(true);
         timers_.finishTimer.setInterval(1);
     }
-
     stage_ = Stage::Reading;
-    std::optional<MemberTable> read;
-    if (!pageGone_) {
-        read = awaitAnswer<MemberTable>(
-            clock_, kPageReadLimitMs, [this](auto answer) { browser_.readMemberRows(answer); },
-            [this] { return life_.closing() || pageGone_; });
+    if (pageGone_) {
+        rowsRead(std::nullopt);
+        return;
     }
+    rowsAskedAt_ = clock_.nowMs();
+    const unsigned read = ++reads_;
+    browser_.readMemberRows(
+        [this, closing = life_.token(), read](const std::optional<MemberTable>& table) {
+            if (*closing || read != reads_ || stage_ != Stage::Reading) {
+                return;
+            }
+            rowsRead(table);
+        });
+}
+
+void ExtractionRun::rowsRead(std::optional<MemberTable> read) {
+    rowsAskedAt_.reset();
+    ++reads_;
+    loadPoll_->setEnabled(false);
     if (life_.closing()) {
         return;
     }
+    const RunRequest& run = *request_;
+    const GroupLoad load = serviceLoad();
     const bool readFailed = pageGone_ || !read;
     MemberTable table = readFailed ? MemberTable{} : std::move(*read);
+    read.reset();
     placeByColumns(table);
     std::optional<int> membersShown;
     bool incomplete = readFailed;
@@ -335,12 +355,17 @@ GroupLoad ExtractionRun::serviceLoad() const {
 
 void ExtractionRun::serviceAnswered(const ServiceAnswer& answer) {
     answers_.add(answer);
+    if (stage_ == Stage::Loading && !pacing_ && countRetryAt_) {
+        askForCount();  // the answer may hold the count the wait is asking for
+        return;
+    }
     if (stage_ != Stage::Loading || !pacing_ || waitOver_) {
         return;
     }
     if (const GroupLoad load = serviceLoad(); load.refusal) {
         refusal_ = load.refusal;
         waitOver_ = true;
+        checkLoadEnded();
         return;
     }
     // The observer speaks once the page has put the answer's rows in: the next load is asked
@@ -356,7 +381,7 @@ void ExtractionRun::serviceAnswered(const ServiceAnswer& answer) {
 }
 
 WriteFailures ExtractionRun::finishingStep(ScanVariant variant, const std::string& currentCard,
-                                           const MemberRows& rows) {
+                                           const MemberRows& rows, bool letEventsRun) {
     if (variant == ScanVariant::Staged) {
         for (const std::string_view folder : {kEmailSheetFolder, kNumberSheetFolder}) {
             renameSheetsToXls(pathFromUtf8(joinUnder(appFolder_, folder)));
@@ -366,8 +391,12 @@ WriteFailures ExtractionRun::finishingStep(ScanVariant variant, const std::strin
         return {};
     }
     return convertCardFolder(appFolder_, currentCard, rows, kMailSuffix,
-                             [this] {
-                                 clock_.processPending();
+                             [this, letEventsRun] {
+                                 // A run lets no event in while it converts; a program that
+                                 // waits for the group's page lets them run after each sheet.
+                                 if (letEventsRun) {
+                                     clock_.processPending();
+                                 }
                                  return !life_.closing();
                              })
         .failures;
@@ -375,66 +404,125 @@ WriteFailures ExtractionRun::finishingStep(ScanVariant variant, const std::strin
 
 void ExtractionRun::pageGone() {
     pageGone_ = true;
-    if (!life_.closing()) {
-        browser_.navigate(memberPageUrl_);
+    if (life_.closing()) {
+        return;
+    }
+    browser_.navigate(memberPageUrl_);
+    if (stage_ == Stage::Reading) {
+        rowsRead(std::nullopt);
+    } else {
+        checkLoadEnded();
     }
 }
 
 // ---- The page wait ----
 
+// The page wait: the count first, then the page is scrolled until it holds every member. It
+// ends on the events that can end it (a count, a tick, an answer, the page gone, the group
+// switched), never by waiting inside the run.
 void ExtractionRun::ScrollWait() {
     ScrollCount = 0;
     pacing_.reset();
-    const auto memberCount = awaitMemberCount();
-    if (!memberCount) {
-        return;
-    }
-    pacing_.emplace(*memberCount);
-    waitOver_ = false;
-    countInFlightSince_.reset();
-    timers_.scrollTimer.setEnabled(true);
+    countSince_ = clock_.nowMs();
+    countRetryAt_.reset();
     loadPoll_->setEnabled(true);
-    pollLoadState();
-    // The wait also ends when the scroller is switched off or the window closes, since the
-    // page could then never be seen complete.
-    clock_.waitUntil([&] {
-        return waitOver_ || life_.closing() || !timers_.scrollTimer.enabled() || pageGone_ ||
-               groupSwitched_;
-    });
-    loadPoll_->setEnabled(false);
+    askForCount();
 }
 
 // The count the page shows. Right after a group is opened the page may show none for a moment,
 // until its first answer: it is asked again until it shows, within the page-read limit.
-std::optional<int> ExtractionRun::awaitMemberCount() {
-    const std::int64_t since = clock_.nowMs();
-    const auto stopped = [this] { return life_.closing() || pageGone_; };
-    for (;;) {
-        if (answers_.heard()) {
-            // The group's own first answer holds its count; until it comes there is none.
-            const GroupLoad load = serviceLoad();
-            if (load.refusal) {
-                refusal_ = load.refusal;
-                return std::nullopt;
-            }
-            if (load.count) {
-                return load.count;
-            }
+void ExtractionRun::askForCount() {
+    countRetryAt_.reset();
+    if (life_.closing() || pageGone_) {
+        loadEnded();
+        return;
+    }
+    if (answers_.heard()) {
+        // The group's own first answer holds its count; until it comes there is none.
+        const GroupLoad load = serviceLoad();
+        if (load.refusal) {
+            refusal_ = load.refusal;
+            loadEnded();
+        } else if (load.count) {
+            startPacing(*load.count);
         } else {
-            const auto body = awaitAnswer<std::string>(
-                clock_, kPageReadLimitMs, [this](auto answer) { browser_.readBodyText(answer); },
-                stopped);
-            if (!body || stopped()) {
-                return std::nullopt;
-            }
-            if (const auto count = memberCountShown(*body)) {
-                return count;
-            }
+            countAgainLater();
         }
-        if (stopped() || clock_.nowMs() - since >= kPageReadLimitMs) {
-            return std::nullopt;
+        return;
+    }
+    bodyAskedAt_ = clock_.nowMs();
+    const unsigned read = ++reads_;
+    browser_.readBodyText(
+        [this, closing = life_.token(), read](const std::optional<std::string>& body) {
+            if (*closing || read != reads_ || stage_ != Stage::Loading || pacing_) {
+                return;
+            }
+            bodyAskedAt_.reset();
+            if (!body) {
+                loadEnded();
+            } else if (const auto count = memberCountShown(*body)) {
+                startPacing(*count);
+            } else {
+                countAgainLater();
+            }
+        });
+}
+
+void ExtractionRun::countAgainLater() {
+    if (clock_.nowMs() - countSince_ >= kPageReadLimitMs) {
+        loadEnded();
+        return;
+    }
+    countRetryAt_ = clock_.nowMs() + kCountRetryMs;
+}
+
+void ExtractionRun::startPacing(int memberCount) {
+    pacing_.emplace(memberCount);
+    waitOver_ = false;
+    countInFlightSince_.reset();
+    timers_.scrollTimer.setEnabled(true);
+    pollLoadState();
+    checkLoadEnded();
+}
+
+// What the run's own timer does while it loads and reads: asks for the count again when its
+// time has come, gives up on a read that took too long, and looks for arrived rows.
+void ExtractionRun::pulse() {
+    if (life_.closing()) {
+        loadPoll_->setEnabled(false);
+        return;
+    }
+    const std::int64_t now = clock_.nowMs();
+    if (stage_ == Stage::Reading) {
+        if (rowsAskedAt_ && now - *rowsAskedAt_ >= kPageReadLimitMs) {
+            rowsRead(std::nullopt);
         }
-        clock_.waitFor(stopped, kCountRetryMs);
+        return;
+    }
+    if (stage_ != Stage::Loading) {
+        return;
+    }
+    if (!pacing_) {
+        if (life_.closing() || pageGone_ ||
+            (bodyAskedAt_ && now - *bodyAskedAt_ >= kPageReadLimitMs)) {
+            bodyAskedAt_.reset();
+            loadEnded();
+        } else if (countRetryAt_ && now >= *countRetryAt_) {
+            askForCount();
+        }
+        return;
+    }
+    pollLoadState();
+    checkLoadEnded();
+}
+
+// The wait also ends when the scroller is switched off or the window closes, since the page
+// could then never be seen complete.
+void ExtractionRun::checkLoadEnded() {
+    if (stage_ == Stage::Loading && pacing_ &&
+        (waitOver_ || life_.closing() || !timers_.scrollTimer.enabled() || pageGone_ ||
+         groupSwitched_)) {
+        loadEnded();
     }
 }
 
@@ -446,6 +534,7 @@ void ExtractionRun::scrollTick() {
     if (stage_ == Stage::Loading && pacing_ && pacing_->tick(clock_.nowMs())) {
         waitOver_ = true;
     }
+    checkLoadEnded();
 }
 
 void ExtractionRun::scrollPage() {
@@ -503,6 +592,7 @@ void ExtractionRun::loadStateRead(const LoadState& state, std::int64_t askedAt) 
     pacing_->counted(state.rows, memberCount, askedAt);
     if (pacing_->complete()) {
         waitOver_ = true;
+        checkLoadEnded();
         return;
     }
     if (pacing_->mayScroll()) {
@@ -548,6 +638,7 @@ void ExtractionRun::reportTick() {
 }
 
 void ExtractionRun::backToIdle() {
+    loadPoll_->setEnabled(false);
     progress_.show(kReadyPrefix, 0);
     timers_.scrollTimer.setEnabled(false);
     timers_.finishTimer.setEnabled(false);

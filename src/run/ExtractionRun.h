@@ -72,7 +72,8 @@ public:
 
     // The start command.
     void startCommandClicked();
-    // Returns when the member page holds every member, or the wait has run out.
+    // The page wait: the count, then the page scrolled until it holds every member; it ends on
+    // the run's events.
     void ScrollWait();
     void scrollTick();
     void finishTick();
@@ -100,12 +101,18 @@ public:
 private:
     void startCommand();
     bool groupPageShown(const std::string& number) const;
-    std::optional<std::string> shownGroupName(const std::string& number);
+    void askGroupName(RunRequest request);
     void waitingTick(ScanVariant variant);
-    void scan(RunRequest request);
+    void begin(RunRequest request);
+    void loadEnded();
+    void rowsRead(std::optional<MemberTable> read);
+    void askForCount();
+    void countAgainLater();
+    void startPacing(int memberCount);
+    void pulse();
+    void checkLoadEnded();
     void endWithoutResults();
     void backToIdle();
-    std::optional<int> awaitMemberCount();
     // The group's load as the page's own answers tell it.
     GroupLoad serviceLoad() const;
     void endRefused();
@@ -119,7 +126,7 @@ private:
     // What every scanning tick ends with; `currentCard` names the card file this tick wrote.
     // Returns the sheets that could not be written.
     WriteFailures finishingStep(ScanVariant variant, const std::string& currentCard,
-                                const MemberRows& rows);
+                                const MemberRows& rows, bool letEventsRun = false);
 
     Window window_;
     Timers timers_;
@@ -140,6 +147,14 @@ private:
     std::optional<LoadPacing> pacing_;
     std::unique_ptr<Timer> loadPoll_;
     std::optional<std::int64_t> countInFlightSince_;
+    // The page reads of the run in flight, and since when; an answer to an older read is dropped.
+    unsigned reads_ = 0;
+    std::optional<std::int64_t> titlesAskedAt_;
+    std::optional<std::int64_t> bodyAskedAt_;
+    std::optional<std::int64_t> rowsAskedAt_;
+    // The count wait: since when it asks, and when it asks again.
+    std::int64_t countSince_ = 0;
+    std::optional<std::int64_t> countRetryAt_;
     unsigned countsAsked_ = 0;
 
     // While the page is not there yet, the finishing step's file work runs at most once a

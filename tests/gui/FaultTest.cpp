@@ -321,27 +321,27 @@ TEST_F(FaultTest, ClosingTheWindowWhileAFileCommandRuns) {
 
 // The window closes while a run converts the card files into sheets, letting events run after
 // each: the conversion stops there, no report follows, and the shutdown runs as ever.
-TEST_F(FaultTest, ClosingTheWindowWhileARunConvertsItsSheets) {
+// The run converts its sheets without letting events in, so a close that comes meanwhile is
+// served once the sheets are whole: the run ends with it, without a report.
+TEST_F(FaultTest, ClosingTheWindowRightAfterARunWroteItsFiles) {
     open();
     runGroup("111111", numberedRows(3, "甲"));
     runGroup("222222", numberedRows(3, "乙"));
-    const Files before = resultsUnder(folder.path());
     dialogs.shown.clear();
 
-    bool closed = false;
-    clock.whilePending = [&] {
-        // The scanner switches itself off once it has written the run's files.
-        if (!closed && !form->scanTimer->enabled()) {
-            closed = true;
-            form->close();
-        }
-    };
     showGroup("333333", "3");
     browser.memberRows = numberedRows(3, "丙");
     clock.advance(100);
     form->run().startCommandClicked();
+    bool closed = false;
+    // The scanner switches itself off once it has written the run's files.
+    const auto closer = clock.createTimer(1, true, [&] {
+        if (!closed && !form->scanTimer->enabled()) {
+            closed = true;
+            form->close();
+        }
+    });
     clock.advance(60'000);
-    clock.whilePending = nullptr;
 
     ASSERT_TRUE(closed);
     EXPECT_TRUE(dialogs.shown.empty());
@@ -349,15 +349,6 @@ TEST_F(FaultTest, ClosingTheWindowWhileARunConvertsItsSheets) {
     EXPECT_EQ(clock.deadWaits, 0);
     EXPECT_TRUE(fs::exists(folder.path() / "Wodequn.txt"));
     EXPECT_FALSE(fs::exists(folder.path() / "temp1"));
-    // The run's own files are there. The conversion stopped after the first card file, whose
-    // sheet came out as before: no sheet is new.
-    const std::vector<std::string> changed = differences(resultsUnder(folder.path()), before);
-    EXPECT_TRUE(std::find(changed.begin(), changed.end(),
-                          inStore(kCardFolder, "测试群群(333333)成员群名片(昵称).txt")) !=
-                changed.end());
-    for (const std::string& name : changed) {
-        EXPECT_FALSE(name.starts_with(std::string(kEmailSheetFolder) + "/") ||
-                     name.starts_with(std::string(kNumberSheetFolder) + "/"))
-            << name;
-    }
+    EXPECT_TRUE(fs::exists(folder.path() / std::string(kEmailSheetFolder) /
+                           "测试群群(333333)成员群名片(昵称).xls"));
 }
