@@ -362,11 +362,12 @@ std::optional<LatestMembers> latestMembers(Session& session, qint64 group) {
     return latest;
 }
 
-std::optional<MemberSnapshot> membersAt(Session& session, qint64 group, qint64 run) {
-    const std::string sql = std::string("SELECT ") + kSpanColumns +
-                            " FROM spans WHERE group_id = ? AND first_run <= ?"
-                            " AND (until_run IS NULL OR until_run > ?) ORDER BY id";
-    auto query = session.run(sql.c_str(), {group, run, run});
+// The members of the spans that meet `condition`, with its values bound in order.
+std::optional<MemberSnapshot> spansWhere(Session& session, const char* condition,
+                                         std::initializer_list<QVariant> values) {
+    const std::string sql =
+        std::string("SELECT ") + kSpanColumns + " FROM spans WHERE " + condition + " ORDER BY id";
+    auto query = session.run(sql.c_str(), values);
     if (!query) {
         return std::nullopt;
     }
@@ -381,29 +382,21 @@ std::optional<MemberSnapshot> membersAt(Session& session, qint64 group, qint64 r
     return members;
 }
 
+std::optional<MemberSnapshot> membersAt(Session& session, qint64 group, qint64 run) {
+    return spansWhere(session,
+                      "group_id = ? AND first_run <= ? AND (until_run IS NULL OR until_run > ?)",
+                      {group, run, run});
+}
+
 // The members seen in run `seen` of the group with values other than in run `other`, or not
 // seen there: a span that covers both runs holds no change between them, so the changes from
 // one run to the other are the changes between these few.
 std::optional<MemberSnapshot> differingIn(Session& session, qint64 group, qint64 seen,
                                           qint64 other) {
-    const std::string sql = std::string("SELECT ") + kSpanColumns +
-                            " FROM spans WHERE group_id = ? AND first_run <= ?"
-                            " AND (until_run IS NULL OR until_run > ?)"
-                            " AND NOT (first_run <= ? AND (until_run IS NULL OR until_run > ?))"
-                            " ORDER BY id";
-    auto query = session.run(sql.c_str(), {group, seen, seen, other, other});
-    if (!query) {
-        return std::nullopt;
-    }
-    MemberSnapshot members;
-    while (query->next()) {
-        members.push_back(memberFrom(*query, 0));
-    }
-    if (query->lastError().isValid()) {
-        session.fail(query->lastError());
-        return std::nullopt;
-    }
-    return members;
+    return spansWhere(session,
+                      "group_id = ? AND first_run <= ? AND (until_run IS NULL OR until_run > ?)"
+                      " AND NOT (first_run <= ? AND (until_run IS NULL OR until_run > ?))",
+                      {group, seen, seen, other, other});
 }
 
 HistoryComparison compared(std::optional<HistoryRun> base, const MemberSnapshot& from,

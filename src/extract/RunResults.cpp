@@ -8,14 +8,10 @@
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
 
-namespace {
-
 int memberRowsIn(const MemberRows& rows) {
     return static_cast<int>(
         std::count_if(rows.begin(), rows.end(), [](const MemberCells& row) { return row.number; }));
 }
-
-}  // namespace
 
 bool groupHasResults(const RunRequest& request) {
     const ResultTarget& t = request.target;

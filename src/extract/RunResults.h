@@ -28,6 +28,9 @@ struct RunOutcome {
     WriteFailures failures;
 };
 
+// The rows of a read that are members: those with a number cell.
+int memberRowsIn(const MemberRows& rows);
+
 // Whether any result file of the group exists already, in the request's form.
 bool groupHasResults(const RunRequest& request);
 

@@ -31,11 +31,6 @@ constexpr std::int64_t kIdleFinishPeriodMs = 1000;
 // How soon a page that shows no member count yet is asked again.
 constexpr int kCountRetryMs = 100;
 
-int memberRowsIn(const MemberRows& rows) {
-    return static_cast<int>(
-        std::count_if(rows.begin(), rows.end(), [](const MemberCells& row) { return row.number; }));
-}
-
 }  // namespace
 
 ExtractionRun::ExtractionRun(Window window, Timers timers, ProgressDisplay& progress,
@@ -315,7 +310,6 @@ MembershipSheets ExtractionRun::keepInHistory(const RunRequest& run) {
     MemberHistory history(appFolder_);
     const HistorySave saved =
         history.saveRun(run.target.groupNumber, run.target.groupName, local, members_);
-    historyNotes_.clear();
     if (!saved.comparison.reportLine.empty()) {
         historyNotes_.push_back(saved.comparison.reportLine);
     }

@@ -26,6 +26,24 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Leaves ticked only the batch's groups in the window's list.
+void tickOnly(BatchWindow& window, const std::vector<RealGroup>& batch) {
+    for (int i = 0; i < window.groups->count(); ++i) {
+        QListWidgetItem* item = window.groups->item(i);
+        const std::string text = item->text().toStdString();
+        const bool keep = std::any_of(batch.begin(), batch.end(), [&](const RealGroup& g) {
+            return text.find("（" + g.gid + "）") != std::string::npos;
+        });
+        if ((item->flags() & Qt::ItemIsUserCheckable) && !keep) {
+            item->setCheckState(Qt::Unchecked);
+        }
+    }
+}
+
+}  // namespace
+
 TEST(BatchRun, ThreeGroupsOfTheAccountEachWithItsFilesAndOneSummary) {
     const std::vector<RealGroup> account = fixtureAccount();
     const std::vector<RealGroup> batch = {account[0], account[1], account[2]};
@@ -50,16 +68,7 @@ TEST(BatchRun, ThreeGroupsOfTheAccountEachWithItsFilesAndOneSummary) {
     ASSERT_TRUE(serveUntil([&] { return window->startButton->isEnabled(); }));
     ASSERT_EQ(window->tickedGroups().size(), account.size());
     // Only the first three stay ticked.
-    for (int i = 0; i < window->groups->count(); ++i) {
-        QListWidgetItem* item = window->groups->item(i);
-        const std::string text = item->text().toStdString();
-        const bool keep = std::any_of(batch.begin(), batch.end(), [&](const RealGroup& g) {
-            return text.find("（" + g.gid + "）") != std::string::npos;
-        });
-        if ((item->flags() & Qt::ItemIsUserCheckable) && !keep) {
-            item->setCheckState(Qt::Unchecked);
-        }
-    }
+    tickOnly(*window, batch);
     ASSERT_EQ(window->tickedGroups().size(), 3u);
     window->startButton->click();
     ASSERT_TRUE(serveUntil([&] { return form.batchSummaryWindow() != nullptr; }, 170'000));
@@ -123,16 +132,7 @@ TEST(BatchRun, ARefusedGroupIsPassedOverAndALostLoginWaitsForContinue) {
     BatchWindow* window = form.batchWindow();
     ASSERT_TRUE(window);
     ASSERT_TRUE(serveUntil([&] { return window->startButton->isEnabled(); }));
-    for (int i = 0; i < window->groups->count(); ++i) {
-        QListWidgetItem* item = window->groups->item(i);
-        const std::string text = item->text().toStdString();
-        const bool keep = std::any_of(batch.begin(), batch.end(), [&](const RealGroup& g) {
-            return text.find("（" + g.gid + "）") != std::string::npos;
-        });
-        if ((item->flags() & Qt::ItemIsUserCheckable) && !keep) {
-            item->setCheckState(Qt::Unchecked);
-        }
-    }
+    tickOnly(*window, batch);
     ASSERT_EQ(window->tickedGroups().size(), 4u);
     window->startButton->click();
     ASSERT_TRUE(serveUntil([&] { return window->continueButton->isVisible(); }, 170'000));

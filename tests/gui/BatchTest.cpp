@@ -60,6 +60,25 @@ protected:
         }
         browser.memberRows = rows;
     }
+    // The page opens the group and asks the member service for its first members, which
+    // answers with the error code, or with the group's members.
+    void openWithTheService(const std::string& number, int errorCode) {
+        opened.push_back({number, clock.now()});
+        showPage(number);
+        ServiceAnswer answer;
+        answer.group = number;
+        answer.first = 0;
+        answer.last = 20;
+        answer.answered = false;
+        browser.serviceAnswers(answer);
+        answer.answered = true;
+        answer.errorCode = errorCode;
+        if (errorCode == 0) {
+            answer.count = pages.at(number).membersShown;
+            answer.returned = pages.at(number).rows;
+        }
+        browser.serviceAnswers(answer);
+    }
     BatchWindow* openBatchWindow() {
         form->action("Mnu_tool_Batch")->trigger();
         clock.advance(100);
@@ -235,18 +254,7 @@ TEST_F(BatchTest, ALostLoginHoldsTheBatchAndACancelListsTheGroupsNotDone) {
     browser.chooserBuiltOnDemand = true;
     browser.chooserClosed = true;
     browser.onOpenGroup = [this](const std::string& number) {
-        opened.push_back({number, clock.now()});
-        showPage(number);
-        ServiceAnswer answer;
-        answer.group = number;
-        answer.first = 0;
-        answer.last = 20;
-        answer.errorCode = number == "222" ? 1 : 0;
-        if (number != "222") {
-            answer.count = pages.at(number).membersShown;
-            answer.returned = pages.at(number).rows;
-        }
-        browser.serviceAnswers(answer);
+        openWithTheService(number, number == "222" ? 1 : 0);
     };
     BatchWindow* window = openBatchWindow();
     EXPECT_FALSE(window->continueButton->isVisible());
@@ -271,22 +279,7 @@ TEST_F(BatchTest, ContinueRunsOnlyTheGroupsNotDone) {
     openLoggedIn();
     bool loginLost = true;
     browser.onOpenGroup = [&](const std::string& number) {
-        opened.push_back({number, clock.now()});
-        showPage(number);
-        // The page asks for the group's first members each time it opens the group.
-        ServiceAnswer answer;
-        answer.group = number;
-        answer.first = 0;
-        answer.last = 20;
-        answer.answered = false;
-        browser.serviceAnswers(answer);
-        answer.answered = true;
-        answer.errorCode = number == "222" && loginLost ? 1 : 0;
-        if (answer.errorCode == 0) {
-            answer.count = pages.at(number).membersShown;
-            answer.returned = pages.at(number).rows;
-        }
-        browser.serviceAnswers(answer);
+        openWithTheService(number, number == "222" && loginLost ? 1 : 0);
     };
     BatchWindow* window = openBatchWindow();
     window->startButton->click();
