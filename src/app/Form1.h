@@ -80,6 +80,8 @@ public:
     FileMenuCommands& fileMenu() { return *fileMenu_; }
     ToolsMenuCommands& toolsMenu() { return *toolsMenu_; }
     HelpCommands& helpCommands() { return *helpCommands_; }
+    // The run's progress, which the bar and the status panel show.
+    ProgressDisplay& progress() { return *progress_; }
     std::string statusText() const;
 
     QWidget* browserView = nullptr;        // the embedded browser showing the QQ pages

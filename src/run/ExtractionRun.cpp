@@ -285,7 +285,6 @@ void ExtractionRun::rowsRead(std::optional<MemberTable> read) {
     timers_.reportTimer.setInterval(1);
     timers_.scanTimer.setEnabled(false);
 
-    stage_ = Stage::Finishing;
     // Kept files stay as they are: the sheets then come from the card file on disk.
     const WriteFailures sheetFailures =
         finishingStep(run.variant,
@@ -297,7 +296,8 @@ void ExtractionRun::rowsRead(std::optional<MemberTable> read) {
         return;
     }
     outcome_->failures.insert(outcome_->failures.end(), sheetFailures.begin(), sheetFailures.end());
-    stage_ = Stage::Reporting;
+    stage_ = Stage::Finishing;
+    endOnceFinishingShown();
 }
 
 // A complete run goes into the membership history once its files are written; a history that
@@ -598,21 +598,39 @@ void ExtractionRun::loadStateRead(const LoadState& state, std::int64_t askedAt) 
 // ---- The end of a run ----
 
 void ExtractionRun::finishTick() {
-    if (progress_.value() == progress_.maximum()) {
+    if (progress_.full()) {
         timers_.finishTimer.setEnabled(false);
         return;
     }
-    // A run that has begun keeps to its own group; before that, the fields say what it will be.
-    const bool begun = request_ && stage_ != Stage::WaitingForGroupPage;
-    const std::string number = begun ? request_->target.groupNumber : window_.picked.number;
-    const std::string name = begun ? request_->target.groupName : window_.picked.name;
-    if (!number.empty() && !name.empty()) {
+    if (finishingMayClimb()) {
         progress_.show(kFinishingPrefix, progress_.value() + 1);
+    }
+    endOnceFinishingShown();
+}
+
+bool ExtractionRun::finishingMayClimb() const {
+    switch (stage_) {
+        case Stage::Idle:
+        case Stage::WaitingForGroupPage:
+            // Before a run begins, the bar climbs only while the boxes show a group.
+            return !window_.picked.number.empty() && !window_.picked.name.empty();
+        default:
+            // A run that has begun always has its group, even one whose page shows no name, and
+            // so always reaches its end.
+            return true;
+    }
+}
+
+// A run ends once its files are written and the bar has been run up to its top; the report
+// timer then reports it.
+void ExtractionRun::endOnceFinishingShown() {
+    if (stage_ == Stage::Finishing && progress_.full()) {
+        stage_ = Stage::Reporting;
     }
 }
 
 void ExtractionRun::reportTick() {
-    if (progress_.value() != 100) {
+    if (stage_ != Stage::Reporting) {
         return;
     }
     if (batch_) {

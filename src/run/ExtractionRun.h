@@ -32,9 +32,9 @@ public:
         WaitingForGroupPage,  // armed by the start command; scanTimer polls for the group's page
         Loading,              // the page wait: the member page is scrolled until it holds everyone
         Reading,              // the one read of every member row
-        Writing,              // the group's files
-        Finishing,            // sheets and the rename step
-        Reporting,            // the bar runs up to 100; then the report, and back to Idle
+        Writing,              // the group's files, its sheets and the rename step
+        Finishing,            // the files are written; the bar runs up to its top
+        Reporting,            // the run has ended: the report, then back to Idle
     };
 
     // What the run needs of the window: the group shown, the system's version name (which picks
@@ -47,10 +47,10 @@ public:
     };
     struct Timers {
         Timer& scrollTimer;      // the scroller
-        Timer& finishTimer;      // runs the bar up to 100 once the results are written
+        Timer& finishTimer;      // runs the bar up to its top once the results are written
         Timer& pageReaderTimer;  // group identification
         Timer& scanTimer;        // polls for the group's page, then runs the scan
-        Timer& reportTimer;      // the completion report
+        Timer& reportTimer;      // shows the report once the run has ended
     };
 
     // How a run ended, for a batch: its outcome once its files are written (with the reason its
@@ -117,6 +117,9 @@ private:
     GroupLoad serviceLoad() const;
     void endRefused();
     MembershipSheets keepInHistory(const RunRequest& run);
+    // Whether the finishing bar may climb on this tick.
+    bool finishingMayClimb() const;
+    void endOnceFinishingShown();
     void pollLoadState();
     void loadStateRead(const LoadState& state, std::int64_t askedAt);
     void scrollPage();

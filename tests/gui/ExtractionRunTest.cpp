@@ -229,16 +229,16 @@ TEST_F(ExtractionRunTest, StagesFollowOneAnotherInOrder) {
         },
         60'000));
     note();
-    // Reading, writing and finishing let no event run when the page answers at once: the run
-    // waits inside none of them, so they are never seen from outside.
+    // Reading and writing let no event run when the page answers at once: the run waits inside
+    // neither, so they are never seen from outside. The report comes once the bar is full.
     EXPECT_EQ(stages, (std::vector<Stage>{Stage::Idle, Stage::WaitingForGroupPage, Stage::Loading,
-                                          Stage::Reporting, Stage::Idle}));
+                                          Stage::Finishing, Stage::Reporting, Stage::Idle}));
 }
 
 TEST_F(ExtractionRunTest, ClosingTheWindowInAnyStageEndsTheRunWithIt) {
-    // Every stage in which events run; writing and finishing let none in.
-    for (const Stage stage :
-         {Stage::WaitingForGroupPage, Stage::Loading, Stage::Reading, Stage::Reporting}) {
+    // Every stage in which events run; writing lets none in.
+    for (const Stage stage : {Stage::WaitingForGroupPage, Stage::Loading, Stage::Reading,
+                              Stage::Finishing, Stage::Reporting}) {
         SCOPED_TRACE(static_cast<int>(stage));
         startAfresh();
         openGroup(30, 21, 150);
@@ -267,8 +267,9 @@ TEST_F(ExtractionRunTest, ClosingTheWindowInAnyStageEndsTheRunWithIt) {
         EXPECT_EQ(enabledTimers(), "00000");
         EXPECT_EQ(clock.deadWaits, 0);
         EXPECT_FALSE(fs::exists(folder.path() / "temp1"));
-        // Only a run that was writing when the window closed has files.
-        EXPECT_EQ(fs::exists(addressFile()), stage == Stage::Reporting);
+        // Only a run whose files were written when the window closed has them.
+        EXPECT_EQ(fs::exists(addressFile()),
+                  stage == Stage::Finishing || stage == Stage::Reporting);
         form.reset();
     }
 }

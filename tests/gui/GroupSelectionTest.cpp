@@ -92,7 +92,7 @@ TEST_F(WindowTest, BackPictureReturnsToGroupSelection) {
     open();
     showGroup("123456", "35");
     clock.advance(100);
-    form->progressBar->setValue(40);
+    form->progress().show("正在提取 ", 40);
     browser.titles = {};
     form->pageReaderTimer->setEnabled(false);
 

@@ -128,3 +128,15 @@ TEST_F(RunAlone, ALostLoginEndsTheRunAtItsNextAnswer) {
         << dialogs.shown[0].text;
     EXPECT_EQ(run->stage(), ExtractionRun::Stage::Idle);
 }
+
+TEST_F(RunAlone, AGroupWhosePageShowsNoNameStillReachesItsReport) {
+    browser.showGroupPage(kPage, "(123456)", "群成员人数: 42/500");
+    picked.name.clear();
+    int barAtReport = -1;
+    dialogs.whileOpen = [&] { barAtReport = bar.value(); };
+    run->startCommandClicked();
+    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
+    EXPECT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "42"));
+    EXPECT_EQ(barAtReport, 100);
+    EXPECT_EQ(run->stage(), ExtractionRun::Stage::Idle);
+}

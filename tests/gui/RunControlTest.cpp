@@ -165,7 +165,7 @@ TEST_F(WindowTest, FinishingBarStandsStillWithoutANameAndStopsItselfAtTheTop) {
     EXPECT_FALSE(form->finishTimer->enabled());
     EXPECT_EQ(form->statusText(), "提取进度 100 %");
 
-    form->progressBar->setValue(10);
+    form->progress().show("提取进度 ", 10);
     browser.titles.groupTit = "(123456)";  // no name on the page
     clock.advance(100);
     form->finishTimer->setEnabled(true);
@@ -173,17 +173,26 @@ TEST_F(WindowTest, FinishingBarStandsStillWithoutANameAndStopsItselfAtTheTop) {
     EXPECT_EQ(bar(), 10);
 }
 
-TEST_F(WindowTest, ReportWaitsForAFullBarAndIsShownOnceWhileTimersTick) {
+TEST_F(WindowTest, TheReportFollowsTheRunsEndOnceTheBarIsFullAndIsShownOnce) {
     open();
     showGroup("123456", "35");
+    browser.memberRows = MemberRows(35, MemberCells{"名", "片", "10001"});
     clock.advance(100);
-    form->progressBar->setValue(99);
+    // A full bar is not the end of a run.
+    form->progress().show("提取进度 ", 100);
     form->reportTimer->setEnabled(true);
     clock.advance(50);
     EXPECT_TRUE(dialogs.shown.empty());
+    form->reportTimer->setEnabled(false);
 
-    dialogs.whileOpen = [&] { clock.advance(500); };  // the box stays open for half a second
-    form->progressBar->setValue(100);
+    int barAtReport = -1;
+    dialogs.whileOpen = [&] {
+        barAtReport = bar();
+        clock.advance(500);  // the box stays open for half a second while the timers tick
+    };
+    form->run().startCommandClicked();
+    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
+    EXPECT_EQ(barAtReport, 100);
     clock.advance(50);
     EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(enabledTimers(), "00100");

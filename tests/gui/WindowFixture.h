@@ -20,6 +20,7 @@
 #include "platform/qt/FieldText.h"
 #include "run/ExtractionRun.h"
 #include "run/GroupIdentification.h"
+#include "run/ProgressDisplay.h"
 
 inline constexpr const char* kTestMemberPage = "https://qun.example/member.html";
 
