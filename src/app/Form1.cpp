@@ -127,10 +127,7 @@ void Form1::createSubsystems() {
             run_->pageGone();
         }
     };
-    connect(groupNameBox, &QComboBox::editTextChanged, this,
-            [this] { groupIdentification_->nameBoxChanged(); });
-    // The picked group follows what the boxes show, whoever changed them: the page reader, or
-    // the user typing a number.
+    // The boxes show the picked group; what the user types into them changes it.
     for (QComboBox* box : {groupNumberBox, groupNameBox, memberCountBox}) {
         connect(box, &QComboBox::editTextChanged, this,
                 [this] { groupIdentification_->boxEdited(); });

@@ -27,14 +27,27 @@ GroupIdentification::GroupIdentification(Fields fields, Timer& pageReaderTimer,
       startCommand_(std::move(startCommand)) {}
 
 void GroupIdentification::boxEdited() {
+    if (showing_) {
+        return;  // the boxes showing the picked group
+    }
     picked_.number = text(fields_.groupNumberBox);
-    picked_.name = text(fields_.groupNameBox);
+    picked_.name = cleanGroupName(text(fields_.groupNameBox), NameCleaning::WithoutQuestionMark);
     picked_.memberCount = text(fields_.memberCountBox);
+    show();  // the name as it is kept
+}
+
+void GroupIdentification::show() {
+    showing_ = true;
+    setText(fields_.groupNumberBox, picked_.number);
+    setText(fields_.groupNameBox, picked_.name);
+    setText(fields_.memberCountBox, picked_.memberCount);
+    showing_ = false;
 }
 
 void GroupIdentification::DocumentComplete(const std::string& url) {
     picked_.pageUrl = url;
-    setText(fields_.groupNumberBox, groupNumberFromAddress(url));
+    picked_.number = groupNumberFromAddress(url);
+    show();
 }
 
 void GroupIdentification::readPickedGroup() {
@@ -50,18 +63,11 @@ void GroupIdentification::readPickedGroup() {
         }
         titlesReadPending_ = false;
         const GroupFields fields = readGroupFields(titles);
-        setText(fields_.groupNumberBox, fields.number);
-        setText(fields_.groupNameBox, fields.name);
-        setText(fields_.memberCountBox, fields.memberCount);
+        picked_.number = fields.number;
+        picked_.name = cleanGroupName(fields.name, NameCleaning::WithoutQuestionMark);
+        picked_.memberCount = fields.memberCount;
+        show();
     });
-}
-
-void GroupIdentification::nameBoxChanged() {
-    const std::string name = text(fields_.groupNameBox);
-    const std::string cleaned = cleanGroupName(name, NameCleaning::WithoutQuestionMark);
-    if (cleaned != name) {
-        setText(fields_.groupNameBox, cleaned);
-    }
 }
 
 int GroupIdentification::numberBoxKeyPress(int key) {
@@ -79,8 +85,9 @@ int GroupIdentification::numberBoxKeyPress(int key) {
 
 void GroupIdentification::backToGroupList() {
     browser_.navigate(memberPageUrl_);
-    setText(fields_.groupNumberBox, "");
-    setText(fields_.memberCountBox, "");
+    picked_.number.clear();
+    picked_.memberCount.clear();
+    show();
     Timer3_.setEnabled(true);
     progress_.show(kReadyPrefix, 0);
 }

@@ -14,8 +14,9 @@ class QComboBox;
 class ProgressDisplay;
 
 // Learns which group the user picked by reading the page: the number from the address when a
-// page completes, and number, name and member count from the page's titles every 100 ms. Also
-// the key filter of the number box and the back picture.
+// page completes, and number, name and member count from the page's titles every 100 ms. It
+// keeps them as the picked group, which the window's boxes show; what the user types into a box
+// changes the picked group. Also the key filter of the number box and the back picture.
 class GroupIdentification {
 public:
     using Fields = GroupBoxes;
@@ -28,15 +29,19 @@ public:
     const PickedGroup& picked() const { return picked_; }
 
     void DocumentComplete(const std::string& url);
-    // A box was changed, by the user or by the program: the picked group follows what it shows.
+    // A box was changed other than to show the picked group, by the user typing into it: the
+    // picked group takes what the boxes show, the name cleaned of the characters a file name
+    // cannot hold.
     void boxEdited();
     void readPickedGroup();
-    void nameBoxChanged();
     // Returns the key to let through, 0 to discard it.
     int numberBoxKeyPress(int key);
     void backToGroupList();
 
 private:
+    // Shows the picked group in the boxes.
+    void show();
+
     Fields fields_;
     Timer& Timer3_;
     ProgressDisplay& progress_;
@@ -46,6 +51,7 @@ private:
     std::string memberPageUrl_;
     std::function<void()> startCommand_;
     PickedGroup picked_;
+    bool showing_ = false;
 
     // One title read at a time: a page that answers slowly is not asked again on every tick,
     // and an answer overtaken by a newer read is dropped.
