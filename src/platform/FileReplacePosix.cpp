@@ -230,16 +230,16 @@ Result<void> replaceFile(const fs::path& path, std::string_view bytes, const Fil
     return resultOf(replaceContent(path, bytes, opener));
 }
 
-std::error_code renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+Result<void> renameWithoutReplacing(const fs::path& from, const fs::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return {};
     }
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-        return lastError();
+        return Error(lastError());
     }
     // A file system without the no-replace rename still refuses a hard link onto a taken name.
     if (::link(from.c_str(), to.c_str()) != 0) {
-        return lastError();
+        return Error(lastError());
     }
     ::unlink(from.c_str());
     return {};
