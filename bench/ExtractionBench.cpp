@@ -351,10 +351,10 @@ bool writePhase(const std::string& memberPage, int runs) {
                 return false;
             }
             const Instant workbookStart = now();
-            const std::string problem = writeDetailsWorkbook(workbookFolder.path() / "details.xlsx",
-                                                             buildMemberDetails(*timed.lastTable));
+            const Result<void> written = writeDetailsWorkbook(
+                workbookFolder.path() / "details.xlsx", buildMemberDetails(*timed.lastTable));
             const double workbook = msBetween(workbookStart, now());
-            if (!problem.empty()) {
+            if (!written) {
                 std::fprintf(stderr, "the workbook of run %d was not written\n", i + 1);
                 return false;
             }

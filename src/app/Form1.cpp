@@ -15,7 +15,9 @@
 #include "app/GroupListFile.h"
 #include "app/HelpCommands.h"
 #include "app/MemberHistoryWindow.h"
+#include "extract/BatchSummary.h"
 #include "extract/ResultStore.h"
+#include "extract/WriteProblem.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
@@ -323,7 +325,9 @@ void Form1::batchFinished(const std::vector<BatchGroupResult>& results) {
     localtime_r(&now, &local);
     const std::string path =
         joinUnder(joinUnder(env_.appFolder, kDetailsFolder), batchSummaryFileName(local));
-    const std::string problem = writeBatchSummary(pathFromUtf8(path), results);
+    const std::filesystem::path file = pathFromUtf8(path);
+    const std::string problem =
+        writeProblemText(writeBatchSummary(file, results), file.parent_path());
     if (batchSummaryWindow_) {
         batchSummaryWindow_->close();
     }

@@ -13,6 +13,7 @@
 
 #include "extract/DetailsWorkbook.h"
 #include "extract/ResultStore.h"
+#include "extract/WriteProblem.h"
 #include "platform/FilePath.h"
 #include "platform/qt/FieldText.h"
 
@@ -222,7 +223,9 @@ void MemberHistoryWindow::saveChanges() {
     }
     std::error_code ec;
     std::filesystem::create_directories(pathFromUtf8(joinUnder(appFolder_, kDetailsFolder)), ec);
-    const std::string problem = writeChangesWorkbook(pathFromUtf8(path), shown_.changes);
-    note->setText(
-        qs(problem.empty() ? "成员变动已保存到：" + path : "成员变动工作簿未能写入：" + problem));
+    const std::filesystem::path file = pathFromUtf8(path);
+    const Result<void> written = writeChangesWorkbook(file, shown_.changes);
+    note->setText(qs(written ? "成员变动已保存到：" + path
+                             : "成员变动工作簿未能写入：" +
+                                   writeProblemText(written.error(), file.parent_path())));
 }

@@ -149,8 +149,8 @@ std::string batchSummaryFileName(const std::tm& when) {
     return std::string("批量提取汇总 ") + stamp + ".xlsx";
 }
 
-std::string writeBatchSummary(const std::filesystem::path& path,
-                              const std::vector<BatchGroupResult>& results) {
+Result<void> writeBatchSummary(const std::filesystem::path& path,
+                               const std::vector<BatchGroupResult>& results) {
     return writeWorkbookFile(path, [&results](lxw_workbook* workbook) -> int {
         auto summary = summarySheet(workbook, "批量提取汇总", batchSummaryHeadings());
         if (!summary) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "extract/MembershipChanges.h"
+#include "platform/Result.h"
 
 // What became of each group of a batch extraction. Of the members it keeps only what the
 // summary's "共同成员" sheet needs; the rest stays in the group's own files.
@@ -52,7 +53,7 @@ std::vector<std::string> batchSummaryHeadings();
 std::string batchSummaryFileName(const std::tm& when);
 
 // Writes the summary as a workbook: the headings bold in a frozen first row, one row per group,
-// the counts as numbers; then the sheet "共同成员" of commonMembers(), with a filter. Returns
-// why it could not be written, or nothing when it was.
-std::string writeBatchSummary(const std::filesystem::path& path,
-                              const std::vector<BatchGroupResult>& results);
+// the counts as numbers; then the sheet "共同成员" of commonMembers(), with a filter. A failure
+// carries why it could not be written, in Chinese, as its reason.
+Result<void> writeBatchSummary(const std::filesystem::path& path,
+                               const std::vector<BatchGroupResult>& results);

@@ -149,37 +149,40 @@ lxw_error fillWithHistory(lxw_workbook* workbook, const MemberDetails& details,
 }
 
 // Puts the workbook together in a private file of the system's temporary folder and hands its
-// bytes to `replace`.
-std::string writeWorkbook(const fs::path& path, const std::function<lxw_error(lxw_workbook*)>& fill,
-                          const std::function<Result<void>(std::string_view)>& replace) {
+// bytes to `replace`. Every failure carries its reason in the user's words.
+Result<void> writeWorkbook(const fs::path& path,
+                           const std::function<lxw_error(lxw_workbook*)>& fill,
+                           const std::function<Result<void>(std::string_view)>& replace) {
     const fs::path folder = path.parent_path();
     std::error_code ec;
     const fs::file_status standing = fs::status(path, ec);
     if (fs::is_directory(standing)) {
-        return writeProblemText(std::make_error_code(std::errc::is_a_directory), folder);
+        return Error(writeProblemText(std::make_error_code(std::errc::is_a_directory), folder));
     }
     if (fs::exists(standing) && !fs::is_regular_file(standing)) {
-        return "同名的特殊文件占着它的位置";
+        return Error("同名的特殊文件占着它的位置");
     }
     if (!fs::is_directory(folder, ec)) {
-        return writeProblemText(std::make_error_code(std::errc::no_such_file_or_directory), folder);
+        return Error(
+            writeProblemText(std::make_error_code(std::errc::no_such_file_or_directory), folder));
     }
 
     const fs::path temporaryFolder = fs::temp_directory_path(ec);
     if (ec) {
-        return "找不到系统的临时文件夹";
+        return Error("找不到系统的临时文件夹");
     }
     // The temporary folder is shared with every user, so the file is one this call created itself.
     const Result<fs::path> assembled = createPrivateFile(temporaryFolder, "orvanta-details-");
     if (!assembled) {
-        return "临时文件无法写入（" + writeProblemText(assembled.error(), temporaryFolder) + "）";
+        return Error("临时文件无法写入（" + writeProblemText(assembled.error(), temporaryFolder) +
+                     "）");
     }
     // The library takes file names as UTF-8 (on Windows it widens them itself), so a temporary
     // folder under a Chinese user name works too.
     lxw_workbook* workbook = workbook_new(utf8FromPath(*assembled).c_str());
     if (!workbook) {
         fs::remove(*assembled, ec);
-        return "内存不足";
+        return Error("内存不足");
     }
     const lxw_error filled = fill(workbook);
     errno = 0;
@@ -191,22 +194,23 @@ std::string writeWorkbook(const fs::path& path, const std::function<lxw_error(lx
     }
     fs::remove(*assembled, ec);
     if (filled != LXW_NO_ERROR) {
-        return std::string("生成工作簿时出错（") + lxw_strerror(filled) + "）";
+        return Error(std::string("生成工作簿时出错（") + lxw_strerror(filled) + "）");
     }
     if (closed != LXW_NO_ERROR) {
-        return closeErrno != 0
-                   ? "临时文件无法写入（" +
-                         writeProblemText(std::error_code(closeErrno, std::generic_category()),
-                                          temporaryFolder) +
-                         "）"
-                   : std::string("生成工作簿时出错（") + lxw_strerror(closed) + "）";
+        return Error(
+            closeErrno != 0
+                ? "临时文件无法写入（" +
+                      writeProblemText(std::error_code(closeErrno, std::generic_category()),
+                                       temporaryFolder) +
+                      "）"
+                : std::string("生成工作簿时出错（") + lxw_strerror(closed) + "）");
     }
     if (!bytes) {
-        return "临时文件读不回来";
+        return Error("临时文件读不回来");
     }
 
     if (const Result<void> replaced = replace(*bytes); !replaced) {
-        return writeProblemText(replaced.error(), folder);
+        return Error(writeProblemText(replaced.error(), folder));
     }
     return {};
 }
@@ -218,14 +222,14 @@ std::vector<std::string> activityHeadings() {
             "未发言天数", "入群时间", "入群天数", "等级(积分)"};
 }
 
-std::string writeDetailsWorkbook(const fs::path& path, const MemberDetails& details) {
+Result<void> writeDetailsWorkbook(const fs::path& path, const MemberDetails& details) {
     return writeWorkbookFile(path, [&details](lxw_workbook* workbook) {
         return static_cast<int>(fillTable(workbook, kDetailsSheetName, details));
     });
 }
 
-std::string writeDetailsWorkbook(const fs::path& path, const MemberDetails& details,
-                                 const FileOpener& opener) {
+Result<void> writeDetailsWorkbook(const fs::path& path, const MemberDetails& details,
+                                  const FileOpener& opener) {
     return writeWorkbook(
         path,
         [&details](lxw_workbook* workbook) {
@@ -234,15 +238,15 @@ std::string writeDetailsWorkbook(const fs::path& path, const MemberDetails& deta
         [&path, &opener](std::string_view bytes) { return replaceFile(path, bytes, opener); });
 }
 
-std::string writeDetailsWorkbook(const fs::path& path, const MemberDetails& details,
-                                 const MembershipSheets& sheets) {
+Result<void> writeDetailsWorkbook(const fs::path& path, const MemberDetails& details,
+                                  const MembershipSheets& sheets) {
     return writeWorkbookFile(path, [&details, &sheets](lxw_workbook* workbook) {
         return static_cast<int>(fillWithHistory(workbook, details, sheets));
     });
 }
 
-std::string writeDetailsWorkbook(const fs::path& path, const MemberDetails& details,
-                                 const MembershipSheets& sheets, const FileOpener& opener) {
+Result<void> writeDetailsWorkbook(const fs::path& path, const MemberDetails& details,
+                                  const MembershipSheets& sheets, const FileOpener& opener) {
     return writeWorkbook(
         path,
         [&details, &sheets](lxw_workbook* workbook) {
@@ -251,13 +255,14 @@ std::string writeDetailsWorkbook(const fs::path& path, const MemberDetails& deta
         [&path, &opener](std::string_view bytes) { return replaceFile(path, bytes, opener); });
 }
 
-std::string writeChangesWorkbook(const fs::path& path, const std::vector<MemberChange>& changes) {
+Result<void> writeChangesWorkbook(const fs::path& path, const std::vector<MemberChange>& changes) {
     return writeWorkbookFile(path, [&changes](lxw_workbook* workbook) {
         return static_cast<int>(fillChanges(workbook, changes));
     });
 }
 
-std::string writeWorkbookFile(const fs::path& path, const std::function<int(lxw_workbook*)>& fill) {
+Result<void> writeWorkbookFile(const fs::path& path,
+                               const std::function<int(lxw_workbook*)>& fill) {
     return writeWorkbook(
         path, [&fill](lxw_workbook* workbook) { return static_cast<lxw_error>(fill(workbook)); },
         [&path](std::string_view bytes) { return replaceFile(path, bytes); });

@@ -9,6 +9,7 @@
 #include "extract/MemberDetails.h"
 #include "extract/MembershipChanges.h"
 #include "platform/FileReplace.h"
+#include "platform/Result.h"
 
 struct lxw_workbook;
 
@@ -38,26 +39,26 @@ std::vector<std::string> activityHeadings();
 // auto-filter, then one row per member; dates as date cells, everything else as text. The
 // workbook is put together in the system's temporary folder and then replaces `path` the way
 // every result file is replaced, so that a failed write leaves what stood there as it was.
-// Returns why the workbook could not be written, in Chinese, or nothing when it was.
-std::string writeDetailsWorkbook(const std::filesystem::path& path, const MemberDetails& details);
-std::string writeDetailsWorkbook(const std::filesystem::path& path, const MemberDetails& details,
-                                 const FileOpener& opener);
+// A failure carries why the workbook could not be written, in Chinese, as its reason.
+Result<void> writeDetailsWorkbook(const std::filesystem::path& path, const MemberDetails& details);
+Result<void> writeDetailsWorkbook(const std::filesystem::path& path, const MemberDetails& details,
+                                  const FileOpener& opener);
 
 // The same workbook with the history's sheets after the first, which is written exactly as
 // above: "成员变动" (when there are changes to show, one row each, in changeHeadings()'s columns)
 // and "活跃度" (every member, the longest silent first, the days as numbers). Both have their
 // headings bold in a frozen first row with an auto-filter, and dates as date cells.
-std::string writeDetailsWorkbook(const std::filesystem::path& path, const MemberDetails& details,
-                                 const MembershipSheets& sheets);
-std::string writeDetailsWorkbook(const std::filesystem::path& path, const MemberDetails& details,
-                                 const MembershipSheets& sheets, const FileOpener& opener);
+Result<void> writeDetailsWorkbook(const std::filesystem::path& path, const MemberDetails& details,
+                                  const MembershipSheets& sheets);
+Result<void> writeDetailsWorkbook(const std::filesystem::path& path, const MemberDetails& details,
+                                  const MembershipSheets& sheets, const FileOpener& opener);
 
 // A workbook of the "成员变动" sheet alone, for two runs picked in the history window.
-std::string writeChangesWorkbook(const std::filesystem::path& path,
-                                 const std::vector<MemberChange>& changes);
+Result<void> writeChangesWorkbook(const std::filesystem::path& path,
+                                  const std::vector<MemberChange>& changes);
 
 // Puts a workbook together with `fill`, which returns the first error of the workbook library
-// (0 for none), and replaces `path` with it as the details workbook is replaced. Returns why it
-// could not be written, in Chinese, or nothing when it was.
-std::string writeWorkbookFile(const std::filesystem::path& path,
-                              const std::function<int(lxw_workbook*)>& fill);
+// (0 for none), and replaces `path` with it as the details workbook is replaced. A failure
+// carries why it could not be written, in Chinese, as its reason.
+Result<void> writeWorkbookFile(const std::filesystem::path& path,
+                               const std::function<int(lxw_workbook*)>& fill);

@@ -512,33 +512,31 @@ Attempt saveInto(const std::string& path, int busyTimeoutMs, const std::string& 
 }
 
 // Gives the damaged store, with its write-ahead log, a name of its own beside it; the index of
-// the log holds no data and goes.
-std::string setAside(const fs::path& store, const std::tm& when, std::string& setAsideName) {
+// the log holds no data and goes. The name it was given, or the error of the last rename tried.
+Result<std::string> setAside(const fs::path& store, const std::tm& when) {
     const std::string base = damagedName(when);
-    std::error_code error;
-    for (int attempt = 1; attempt <= 100; ++attempt) {
-        setAsideName = attempt == 1 ? base : base + "-" + std::to_string(attempt);
-        const fs::path target = store.parent_path() / pathFromUtf8(setAsideName);
-        error = renameWithoutReplacing(store, target);
-        if (!error) {
+    for (int attempt = 1;; ++attempt) {
+        std::string name = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        const fs::path target = store.parent_path() / pathFromUtf8(name);
+        const Result<void> renamed = renameWithoutReplacing(store, target);
+        if (renamed) {
             fs::path wal = store;
             wal += "-wal";
             fs::path walTarget = target;
             walTarget += "-wal";
             std::error_code ignored;
             if (fs::exists(wal, ignored)) {
-                renameWithoutReplacing(wal, walTarget);
+                static_cast<void>(renameWithoutReplacing(wal, walTarget));
             }
             fs::path shm = store;
             shm += "-shm";
             fs::remove(shm, ignored);
-            return {};
+            return name;
         }
-        if (error != std::errc::file_exists) {
-            break;
+        if (attempt == 100 || renamed.error().code != std::errc::file_exists) {
+            return renamed.error();
         }
     }
-    return writeProblemText(error, store.parent_path());
 }
 
 }  // namespace
@@ -587,14 +585,16 @@ HistorySave MemberHistory::saveRun(const std::string& groupNumber, const std::st
         }
         return attempt.save;
     }
-    std::string setAsideName;
-    if (const std::string why = setAside(pathFromUtf8(path()), when, setAsideName); !why.empty()) {
+    const fs::path store = pathFromUtf8(path());
+    const Result<std::string> setAsideName = setAside(store, when);
+    if (!setAsideName) {
         HistorySave save;
-        save.problem = notSaved("成员历史文件已损坏，也无法改名（" + why + "）");
+        save.problem = notSaved("成员历史文件已损坏，也无法改名（" +
+                                writeProblemText(setAsideName.error(), store.parent_path()) + "）");
         return save;
     }
     attempt = saveInto(path(), options_.busyTimeoutMs, groupNumber, groupName, time, unique);
-    const std::string setAsideNote = "成员历史文件已损坏，已改名为“" + setAsideName + "”留存";
+    const std::string setAsideNote = "成员历史文件已损坏，已改名为“" + *setAsideName + "”留存";
     if (attempt.error) {
         attempt.save.problem = notSaved(setAsideNote + "；新的成员历史也没能建立：" +
                                         reasonText(attempt.error, pathFromUtf8(folder_)));

@@ -227,7 +227,7 @@ std::vector<std::string> failedPaths(const WriteFailures& failures) {
 std::vector<std::string> renameSheetsToXls(const fs::path& folder) {
     std::vector<std::string> renamed;
     for (const fs::path& file : txtFilesIn(folder)) {
-        if (!renameWithoutReplacing(file, withXlsEnding(file))) {
+        if (renameWithoutReplacing(file, withXlsEnding(file))) {
             renamed.push_back(utf8FromPath(file.filename()));
         }
     }

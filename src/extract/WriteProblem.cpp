@@ -56,3 +56,7 @@ std::string writeProblemText(const std::error_code& error, const fs::path& folde
 std::string writeProblemText(const Error& error, const fs::path& folder) {
     return error.reason.empty() ? writeProblemText(error.code, folder) : error.reason;
 }
+
+std::string writeProblemText(const Result<void>& written, const fs::path& folder) {
+    return written ? std::string() : writeProblemText(written.error(), folder);
+}

@@ -37,10 +37,10 @@ Result<void> replaceFile(const std::filesystem::path& path, std::string_view byt
                          const FileOpener& opener);
 
 // Gives the file at `from` the name `to` unless a file already has that name; where names are
-// compared without letter case (Windows), also one that differs only in case. Why not, or an
-// empty error.
-std::error_code renameWithoutReplacing(const std::filesystem::path& from,
-                                       const std::filesystem::path& to);
+// compared without letter case (Windows), also one that differs only in case; or the system's
+// error that kept it from doing so (std::errc::file_exists for a taken name).
+Result<void> renameWithoutReplacing(const std::filesystem::path& from,
+                                    const std::filesystem::path& to);
 
 // Makes the replaces that are given no opener, and so every file the program writes, go through
 // opener from now on, so that a test can make them fail; nullptr brings back the real openings.

@@ -74,8 +74,9 @@ struct Target {
     std::optional<struct stat> status;
 };
 
-// Follows the last name of path through links until a file, or nothing, stands there.
-std::optional<Target> findTarget(const fs::path& path, std::error_code& error) {
+// Follows the last name of path through links until a file, or nothing, stands there; or the
+// system's error that kept it from following them.
+Result<Target> findTarget(const fs::path& path) {
     Target target{path, std::nullopt};
     for (int hops = 0;; ++hops) {
         struct stat status {};
@@ -83,8 +84,7 @@ std::optional<Target> findTarget(const fs::path& path, std::error_code& error) {
             if (errno == ENOENT) {
                 return target;
             }
-            error = lastError();
-            return std::nullopt;
+            return Error(lastError());
         }
         if (!S_ISLNK(status.st_mode)) {
             target.status = status;
@@ -93,8 +93,7 @@ std::optional<Target> findTarget(const fs::path& path, std::error_code& error) {
         std::error_code ec;
         const fs::path next = fs::read_symlink(target.path, ec);
         if (ec || hops == kMaxLinkHops) {
-            error = ec ? ec : errorOf(std::errc::too_many_symbolic_link_levels);
-            return std::nullopt;
+            return Error(ec ? ec : errorOf(std::errc::too_many_symbolic_link_levels));
         }
         target.path = next.is_absolute() ? next : target.path.parent_path() / next;
     }
@@ -147,15 +146,15 @@ std::error_code replaceContent(const fs::path& path, std::string_view bytes,
     if (!path.has_filename()) {
         return errorOf(std::errc::is_a_directory);
     }
-    std::error_code error;
-    const std::optional<Target> target = findTarget(path, error);
+    const Result<Target> target = findTarget(path);
     if (!target) {
-        return error;
+        return target.error().code;
     }
     if (!target->path.has_filename()) {
         return errorOf(std::errc::is_a_directory);
     }
     const fs::path folder = target->path.parent_path();
+    std::error_code error;
     if (!target->status) {
         const Result<FreshFile> fresh =
             createFreshFile(folder, static_cast<fs::perms>(0666), opener);
@@ -230,16 +229,16 @@ Result<void> replaceFile(const fs::path& path, std::string_view bytes, const Fil
     return resultOf(replaceContent(path, bytes, opener));
 }
 
-std::error_code renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+Result<void> renameWithoutReplacing(const fs::path& from, const fs::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return {};
     }
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-        return lastError();
+        return Error(lastError());
     }
     // A file system without the no-replace rename still refuses a hard link onto a taken name.
     if (::link(from.c_str(), to.c_str()) != 0) {
-        return lastError();
+        return Error(lastError());
     }
     ::unlink(from.c_str());
     return {};

@@ -190,11 +190,11 @@ Result<void> replaceFile(const fs::path& path, std::string_view bytes, const Fil
     return resultOf(replaceContent(path, bytes, opener));
 }
 
-std::error_code renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+Result<void> renameWithoutReplacing(const fs::path& from, const fs::path& to) {
     // Without MOVEFILE_REPLACE_EXISTING the move fails where any file has the new name, also
     // one that differs in letter case only.
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
         return {};
     }
-    return lastWindowsError();
+    return Error(lastWindowsError());
 }

@@ -9,6 +9,7 @@
 #include "extract/MemberDetails.h"
 #include "extract/MemberHistory.h"
 #include "extract/ResultWriter.h"
+#include "extract/WriteProblem.h"
 #include "page/MemberColumns.h"
 #include "page/MemberSnapshot.h"
 #include "page/PageAddress.h"
@@ -276,8 +277,9 @@ void ExtractionRun::rowsRead(std::optional<MemberTable> read) {
             [path = pathFromUtf8(resultPath(appFolder_, FileRole::DetailsWorkbook, run.target.form,
                                             run.target.groupName, run.target.groupNumber)),
              details = buildMemberDetails(table), sheets = std::move(sheets)] {
-                return sheets ? writeDetailsWorkbook(path, details, *sheets)
-                              : writeDetailsWorkbook(path, details);
+                const Result<void> written = sheets ? writeDetailsWorkbook(path, details, *sheets)
+                                                    : writeDetailsWorkbook(path, details);
+                return writeProblemText(written, path.parent_path());
             });
     }
     timers_.scrollTimer.setEnabled(false);

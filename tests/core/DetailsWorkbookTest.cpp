@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include "ErrorOf.h"
 #include "TempFolder.h"
 #include "WorkbookReader.h"
 
@@ -73,7 +74,7 @@ TEST(DetailsWorkbook, HoldsTheHeadingRowThenOneRowPerMemberWithNumbersAsTextAndD
     const fs::path path = folder.path() / "测试群群(123456)成员详情.xlsx";
     const MemberDetails details = smallGroup();
 
-    ASSERT_EQ(writeDetailsWorkbook(path, details), "");
+    ASSERT_EQ(textOf(writeDetailsWorkbook(path, details)), "");
 
     const auto book = readWorkbook(path);
     ASSERT_TRUE(book);
@@ -121,7 +122,7 @@ TEST(DetailsWorkbook, HoldsTheHeadingRowThenOneRowPerMemberWithNumbersAsTextAndD
 TEST(DetailsWorkbook, AGroupWithoutMembersGetsItsHeadingRowAlone) {
     TempFolder folder;
     const fs::path path = folder.path() / "a.xlsx";
-    ASSERT_EQ(writeDetailsWorkbook(path, detailsOf({"昵称", "QQ号"}, {})), "");
+    ASSERT_EQ(textOf(writeDetailsWorkbook(path, detailsOf({"昵称", "QQ号"}, {}))), "");
     const auto book = readWorkbook(path);
     ASSERT_TRUE(book);
     ASSERT_EQ(book->rows.size(), 1u);
@@ -132,12 +133,12 @@ TEST(DetailsWorkbook, AGroupWithoutMembersGetsItsHeadingRowAlone) {
 TEST(DetailsWorkbook, ANewRunReplacesTheWorkbookAndAFailedOneLeavesItAsItWas) {
     TempFolder folder;
     const fs::path path = folder.path() / "测试群群(123456)成员详情.xlsx";
-    ASSERT_EQ(writeDetailsWorkbook(path, detailsOf({"QQ号"}, {{"1"}})), "");
-    ASSERT_EQ(writeDetailsWorkbook(path, smallGroup()), "");
+    ASSERT_EQ(textOf(writeDetailsWorkbook(path, detailsOf({"QQ号"}, {{"1"}}))), "");
+    ASSERT_EQ(textOf(writeDetailsWorkbook(path, smallGroup())), "");
     const std::string good = readBytes(path);
     EXPECT_EQ(readWorkbook(path)->rows.size(), 4u);
 
-    EXPECT_EQ(writeDetailsWorkbook(path, detailsOf({"QQ号"}, {{"1"}}), RoomFor(1000)),
+    EXPECT_EQ(textOf(writeDetailsWorkbook(path, detailsOf({"QQ号"}, {{"1"}}), RoomFor(1000))),
               "文件超出了系统允许的大小");
 
     EXPECT_EQ(readBytes(path), good);
@@ -161,7 +162,7 @@ TEST(DetailsWorkbook, SaysWhyItCouldNotBeWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(writeDetailsWorkbook(c.path, smallGroup()), c.problem);
+        EXPECT_EQ(textOf(writeDetailsWorkbook(c.path, smallGroup())), c.problem);
     }
     EXPECT_EQ(readBytes(inTheWay / "keep.txt"), "kept");
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"a.xlsx"});
@@ -182,7 +183,7 @@ TEST(DetailsWorkbook, CardsThatLookLikeFormulasAreStringCells) {
     }
     TempFolder folder;
     const fs::path path = folder.path() / "a.xlsx";
-    ASSERT_EQ(writeDetailsWorkbook(path, detailsOf({"昵称", "群名片", "QQ号"}, rows)), "");
+    ASSERT_EQ(textOf(writeDetailsWorkbook(path, detailsOf({"昵称", "群名片", "QQ号"}, rows))), "");
 
     const auto book = readWorkbook(path);
     ASSERT_TRUE(book);

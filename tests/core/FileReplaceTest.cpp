@@ -8,6 +8,7 @@
 
 #include "ErrorOf.h"
 #include "TempFolder.h"
+#include "platform/FilePath.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -303,5 +304,33 @@ TEST(FileReplace, OwnerIsKeptWhereTheWriterMayHandTheFileBack) {
 }
 
 #endif
+
+TEST(RenameWithoutReplacing, GivesTheFileAFreeNameAndNeverTakesOne) {
+    TempFolder temp;
+    const fs::path sheet = temp.path() / pathFromUtf8("群(1)成员.txt");
+    const fs::path renamed = temp.path() / pathFromUtf8("群(1)成员.xls");
+    const fs::path taken = temp.path() / "taken.xls";
+    writeBytes(sheet, "members");
+    writeBytes(taken, "kept");
+
+    const struct {
+        const char* what;
+        fs::path from;
+        fs::path to;
+        std::error_code error;
+    } cases[] = {
+        {"a taken name", sheet, taken, std::make_error_code(std::errc::file_exists)},
+        {"no file to rename", temp.path() / "missing.txt", temp.path() / "missing.xls",
+         std::make_error_code(std::errc::no_such_file_or_directory)},
+        {"a free name", sheet, renamed, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(errorOf(renameWithoutReplacing(c.from, c.to)), c.error);
+    }
+    EXPECT_EQ(readBytes(taken), "kept");
+    EXPECT_EQ(readBytes(renamed), "members");
+    EXPECT_FALSE(fs::exists(sheet));
+}
 
 }  // namespace

@@ -2,6 +2,7 @@
 // changes workbook of the history window, and "共同成员" in the batch summary.
 #include <gtest/gtest.h>
 
+#include "ErrorOf.h"
 #include "TempFolder.h"
 #include "WorkbookSheets.h"
 #include "extract/BatchSummary.h"
@@ -54,10 +55,10 @@ TEST(HistorySheets, DetailsWorkbookKeepsItsFirstSheetAndAddsChangesAndActivity) 
     const fs::path plain = folder.path() / "plain.xlsx";
     const fs::path withHistory = folder.path() / "history.xlsx";
     const MemberDetails details = pageOf(kLater);
-    ASSERT_EQ(writeDetailsWorkbook(plain, details), "");
-    ASSERT_EQ(writeDetailsWorkbook(
+    ASSERT_EQ(textOf(writeDetailsWorkbook(plain, details)), "");
+    ASSERT_EQ(textOf(writeDetailsWorkbook(
                   withHistory, details,
-                  MembershipSheets{membershipChanges(kEarlier, kLater), kLater, kRunDay}),
+                  MembershipSheets{membershipChanges(kEarlier, kLater), kLater, kRunDay})),
               "");
 
     EXPECT_EQ(sheetNames(plain), Strings{"成员详情"});
@@ -102,8 +103,8 @@ TEST(HistorySheets, DetailsWorkbookKeepsItsFirstSheetAndAddsChangesAndActivity) 
 TEST(HistorySheets, AGroupsFirstRunHasNoChangesSheetAndNeverSpokenComeFirst) {
     TempFolder folder;
     const fs::path path = folder.path() / "first.xlsx";
-    ASSERT_EQ(writeDetailsWorkbook(path, pageOf(kEarlier),
-                                   MembershipSheets{std::nullopt, kEarlier, kRunDay}),
+    ASSERT_EQ(textOf(writeDetailsWorkbook(path, pageOf(kEarlier),
+                                          MembershipSheets{std::nullopt, kEarlier, kRunDay})),
               "");
     EXPECT_EQ(sheetNames(path), (Strings{"成员详情", "活跃度"}));
     const auto activity = readSheet(path, 2);
@@ -117,7 +118,7 @@ TEST(HistorySheets, AGroupsFirstRunHasNoChangesSheetAndNeverSpokenComeFirst) {
 TEST(HistorySheets, AnEmptyChangeListStillGivesTheChangesSheetItsHeadings) {
     TempFolder folder;
     const fs::path path = folder.path() / "成员变动 群(1) 2024-01-01 0000 至 2024-01-02 0000.xlsx";
-    ASSERT_EQ(writeChangesWorkbook(path, {}), "");
+    ASSERT_EQ(textOf(writeChangesWorkbook(path, {})), "");
     EXPECT_EQ(sheetNames(path), Strings{"成员变动"});
     const auto sheet = readSheet(path, 1);
     ASSERT_TRUE(sheet);
@@ -127,9 +128,9 @@ TEST(HistorySheets, AnEmptyChangeListStillGivesTheChangesSheetItsHeadings) {
 
 TEST(HistorySheets, ChangesWorkbookThatCannotBeWrittenSaysWhy) {
     TempFolder folder;
-    EXPECT_NE(writeChangesWorkbook(folder.path() / "missing" / "x.xlsx",
-                                   membershipChanges(kEarlier, kLater)),
-              "");
+    EXPECT_EQ(textOf(writeChangesWorkbook(folder.path() / "missing" / "x.xlsx",
+                                          membershipChanges(kEarlier, kLater))),
+              "文件夹“missing”不存在");
 }
 
 TEST(CommonMembers, MembersInTwoOrMoreGroupsMostGroupsFirst) {
@@ -185,7 +186,7 @@ TEST(CommonMembers, SummaryWorkbookHasTheSheetAfterTheGroups) {
     results[1].number = "2";
     results[1].outcome = BatchGroupResult::Outcome::Complete;
     results[1].members = kLater;
-    ASSERT_EQ(writeBatchSummary(path, results), "");
+    ASSERT_EQ(textOf(writeBatchSummary(path, results)), "");
     EXPECT_EQ(sheetNames(path), (Strings{"批量提取汇总", "共同成员"}));
     const auto sheet = readSheet(path, 2);
     ASSERT_TRUE(sheet);

@@ -146,6 +146,21 @@ TEST_F(HistoryWindowTest, SavesTheChangesShownAsAWorkbookInTheDetailsFolder) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+TEST_F(HistoryWindowTest, AChangesWorkbookThatCannotBeWrittenSaysWhyAndLeavesWhatIsInTheWay) {
+    open();
+    saveRuns();
+    MemberHistoryWindow* window = openHistory();
+    pickGroup(window, "读书会(318420917)");
+    const fs::path inTheWay = pathFromUtf8(window->workbookPath());
+    fs::create_directories(inTheWay);
+    window->saveButton->click();
+
+    EXPECT_EQ(window->note->text().toStdString(),
+              "成员变动工作簿未能写入：同名的文件夹占着它的位置");
+    EXPECT_TRUE(fs::is_directory(inTheWay));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
 TEST_F(HistoryWindowTest, ServesTheKeyboardAndNamesEveryControlForScreenReaders) {
     open();
     saveRuns();

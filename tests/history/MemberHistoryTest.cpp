@@ -297,6 +297,24 @@ TEST_F(MemberHistoryTest, ADamagedStoreIsSetAsideAndANewOneStarted) {
               garbage);
 }
 
+TEST_F(MemberHistoryTest, ADamagedStoreWithEveryNameBesideItTakenStaysAndNothingIsSaved) {
+    const std::string garbage(5000, '\x5a');
+    writeBytes(store(), garbage);
+    const std::string base = "成员历史.sqlite.损坏-20240304-1200";
+    writeBytes(folder.path() / pathFromUtf8(base), "taken");
+    for (int n = 2; n <= 100; ++n) {
+        writeBytes(folder.path() / pathFromUtf8(base + "-" + std::to_string(n)), "taken");
+    }
+
+    const HistorySave saved = save(numbered(3), 4);
+    EXPECT_FALSE(saved.saved);
+    EXPECT_EQ(saved.problem, "成员历史没有保存：成员历史文件已损坏，也无法改名（" +
+                                 std::make_error_code(std::errc::file_exists).message() + "）");
+    EXPECT_EQ(readBytes(store()), garbage);
+    EXPECT_EQ(readBytes(folder.path() / pathFromUtf8(base + "-100")), "taken");
+    EXPECT_FALSE(fs::exists(folder.path() / pathFromUtf8(base + "-101")));
+}
+
 TEST_F(MemberHistoryTest, ReadingADamagedStoreSaysSoAndLeavesIt) {
     writeBytes(store(), std::string(3000, '\x01'));
     EXPECT_EQ(history.groups().problem, "成员历史读不出来：成员历史文件已损坏");
