@@ -82,6 +82,7 @@ void Form1::createControls() {
     backPicture->setPixmap(QPixmap(":/images/back.svg"));
     backPicture->setScaledContents(true);
     backPicture->setToolTip(qs("返回选择QQ群"));
+    backPicture->setAccessibleName(qs("返回选择QQ群"));
     backPicture->setCursor(Qt::PointingHandCursor);
     backPicture->installEventFilter(this);
 
@@ -106,6 +107,7 @@ void Form1::createControls() {
     startPictureHover->hide();
     startPicture = label("command1", "");
     startPicture->setPixmap(startPictureNormal->pixmap());
+    startPicture->setAccessibleName(qs("开始提取"));
     startPicture->setScaledContents(true);
     startPicture->setCursor(Qt::PointingHandCursor);
     startPicture->setMouseTracking(true);
@@ -119,6 +121,11 @@ void Form1::createControls() {
     memberCountBox =
         combo("Combo3", "点击下方群社区窗口“我的群”下拉菜单并点击一个群名称，这里会自动填写");
     memberCountBox->hide();
+
+    // A screen reader names each box by the caption before it.
+    groupNameCaption->setBuddy(groupNameBox);
+    groupNumberCaption->setBuddy(groupNumberBox);
+    memberCountCaption->setBuddy(memberCountBox);
 
     versionNameBox = new QLineEdit("Text3", client);
     versionNameBox->setObjectName("Text3");
@@ -142,6 +149,7 @@ void Form1::createControls() {
     progressBar->setRange(0, 100);
     progressBar->setValue(0);
     progressBar->setTextVisible(false);
+    progressBar->setAccessibleName(qs("提取进度"));
 }
 
 void Form1::placeControls() {

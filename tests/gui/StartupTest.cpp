@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -74,6 +75,31 @@ TEST_F(WindowTest, ControlsShownAtStartAreTheDesignedOnes) {
     EXPECT_EQ(form->centralWidget()->width(), form->twipsToPixels(15105));
     EXPECT_EQ(clientHeight, form->twipsToPixels(8685));
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+TEST_F(WindowTest, EveryControlAScreenReaderReachesHasAName) {
+    open();
+    form->show();
+    const struct {
+        const QWidget* control;
+        const char* name;
+    } cases[] = {
+        {form->backPicture, "返回选择QQ群"},  {form->startPicture, "开始提取"},
+        {form->groupNameBox, "群名称："},     {form->groupNumberBox, "群号码："},
+        {form->groupNameCaption, "群名称："}, {form->progressBar, "提取进度"},
+    };
+    for (const auto& c : cases) {
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(const_cast<QWidget*>(c.control));
+        ASSERT_NE(accessible, nullptr) << c.control->objectName().toStdString();
+        EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), c.name)
+            << c.control->objectName().toStdString();
+    }
+    // The boxes' texts stay their values, as the page reader shows them.
+    showGroup("123456", "35");
+    clock.advance(100);
+    QAccessibleInterface* numberBox = QAccessible::queryAccessibleInterface(form->groupNumberBox);
+    EXPECT_EQ(numberBox->text(QAccessible::Value).toStdString(), "123456");
 }
 
 TEST_F(WindowTest, MenusCarryTheirNamesCaptionsAndVisibility) {
