@@ -352,8 +352,9 @@ void Form1::Unload() {
                          scanTimer.get(), reportTimer.get()}) {
         timer->setEnabled(false);
     }
-    // The run's workbook is done before the window goes, so that no file is written after it.
-    run_->finishWorkbook();
+    // The run ends here, its workbook done before the window goes, so that no file is written
+    // after it.
+    run_->windowClosed();
     removeStagingFolders(env_.appFolder);
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != this && window->isVisible()) {

@@ -58,7 +58,7 @@ ExtractionRun::~ExtractionRun() {
 void ExtractionRun::startCommandClicked() {
     // A second start while the first one waits in a message box or in the history walk would
     // run the same steps over each other.
-    if (startCommandRunning_ || life_.closing()) {
+    if (startCommandRunning_ || stage_ == Stage::Closed) {
         return;
     }
     startCommandRunning_ = true;
@@ -182,7 +182,7 @@ void ExtractionRun::begin(RunRequest request) {
 
 // The page wait is over: the page holds every member, or could not be seen complete.
 void ExtractionRun::loadEnded() {
-    if (stage_ != Stage::Loading || life_.closing()) {
+    if (stage_ != Stage::Loading) {
         return;
     }
     if (groupSwitched_) {
@@ -224,9 +224,6 @@ void ExtractionRun::rowsRead(std::optional<MemberTable> read) {
     rowsAskedAt_.reset();
     ++reads_;
     loadPoll_->setEnabled(false);
-    if (life_.closing()) {
-        return;
-    }
     const RunRequest& run = *request_;
     const GroupLoad load = serviceLoad();
     const bool readFailed = pageGone_ || !read;
@@ -294,9 +291,6 @@ void ExtractionRun::rowsRead(std::optional<MemberTable> read) {
                                                run.target.groupName, run.target.groupNumber)
                               : std::string(),
                       written ? table.rows : MemberRows{});
-    if (life_.closing()) {
-        return;
-    }
     outcome_->failures.insert(outcome_->failures.end(), sheetFailures.begin(), sheetFailures.end());
     stage_ = Stage::Finishing;
     endOnceFinishingShown();
@@ -393,14 +387,14 @@ WriteFailures ExtractionRun::finishingStep(ScanVariant variant, const std::strin
                                  if (letEventsRun) {
                                      clock_.processPending();
                                  }
-                                 return !life_.closing();
+                                 return stage_ != Stage::Closed;
                              })
         .failures;
 }
 
 void ExtractionRun::pageGone() {
     pageGone_ = true;
-    if (life_.closing()) {
+    if (stage_ == Stage::Closed) {
         return;
     }
     browser_.navigate(memberPageUrl_);
@@ -409,6 +403,16 @@ void ExtractionRun::pageGone() {
     } else {
         checkLoadEnded();
     }
+}
+
+void ExtractionRun::windowClosed() {
+    stage_ = Stage::Closed;
+    loadPoll_->setEnabled(false);
+    for (Timer* clock :
+         {&timers_.scrollTimer, &timers_.finishTimer, &timers_.scanTimer, &timers_.reportTimer}) {
+        clock->setEnabled(false);
+    }
+    finishWorkbook();
 }
 
 // ---- The page wait ----
@@ -429,7 +433,7 @@ void ExtractionRun::ScrollWait() {
 // until its first answer: it is asked again until it shows, within the page-read limit.
 void ExtractionRun::askForCount() {
     countRetryAt_.reset();
-    if (life_.closing() || pageGone_) {
+    if (pageGone_) {
         loadEnded();
         return;
     }
@@ -484,10 +488,6 @@ void ExtractionRun::startPacing(int memberCount) {
 // What the run's own timer does while it loads and reads: asks for the count again when its
 // time has come, gives up on a read that took too long, and looks for arrived rows.
 void ExtractionRun::pulse() {
-    if (life_.closing()) {
-        loadPoll_->setEnabled(false);
-        return;
-    }
     const std::int64_t now = clock_.nowMs();
     if (stage_ == Stage::Reading) {
         if (rowsAskedAt_ && now - *rowsAskedAt_ >= kPageReadLimitMs) {
@@ -499,8 +499,7 @@ void ExtractionRun::pulse() {
         return;
     }
     if (!pacing_) {
-        if (life_.closing() || pageGone_ ||
-            (bodyAskedAt_ && now - *bodyAskedAt_ >= kPageReadLimitMs)) {
+        if (pageGone_ || (bodyAskedAt_ && now - *bodyAskedAt_ >= kPageReadLimitMs)) {
             bodyAskedAt_.reset();
             loadEnded();
         } else if (countRetryAt_ && now >= *countRetryAt_) {
@@ -512,12 +511,11 @@ void ExtractionRun::pulse() {
     checkLoadEnded();
 }
 
-// The wait also ends when the scroller is switched off or the window closes, since the page
-// could then never be seen complete.
+// The wait also ends when the scroller is switched off, since the page could then never be seen
+// complete.
 void ExtractionRun::checkLoadEnded() {
     if (stage_ == Stage::Loading && pacing_ &&
-        (waitOver_ || life_.closing() || !timers_.scrollTimer.enabled() || pageGone_ ||
-         groupSwitched_)) {
+        (waitOver_ || !timers_.scrollTimer.enabled() || pageGone_ || groupSwitched_)) {
         loadEnded();
     }
 }
@@ -644,8 +642,8 @@ void ExtractionRun::reportTick() {
         return;
     }
     dialogs_.message(report(), "提示");
-    if (life_.closing()) {
-        return;
+    if (stage_ == Stage::Closed) {
+        return;  // the window closed while the report was open
     }
     browser_.navigate(memberPageUrl_);
     backToIdle();

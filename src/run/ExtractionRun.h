@@ -35,6 +35,7 @@ public:
         Writing,              // the group's files, its sheets and the rename step
         Finishing,            // the files are written; the bar runs up to its top
         Reporting,            // the run has ended: the report, then back to Idle
+        Closed,               // the window has closed; nothing of the run happens any more
     };
 
     // What the run needs of the window: the group shown, the system's version name (which picks
@@ -84,6 +85,9 @@ public:
     void pageGone();
     // An answer of the member service to the page's own request.
     void serviceAnswered(const ServiceAnswer& answer);
+    // The window closes: the run ends in whatever stage it is, its clocks stop, its details
+    // workbook is finished, and no tick, answer or command moves it again.
+    void windowClosed();
 
     // In a batch, each run ends without a report box and without a return to the group list,
     // and tells the batch instead; an empty function gives ordinary runs again.

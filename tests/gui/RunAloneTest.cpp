@@ -140,3 +140,62 @@ TEST_F(RunAlone, AGroupWhosePageShowsNoNameStillReachesItsReport) {
     EXPECT_EQ(barAtReport, 100);
     EXPECT_EQ(run->stage(), ExtractionRun::Stage::Idle);
 }
+
+// The window closes in each stage in which events run; writing lets none in.
+class RunAloneClosing : public RunAlone,
+                        public ::testing::WithParamInterface<ExtractionRun::Stage> {};
+
+TEST_P(RunAloneClosing, AWindowClosedInAnyStageEndsTheRunForGood) {
+    using Stage = ExtractionRun::Stage;
+    const Stage stage = GetParam();
+    if (stage == Stage::Reading) {
+        browser.answering = FakeBrowser::Answering::Held;
+    }
+    if (stage == Stage::WaitingForGroupPage) {
+        browser.url = "https://qun.example/member.html#gid=654321";  // another group's page
+    }
+    bool closed = false;
+    const auto closeInStage = [&] {
+        if (!closed && run->stage() == stage) {
+            closed = true;
+            run->windowClosed();
+        }
+    };
+    const std::unique_ptr<Timer> watcher = clock.createTimer(1, true, closeInStage);
+    dialogs.whileOpen = closeInStage;
+    run->startCommandClicked();
+    ASSERT_TRUE(clock.advanceUntil([&] { return closed; }, 60'000));
+    const int reads = browser.titleReads + browser.bodyTextReads + browser.rowReads;
+    const int scrolls = browser.scrolls;
+
+    browser.answerAllHeld();
+    run->startCommandClicked();
+    clock.advance(60'000);
+    EXPECT_EQ(run->stage(), Stage::Closed);
+    EXPECT_EQ(browser.titleReads + browser.bodyTextReads + browser.rowReads, reads);
+    EXPECT_EQ(browser.scrolls, scrolls);
+    // Only a report that was open when the window closed was ever shown.
+    EXPECT_EQ(dialogs.shown.size(), stage == Stage::Reporting ? 1u : 0u);
+    EXPECT_EQ(clock.deadWaits, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStageWithEvents, RunAloneClosing,
+                         ::testing::Values(ExtractionRun::Stage::WaitingForGroupPage,
+                                           ExtractionRun::Stage::Loading,
+                                           ExtractionRun::Stage::Reading,
+                                           ExtractionRun::Stage::Finishing,
+                                           ExtractionRun::Stage::Reporting),
+                         [](const ::testing::TestParamInfo<ExtractionRun::Stage>& info) {
+                             switch (info.param) {
+                                 case ExtractionRun::Stage::WaitingForGroupPage:
+                                     return "WaitingForGroupPage";
+                                 case ExtractionRun::Stage::Loading:
+                                     return "Loading";
+                                 case ExtractionRun::Stage::Reading:
+                                     return "Reading";
+                                 case ExtractionRun::Stage::Finishing:
+                                     return "Finishing";
+                                 default:
+                                     return "Reporting";
+                             }
+                         });
