@@ -18,13 +18,13 @@
 
 #include "app/BatchWindows.h"
 #include "app/Form1.h"
+#include "e2e/OffscreenBrowser.h"
 #include "e2e/RealPageData.h"
 #include "e2e/RealPageServer.h"
 #include "e2e/ServeEvents.h"
 #include "e2e/WindowOnPage.h"
 #include "fakes/FakeDialogs.h"
 #include "page/WebEngineBrowser.h"
-#include "platform/qt/BrowserEnvironment.h"
 #include "run/ExtractionRun.h"
 
 namespace {
@@ -53,10 +53,7 @@ int option(int argc, char** argv, const char* name, int fallback) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    prepareBrowserEnvironment();
+    prepareOffscreenBrowser();
     QApplication app(argc, argv);
     const int delayMs = option(argc, argv, "--delay", 150);
     const int members = option(argc, argv, "--members", 2000);
@@ -68,10 +65,8 @@ int main(int argc, char* argv[]) {
     WebEngineBrowser& browser = onPage.browser;
     FakeDialogs& dialogs = onPage.dialogs;
     Form1& form = onPage.form;
-    form.show();
-    browser.navigate(server.loginUrl().toStdString());
-    if (!serveUntil(
-            [&] { return form.groupNumberBox->currentText().toStdString() == account[0].gid; })) {
+    onPage.logIn(server.loginUrl().toStdString());
+    if (!onPage.showsGroup(account[0].gid)) {
         std::fprintf(stderr, "the member page did not open\n");
         return 1;
     }

@@ -24,13 +24,13 @@
 #include <vector>
 
 #include "app/Form1.h"
+#include "e2e/OffscreenBrowser.h"
 #include "e2e/RealPageData.h"
 #include "e2e/RealPageServer.h"
 #include "e2e/ServeEvents.h"
 #include "e2e/WindowOnPage.h"
 #include "fakes/FakeDialogs.h"
 #include "page/WebEngineBrowser.h"
-#include "platform/qt/BrowserEnvironment.h"
 #include "run/ExtractionRun.h"
 
 namespace {
@@ -90,8 +90,7 @@ Timing run(const Case& c) {
     WebEngineBrowser& browser = onPage.browser;
     FakeDialogs& dialogs = onPage.dialogs;
     Form1& form = onPage.form;
-    form.show();
-    browser.navigate(server.loginUrl().toStdString());
+    onPage.logIn(server.loginUrl().toStdString());
     Timing timing;
     const std::string count = std::to_string(c.members);
     if (!serveUntil(
@@ -153,10 +152,7 @@ Timing run(const Case& c) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    prepareBrowserEnvironment();
+    prepareOffscreenBrowser();
     QApplication app(argc, argv);
     std::vector<Case> cases;
     for (int i = 1; i < argc; ++i) {

@@ -8,6 +8,7 @@
 
 #include "../fakes/CountingDisk.h"
 #include "../fakes/ReadOnlyDisk.h"
+#include "NumberedMembers.h"
 #include "SmallDisk.h"
 #include "TempFolder.h"
 #include "platform/AnsiText.h"
@@ -581,15 +582,6 @@ TEST_F(CardFolderTest, PumpReturningFalseStopsTheConversionAtOnce) {
 // A disk that runs full during a run: every file holds either what the run meant to write or
 // what it held before, never a shortened mix, and each file that missed its new content is
 // named among the failures.
-
-MemberRows numberedRows(int count, const std::string& name) {
-    MemberRows rows;
-    for (int i = 1; i <= count; ++i) {
-        rows.push_back({name + std::to_string(i), "片" + std::to_string(i),
-                        std::to_string(1'000'000'000 + i)});
-    }
-    return rows;
-}
 
 // One run's files, the record variant's sheets included.
 WriteFailures writeRun(ScanVariant variant, const ResultTarget& target, const MemberRows& rows) {

@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-// Reads back the first sheet of an .xlsx workbook (a zip of XML parts) as the tests check it:
-// the cell values with their number formats and boldness, the frozen pane, the auto-filter and
-// the column widths.
+// Reads back an .xlsx workbook (a zip of XML parts) as the tests check it: a sheet's cell values
+// with their number formats and boldness, its frozen pane, auto-filter and column widths.
 struct WorkbookCell {
     bool present = false;
     bool isText = false;
@@ -22,8 +21,8 @@ struct WorkbookCell {
     bool bold = false;
 };
 
-struct ReadWorkbook {
-    std::string sheetName;
+// What one sheet's XML holds.
+struct WorkbookSheet {
     std::vector<std::vector<WorkbookCell>> rows;  // row r, column c, as the sheet numbers them
     std::string frozenTopLeft;                    // the first unfrozen cell; empty: none frozen
     std::string autoFilter;                       // the filtered range; empty: none
@@ -33,6 +32,11 @@ struct ReadWorkbook {
         static const WorkbookCell kAbsent;
         return row < rows.size() && column < rows[row].size() ? rows[row][column] : kAbsent;
     }
+};
+
+// The first sheet of a workbook, with its name.
+struct ReadWorkbook : WorkbookSheet {
+    std::string sheetName;
 };
 
 namespace workbook_reader {
@@ -82,49 +86,62 @@ inline std::string builtInFormat(int id) {
     return found == kFormats.end() ? "built-in " + std::to_string(id) : found->second;
 }
 
-}  // namespace workbook_reader
-
-inline std::optional<ReadWorkbook> readWorkbook(const std::filesystem::path& path) {
-    using namespace workbook_reader;
-    using tinyxml2::XMLDocument;
-    using tinyxml2::XMLElement;
-
+// A part of the workbook at `path`, by its name in the zip.
+inline std::optional<std::string> partOf(const std::filesystem::path& path,
+                                         const std::string& name) {
     unzFile zip = unzOpen64(path.c_str());
     if (!zip) {
         return std::nullopt;
     }
-    const auto workbookXml = part(zip, "xl/workbook.xml");
-    const auto sheetXml = part(zip, "xl/worksheets/sheet1.xml");
-    const auto stylesXml = part(zip, "xl/styles.xml");
-    const auto stringsXml = part(zip, "xl/sharedStrings.xml");  // absent when no cell is text
+    auto bytes = part(zip, name.c_str());
     unzClose(zip);
-    if (!workbookXml || !sheetXml || !stylesXml) {
-        return std::nullopt;
-    }
-    XMLDocument workbook, sheet, styles, strings;
-    if (workbook.Parse(workbookXml->c_str()) != tinyxml2::XML_SUCCESS ||
-        sheet.Parse(sheetXml->c_str()) != tinyxml2::XML_SUCCESS ||
-        styles.Parse(stylesXml->c_str()) != tinyxml2::XML_SUCCESS ||
-        (stringsXml && strings.Parse(stringsXml->c_str()) != tinyxml2::XML_SUCCESS)) {
-        return std::nullopt;
-    }
+    return bytes;
+}
 
-    ReadWorkbook read;
-    if (const XMLElement* sheets = workbook.RootElement()->FirstChildElement("sheets")) {
-        if (const XMLElement* first = sheets->FirstChildElement("sheet")) {
-            read.sheetName = first->Attribute("name") ? first->Attribute("name") : "";
+// The sheet names of workbook.xml in their order; nullopt when it is no XML.
+inline std::optional<std::vector<std::string>> sheetNamesIn(const std::string& workbookXml) {
+    tinyxml2::XMLDocument workbook;
+    if (workbook.Parse(workbookXml.c_str()) != tinyxml2::XML_SUCCESS) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    if (const auto* sheets = workbook.RootElement()->FirstChildElement("sheets")) {
+        for (const auto* sheet = sheets->FirstChildElement("sheet"); sheet;
+             sheet = sheet->NextSiblingElement("sheet")) {
+            names.push_back(sheet->Attribute("name") ? sheet->Attribute("name") : "");
         }
     }
+    return names;
+}
 
+// The shared strings by their index: none when the workbook has no sharedStrings.xml (no cell
+// is text), nullopt when it is no XML.
+inline std::optional<std::vector<std::string>> sharedStringsIn(
+    const std::optional<std::string>& stringsXml) {
     std::vector<std::string> shared;
-    if (stringsXml) {
-        for (const XMLElement* si = strings.RootElement()->FirstChildElement("si"); si;
-             si = si->NextSiblingElement("si")) {
-            shared.push_back(textOf(si));
-        }
+    if (!stringsXml) {
+        return shared;
     }
+    tinyxml2::XMLDocument strings;
+    if (strings.Parse(stringsXml->c_str()) != tinyxml2::XML_SUCCESS) {
+        return std::nullopt;
+    }
+    for (const auto* si = strings.RootElement()->FirstChildElement("si"); si;
+         si = si->NextSiblingElement("si")) {
+        shared.push_back(textOf(si));
+    }
+    return shared;
+}
 
-    // Each cell style as its number format and boldness.
+// Each cell style of styles.xml as its number format and boldness, by the style's index.
+using CellStyles = std::vector<std::pair<std::string, bool>>;
+
+inline std::optional<CellStyles> cellStylesIn(const std::string& stylesXml) {
+    using tinyxml2::XMLElement;
+    tinyxml2::XMLDocument styles;
+    if (styles.Parse(stylesXml.c_str()) != tinyxml2::XML_SUCCESS) {
+        return std::nullopt;
+    }
     std::map<int, std::string> customFormats;
     if (const XMLElement* formats = styles.RootElement()->FirstChildElement("numFmts")) {
         for (const XMLElement* f = formats->FirstChildElement("numFmt"); f;
@@ -138,7 +155,7 @@ inline std::optional<ReadWorkbook> readWorkbook(const std::filesystem::path& pat
          font; font = font->NextSiblingElement("font")) {
         boldFonts.push_back(font->FirstChildElement("b") != nullptr);
     }
-    std::vector<std::pair<std::string, bool>> cellStyles;
+    CellStyles cellStyles;
     for (const XMLElement* xf =
              styles.RootElement()->FirstChildElement("cellXfs")->FirstChildElement("xf");
          xf; xf = xf->NextSiblingElement("xf")) {
@@ -148,7 +165,18 @@ inline std::optional<ReadWorkbook> readWorkbook(const std::filesystem::path& pat
             customFormats.count(format) ? customFormats[format] : builtInFormat(format),
             font < boldFonts.size() && boldFonts[font]);
     }
+    return cellStyles;
+}
 
+// Reads a sheet's XML into `read`, its text cells by `shared` and its cell styles by
+// `cellStyles` (a style it does not list leaves the cell unformatted); false when it is no XML.
+inline bool readSheetXml(const std::string& xml, const std::vector<std::string>& shared,
+                         const CellStyles& cellStyles, WorkbookSheet& read) {
+    using tinyxml2::XMLElement;
+    tinyxml2::XMLDocument sheet;
+    if (sheet.Parse(xml.c_str()) != tinyxml2::XML_SUCCESS) {
+        return false;
+    }
     const XMLElement* root = sheet.RootElement();
     if (const XMLElement* views = root->FirstChildElement("sheetViews")) {
         const XMLElement* view = views->FirstChildElement("sheetView");
@@ -204,5 +232,33 @@ inline std::optional<ReadWorkbook> readWorkbook(const std::filesystem::path& pat
             }
         }
     }
+    return true;
+}
+
+}  // namespace workbook_reader
+
+// The first sheet of the workbook at `path`; nullopt when a part it needs is missing or no XML.
+inline std::optional<ReadWorkbook> readWorkbook(const std::filesystem::path& path) {
+    using namespace workbook_reader;
+    unzFile zip = unzOpen64(path.c_str());
+    if (!zip) {
+        return std::nullopt;
+    }
+    const auto workbookXml = part(zip, "xl/workbook.xml");
+    const auto sheetXml = part(zip, "xl/worksheets/sheet1.xml");
+    const auto stylesXml = part(zip, "xl/styles.xml");
+    const auto stringsXml = part(zip, "xl/sharedStrings.xml");  // absent when no cell is text
+    unzClose(zip);
+    if (!workbookXml || !sheetXml || !stylesXml) {
+        return std::nullopt;
+    }
+    const auto names = sheetNamesIn(*workbookXml);
+    const auto shared = sharedStringsIn(stringsXml);
+    const auto cellStyles = cellStylesIn(*stylesXml);
+    ReadWorkbook read;
+    if (!names || !shared || !cellStyles || !readSheetXml(*sheetXml, *shared, *cellStyles, read)) {
+        return std::nullopt;
+    }
+    read.sheetName = names->empty() ? "" : names->front();
     return read;
 }

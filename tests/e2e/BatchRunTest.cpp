@@ -42,6 +42,18 @@ void tickOnly(BatchWindow& window, const std::vector<RealGroup>& batch) {
     }
 }
 
+// Signs in to the account's page and, once the window shows `firstGroup`, opens the batch
+// window and waits until it has listed the account's groups.
+void openBatchWindow(WindowOnPage& onPage, const RealPageServer& server,
+                     const std::string& firstGroup, BatchWindow*& window) {
+    onPage.logIn(server.loginUrl().toStdString());
+    ASSERT_TRUE(onPage.showsGroup(firstGroup));
+    onPage.form.openBatchWindow();
+    window = onPage.form.batchWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(serveUntil([&] { return window->startButton->isEnabled(); }));
+}
+
 }  // namespace
 
 TEST(BatchRun, ThreeGroupsOfTheAccountEachWithItsFilesAndOneSummary) {
@@ -57,15 +69,8 @@ TEST(BatchRun, ThreeGroupsOfTheAccountEachWithItsFilesAndOneSummary) {
     WebEngineBrowser& browser = onPage.browser;
     FakeDialogs& dialogs = onPage.dialogs;
     Form1& form = onPage.form;
-    form.show();
-    browser.navigate(server.loginUrl().toStdString());
-    ASSERT_TRUE(serveUntil(
-        [&] { return form.groupNumberBox->currentText().toStdString() == batch[0].gid; }));
-
-    form.openBatchWindow();
-    BatchWindow* window = form.batchWindow();
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(serveUntil([&] { return window->startButton->isEnabled(); }));
+    BatchWindow* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openBatchWindow(onPage, server, batch[0].gid, window));
     ASSERT_EQ(window->tickedGroups().size(), account.size());
     // Only the first three stay ticked.
     tickOnly(*window, batch);
@@ -121,17 +126,9 @@ TEST(BatchRun, ARefusedGroupIsPassedOverAndALostLoginWaitsForContinue) {
     ASSERT_TRUE(server.listening());
 
     WindowOnPage onPage{server.memberPageUrl().toStdString()};
-    WebEngineBrowser& browser = onPage.browser;
     Form1& form = onPage.form;
-    form.show();
-    browser.navigate(server.loginUrl().toStdString());
-    ASSERT_TRUE(serveUntil(
-        [&] { return form.groupNumberBox->currentText().toStdString() == batch[0].gid; }));
-
-    form.openBatchWindow();
-    BatchWindow* window = form.batchWindow();
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(serveUntil([&] { return window->startButton->isEnabled(); }));
+    BatchWindow* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openBatchWindow(onPage, server, batch[0].gid, window));
     tickOnly(*window, batch);
     ASSERT_EQ(window->tickedGroups().size(), 4u);
     window->startButton->click();

@@ -15,12 +15,12 @@
 #include "core/TempFolder.h"
 #include "core/WorkbookReader.h"
 #include "e2e/MemberPageServer.h"
+#include "e2e/OffscreenBrowser.h"
 #include "e2e/ServeEvents.h"
 #include "e2e/WindowOnPage.h"
 #include "fakes/FakeDialogs.h"
 #include "page/WebEngineBrowser.h"
 #include "platform/AnsiText.h"
-#include "platform/qt/BrowserEnvironment.h"
 #include "run/ExtractionRun.h"
 
 namespace {
@@ -233,10 +233,7 @@ TEST_F(EndToEnd, ClosingWhileThePageLoadsEndsTheRunAtOnce) {
 }
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    prepareBrowserEnvironment();
+    prepareOffscreenBrowser();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -12,11 +12,11 @@
 #include <memory>
 #include <optional>
 
+#include "e2e/OffscreenBrowser.h"
 #include "e2e/RealPageData.h"
 #include "e2e/RealPageServer.h"
 #include "e2e/ServeEvents.h"
 #include "page/WebEngineBrowser.h"
-#include "platform/qt/BrowserEnvironment.h"
 
 namespace {
 
@@ -412,10 +412,7 @@ TEST(ProgramScroll, BringsTheNextLoadWhereAPlainScrollBringsNoEvent) {
 }
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    prepareBrowserEnvironment();
+    prepareOffscreenBrowser();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -50,10 +50,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.listening());
         server.setRequestDelayMs(20);
-        form.show();
-        browser.navigate(server.loginUrl().toStdString());
-        // Signed in, the page opens the first group by itself.
-        ASSERT_TRUE(serveUntil([&] { return text(form.groupNumberBox) == account[0].gid; }));
+        onPage.logIn(server.loginUrl().toStdString());
+        ASSERT_TRUE(onPage.showsGroup(account[0].gid));
         ASSERT_TRUE(serveUntil([&] { return text(form.memberCountBox) == "9"; }));
     }
 

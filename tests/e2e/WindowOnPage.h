@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QComboBox>
 #include <string>
 
 #include "app/Form1.h"
 #include "core/TempFolder.h"
+#include "e2e/ServeEvents.h"
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeLauncher.h"
 #include "fakes/FakeSystemFacts.h"
@@ -29,6 +31,19 @@ struct WindowOnPage {
               .systemVersion = [] { return std::string(); },
               .memberPageUrl = memberPageUrl,
           }) {}
+
+    // Shows the window and signs in at the page's `loginUrl`; signed in, the page opens its
+    // first group by itself.
+    void logIn(const std::string& loginUrl) {
+        form.show();
+        browser.navigate(loginUrl);
+    }
+
+    // True once the window is on group `number`'s page, false after `limitMs`.
+    bool showsGroup(const std::string& number, int limitMs = 60'000) {
+        return serveUntil(
+            [&] { return form.groupNumberBox->currentText().toStdString() == number; }, limitMs);
+    }
 
     TempFolder folder;
     WebEngineBrowser browser{QString()};

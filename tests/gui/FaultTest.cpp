@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "core/NumberedMembers.h"
 #include "core/SmallDisk.h"
 #include "extract/ResultStore.h"
 #include "fakes/ReadOnlyDisk.h"
@@ -51,15 +52,6 @@ std::vector<std::string> differences(const Files& a, const Files& b) {
         }
     }
     return names;
-}
-
-MemberRows numberedRows(int count, const std::string& name) {
-    MemberRows rows;
-    for (int i = 1; i <= count; ++i) {
-        rows.push_back({name + std::to_string(i), "片" + std::to_string(i),
-                        std::to_string(1'000'000'000 + i)});
-    }
-    return rows;
 }
 
 const std::string kCannotWriteMerged =

@@ -208,36 +208,36 @@ TEST_F(WindowTest, PageWithoutAMemberCountIsReadAtOnce) {
     EXPECT_EQ(browser.scrolls, 0);
 }
 
-TEST_F(WindowTest, PageThatNeverAnswersDoesNotHoldTheRunForever) {
-    open();
-    showGroup("123456", "35");
-    clock.advance(100);
-    browser.answering = FakeBrowser::Answering::Never;
-    const auto started = clock.now();
-    form->run().startCommandClicked();
-    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
-    // Each of the two page reads (the member count, then the rows) waits its ten seconds.
-    EXPECT_GE(clock.now() - started, 20'000);
-    EXPECT_EQ(browser.scrolls, 0);
-    EXPECT_EQ(browser.bodyTextReads, 1);
-    EXPECT_EQ(browser.rowReads, 1);
-    EXPECT_EQ(clock.deadWaits, 0);
-}
+// A page that never answers, or whose answers come only after their time limit, does not hold
+// the run: it ends after its reads have waited, and the late answers are dropped.
+TEST_F(WindowTest, AnswersThatDoNotComeInTimeDoNotHoldTheRun) {
+    for (const auto answering : {FakeBrowser::Answering::Never, FakeBrowser::Answering::Held}) {
+        SCOPED_TRACE(static_cast<int>(answering));
+        startAfresh();
+        open();
+        showGroup("123456", "35");
+        clock.advance(100);
+        browser.answering = answering;
+        const auto started = clock.now();
+        const int deadWaitsBefore = clock.deadWaits;
+        form->run().startCommandClicked();
+        ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
+        // Each of the two page reads (the member count, then the rows) waits its ten seconds.
+        EXPECT_GE(clock.now() - started, 20'000);
+        EXPECT_EQ(browser.scrolls, 0);
+        EXPECT_EQ(browser.bodyTextReads, 1);
+        EXPECT_EQ(browser.rowReads, 1);
+        EXPECT_EQ(clock.deadWaits, deadWaitsBefore);
 
-TEST_F(WindowTest, AnswersThatComeAfterTheirTimeLimitAreDropped) {
-    open();
-    showGroup("123456", "35");
-    clock.advance(100);
-    browser.answering = FakeBrowser::Answering::Held;
-    form->run().startCommandClicked();
-    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
-    // The late member count and member rows arrive after the run has ended without them.
-    browser.answering = FakeBrowser::Answering::AtOnce;
-    browser.answerAllHeld();
-    clock.advance(5'000);
-    EXPECT_EQ(browser.scrolls, 0);
-    EXPECT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(enabledTimers(), "00100");
+        // Held answers, the member count and the member rows, arrive after the run has ended
+        // without them.
+        browser.answering = FakeBrowser::Answering::AtOnce;
+        browser.answerAllHeld();
+        clock.advance(5'000);
+        EXPECT_EQ(browser.scrolls, 0);
+        EXPECT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(enabledTimers(), "00100");
+    }
 }
 
 TEST_F(WindowTest, PageReaderKeepsOneReadInFlightAndDropsOvertakenAnswers) {
