@@ -84,8 +84,7 @@ void Form1::createSubsystems() {
                               [this] { keepNumberFirst(); }},
         ExtractionRun::Timers{*scrollTimer, *finishTimer, *pageReaderTimer, *scanTimer,
                               *reportTimer},
-        *progress_, env_.browser, env_.dialogs, env_.clock, life_, env_.appFolder,
-        env_.memberPageUrl);
+        *progress_, env_.browser, env_.dialogs, env_.clock, env_.appFolder, env_.memberPageUrl);
 
     batch_ = std::make_unique<BatchExtraction>(
         picked, *run_, env_.browser, env_.clock, life_,

@@ -36,20 +36,19 @@ constexpr int kCountRetryMs = 100;
 
 ExtractionRun::ExtractionRun(Window window, Timers timers, ProgressDisplay& progress,
                              Browser& browser, Dialogs& dialogs, Clock& clock,
-                             const WindowLife& life, std::string appFolder,
-                             std::string memberPageUrl)
+                             std::string appFolder, std::string memberPageUrl)
     : window_(std::move(window)),
       timers_(timers),
       progress_(progress),
       browser_(browser),
       dialogs_(dialogs),
       clock_(clock),
-      life_(life),
       appFolder_(std::move(appFolder)),
       memberPageUrl_(std::move(memberPageUrl)),
       loadPoll_(clock.createTimer(kLoadPollMs, false, [this] { pulse(); })) {}
 
 ExtractionRun::~ExtractionRun() {
+    *gone_ = true;
     finishWorkbook();
 }
 
@@ -135,9 +134,9 @@ void ExtractionRun::scanTick() {
 void ExtractionRun::askGroupName(RunRequest request) {
     titlesAskedAt_ = clock_.nowMs();
     const unsigned read = ++reads_;
-    browser_.readGroupTitles([this, closing = life_.token(), read,
+    browser_.readGroupTitles([this, gone = gone_, read,
                               request](const GroupTitles& titles) mutable {
-        if (*closing || read != reads_ || stage_ != Stage::WaitingForGroupPage) {
+        if (*gone || read != reads_ || stage_ != Stage::WaitingForGroupPage) {
             return;
         }
         titlesAskedAt_.reset();
@@ -211,13 +210,12 @@ void ExtractionRun::loadEnded() {
     }
     rowsAskedAt_ = clock_.nowMs();
     const unsigned read = ++reads_;
-    browser_.readMemberRows(
-        [this, closing = life_.token(), read](const std::optional<MemberTable>& table) {
-            if (*closing || read != reads_ || stage_ != Stage::Reading) {
-                return;
-            }
-            rowsRead(table);
-        });
+    browser_.readMemberRows([this, gone = gone_, read](const std::optional<MemberTable>& table) {
+        if (*gone || read != reads_ || stage_ != Stage::Reading) {
+            return;
+        }
+        rowsRead(table);
+    });
 }
 
 void ExtractionRun::rowsRead(std::optional<MemberTable> read) {
@@ -452,20 +450,19 @@ void ExtractionRun::askForCount() {
     }
     bodyAskedAt_ = clock_.nowMs();
     const unsigned read = ++reads_;
-    browser_.readBodyText(
-        [this, closing = life_.token(), read](const std::optional<std::string>& body) {
-            if (*closing || read != reads_ || stage_ != Stage::Loading || pacing_) {
-                return;
-            }
-            bodyAskedAt_.reset();
-            if (!body) {
-                loadEnded();
-            } else if (const auto count = memberCountShown(*body)) {
-                startPacing(*count);
-            } else {
-                countAgainLater();
-            }
-        });
+    browser_.readBodyText([this, gone = gone_, read](const std::optional<std::string>& body) {
+        if (*gone || read != reads_ || stage_ != Stage::Loading || pacing_) {
+            return;
+        }
+        bodyAskedAt_.reset();
+        if (!body) {
+            loadEnded();
+        } else if (const auto count = memberCountShown(*body)) {
+            startPacing(*count);
+        } else {
+            countAgainLater();
+        }
+    });
 }
 
 void ExtractionRun::countAgainLater() {
@@ -560,16 +557,15 @@ void ExtractionRun::pollLoadState() {
     // An answer older than one already taken is dropped, so a slow page cannot move the count
     // backwards.
     const unsigned asked = ++countsAsked_;
-    browser_.readLoadState(
-        [this, closing = life_.token(), asked, now](const std::optional<LoadState>& state) {
-            if (*closing || asked != countsAsked_) {
-                return;
-            }
-            countInFlightSince_.reset();
-            if (state && stage_ == Stage::Loading && pacing_) {
-                loadStateRead(*state, now);
-            }
-        });
+    browser_.readLoadState([this, gone = gone_, asked, now](const std::optional<LoadState>& state) {
+        if (*gone || asked != countsAsked_) {
+            return;
+        }
+        countInFlightSince_.reset();
+        if (state && stage_ == Stage::Loading && pacing_) {
+            loadStateRead(*state, now);
+        }
+    });
 }
 
 void ExtractionRun::loadStateRead(const LoadState& state, std::int64_t askedAt) {

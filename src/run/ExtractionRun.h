@@ -14,7 +14,6 @@
 #include "platform/Browser.h"
 #include "platform/Dialogs.h"
 #include "platform/Timer.h"
-#include "platform/WindowLife.h"
 #include "run/LoadPacing.h"
 #include "run/PickedGroup.h"
 
@@ -67,8 +66,7 @@ public:
     };
 
     ExtractionRun(Window window, Timers timers, ProgressDisplay& progress, Browser& browser,
-                  Dialogs& dialogs, Clock& clock, const WindowLife& life, std::string appFolder,
-                  std::string memberPageUrl);
+                  Dialogs& dialogs, Clock& clock, std::string appFolder, std::string memberPageUrl);
     ~ExtractionRun();
 
     // The start command.
@@ -141,7 +139,6 @@ private:
     Browser& browser_;
     Dialogs& dialogs_;
     Clock& clock_;
-    const WindowLife& life_;
     std::string appFolder_;
     std::string memberPageUrl_;
 
@@ -180,6 +177,8 @@ private:
     MemberSnapshot members_;
     std::vector<std::string> historyNotes_;
 
+    // Set when the run is gone: the page's answers to its reads may come later still.
+    std::shared_ptr<bool> gone_ = std::make_shared<bool>(false);
     Stage stage_ = Stage::Idle;
     bool startCommandRunning_ = false;
     bool waitOver_ = false;

@@ -14,7 +14,6 @@
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDialogs.h"
 #include "platform/AnsiText.h"
-#include "platform/WindowLife.h"
 #include "run/ExtractionRun.h"
 #include "run/ProgressDisplay.h"
 #include "run/RunRules.h"
@@ -60,8 +59,7 @@ protected:
             ExtractionRun::Window{picked, "", [] {}},
             ExtractionRun::Timers{*scrollTimer, *finishTimer, *pageReaderTimer, *scanTimer,
                                   *reportTimer},
-            progress, browser, dialogs, clock, life, folder.str(),
-            "https://qun.example/member.html");
+            progress, browser, dialogs, clock, folder.str(), "https://qun.example/member.html");
         answer(0, 21);
     }
 
@@ -82,7 +80,6 @@ protected:
     FakeBrowser browser;
     FakeDialogs dialogs;
     FakeClock clock;
-    WindowLife life;
     PickedGroup picked;
     QProgressBar bar;
     QLabel status;
