@@ -183,12 +183,9 @@ void MemberHistoryWindow::showChanges() {
         if (!shown_.problem.empty()) {
             summary->setText(qs(shown_.problem));
         } else {
-            const ChangeCounts& counts = shown_.counts;
             summary->setText(qs("从" + shownFrom_.time.substr(0, 16) + "至" +
-                                shownTo_.time.substr(0, 16) + "：新加入" +
-                                std::to_string(counts.joined) + "人，退出" +
-                                std::to_string(counts.left) + "人，群名片或昵称改变" +
-                                std::to_string(counts.renamed) + "人。"));
+                                shownTo_.time.substr(0, 16) + "：" +
+                                changeCountsText(shown_.counts)));
         }
     }
     const bool showing = shown_.base.has_value();
@@ -221,9 +218,9 @@ void MemberHistoryWindow::saveChanges() {
     if (path.empty()) {
         return;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(pathFromUtf8(joinUnder(appFolder_, kDetailsFolder)), ec);
     const std::filesystem::path file = pathFromUtf8(path);
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
     const Result<void> written = writeChangesWorkbook(file, shown_.changes);
     note->setText(qs(written ? "成员变动已保存到：" + path
                              : "成员变动工作簿未能写入：" +

@@ -1,7 +1,5 @@
 #include "extract/BatchSummary.h"
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -12,67 +10,36 @@
 
 namespace {
 
-// A sheet of the summary with its headings bold in its first row, a format that keeps a cell as
-// text, and the first error of the workbook library among its writes.
-struct SummarySheet {
-    lxw_worksheet* sheet = nullptr;
-    lxw_format* text = nullptr;
-    lxw_error error = LXW_NO_ERROR;
-
-    void note(lxw_error result) {
-        if (error == LXW_NO_ERROR) {
-            error = result;
-        }
-    }
-};
-
-std::optional<SummarySheet> summarySheet(lxw_workbook* workbook, const char* name,
-                                         const std::vector<std::string>& headings) {
-    SummarySheet summary;
-    summary.sheet = workbook_add_worksheet(workbook, name);
-    if (!summary.sheet) {
-        return std::nullopt;
-    }
-    lxw_format* heading = workbook_add_format(workbook);
-    format_set_bold(heading);
-    summary.text = workbook_add_format(workbook);
-    format_set_num_format(summary.text, "@");
-    for (std::size_t c = 0; c < headings.size(); ++c) {
-        summary.note(worksheet_write_string(summary.sheet, 0, static_cast<lxw_col_t>(c),
-                                            headings[c].c_str(), heading));
-    }
-    return summary;
+// A cell as written, never taken for a date.
+DetailCell textCell(std::string text) {
+    return DetailCell{std::move(text), std::nullopt};
 }
 
-lxw_error fillCommonMembers(lxw_workbook* workbook, const std::vector<BatchGroupResult>& results) {
-    auto summary = summarySheet(workbook, "共同成员", commonMemberHeadings());
-    if (!summary) {
-        return LXW_ERROR_MEMORY_MALLOC_FAILED;
-    }
-    lxw_worksheet* const sheet = summary->sheet;
-    lxw_format* const text = summary->text;
-    const auto note = [&summary](lxw_error result) { summary->note(result); };
-    const std::vector<CommonMember> common = commonMembers(results);
-    for (std::size_t r = 0; r < common.size(); ++r) {
-        const CommonMember& member = common[r];
-        const auto row = static_cast<lxw_row_t>(r + 1);
+MemberDetails commonMembersTable(const std::vector<BatchGroupResult>& results) {
+    MemberDetails table;
+    table.headings = commonMemberHeadings();
+    for (const CommonMember& member : commonMembers(results)) {
         std::string groups;
         for (const std::string& group : member.groups) {
             groups += (groups.empty() ? "" : "、") + group;
         }
-        note(worksheet_write_string(sheet, row, 0, member.number.c_str(), text));
-        note(worksheet_write_string(sheet, row, 1, member.nick.c_str(), text));
-        note(worksheet_write_number(sheet, row, 2, static_cast<double>(member.groups.size()),
-                                    nullptr));
-        note(worksheet_write_string(sheet, row, 3, groups.c_str(), text));
+        table.members.push_back({textCell(member.number), textCell(member.nick),
+                                 textCell(std::to_string(member.groups.size())),
+                                 textCell(std::move(groups))});
     }
-    worksheet_freeze_panes(sheet, 1, 0);
-    note(worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(common.size()), 3));
-    const double widths[] = {14, 24, 8, 80};
-    for (lxw_col_t c = 0; c < 4; ++c) {
-        note(worksheet_set_column(sheet, c, c, widths[c], nullptr));
+    return table;
+}
+
+MemberDetails summaryTable(const std::vector<BatchGroupResult>& results) {
+    MemberDetails table;
+    table.headings = batchSummaryHeadings();
+    for (const BatchGroupResult& group : results) {
+        table.members.push_back(
+            {textCell(group.name), textCell(group.number),
+             textCell(group.membersShown ? std::to_string(*group.membersShown) : std::string()),
+             textCell(std::to_string(group.membersRead)), textCell(outcomeText(group))});
     }
-    return summary->error;
+    return table;
 }
 
 }  // namespace
@@ -151,32 +118,10 @@ std::string batchSummaryFileName(const std::tm& when) {
 
 Result<void> writeBatchSummary(const std::filesystem::path& path,
                                const std::vector<BatchGroupResult>& results) {
-    return writeWorkbookFile(path, [&results](lxw_workbook* workbook) -> int {
-        auto summary = summarySheet(workbook, "批量提取汇总", batchSummaryHeadings());
-        if (!summary) {
-            return LXW_ERROR_MEMORY_MALLOC_FAILED;
-        }
-        lxw_worksheet* const sheet = summary->sheet;
-        lxw_format* const text = summary->text;
-        const auto note = [&summary](lxw_error result) { summary->note(result); };
-        for (std::size_t r = 0; r < results.size(); ++r) {
-            const BatchGroupResult& group = results[r];
-            const auto row = static_cast<lxw_row_t>(r + 1);
-            note(worksheet_write_string(sheet, row, 0, group.name.c_str(), text));
-            // A group number is kept as text, as in the details workbook.
-            note(worksheet_write_string(sheet, row, 1, group.number.c_str(), text));
-            if (group.membersShown) {
-                note(worksheet_write_number(sheet, row, 2, *group.membersShown, nullptr));
-            }
-            note(worksheet_write_number(sheet, row, 3, group.membersRead, nullptr));
-            note(worksheet_write_string(sheet, row, 4, outcomeText(group).c_str(), nullptr));
-        }
-        worksheet_freeze_panes(sheet, 1, 0);
-        const double widths[] = {30, 14, 14, 10, 40};
-        for (lxw_col_t c = 0; c < 5; ++c) {
-            note(worksheet_set_column(sheet, c, c, widths[c], nullptr));
-        }
-        summary->note(fillCommonMembers(workbook, results));
-        return summary->error;
+    return writeWorkbookFile(path, [&results](lxw_workbook* workbook) {
+        // The counts as numbers; a group number stays text, as in the details workbook.
+        const int error = fillTableSheet(workbook, "批量提取汇总", summaryTable(results), {2, 3});
+        return error != 0 ? error
+                          : fillTableSheet(workbook, "共同成员", commonMembersTable(results), {2});
     });
 }

@@ -13,7 +13,6 @@
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
 #include "platform/PrivateFile.h"
-#include "platform/Utf8Text.h"
 
 namespace fs = std::filesystem;
 
@@ -94,13 +93,6 @@ lxw_error fillTable(lxw_workbook* workbook, const char* name, const MemberDetail
     return error;
 }
 
-DetailCell tableCell(std::string_view text) {
-    DetailCell cell;
-    cell.text = text.substr(0, utf8PrefixLength(text, kMaxDetailCharacters));
-    cell.date = parseDetailDate(cell.text);
-    return cell;
-}
-
 lxw_error fillChanges(lxw_workbook* workbook, const std::vector<MemberChange>& changes) {
     MemberDetails table;
     table.headings = changeHeadings();
@@ -108,7 +100,7 @@ lxw_error fillChanges(lxw_workbook* workbook, const std::vector<MemberChange>& c
     for (const MemberChange& change : changes) {
         std::vector<DetailCell>& row = table.members.emplace_back();
         for (const std::string& text : changeCells(change)) {
-            row.push_back(tableCell(text));
+            row.push_back(cellOf(text));
         }
     }
     return fillTable(workbook, kChangesSheetName, table);
@@ -130,7 +122,7 @@ lxw_error fillActivity(lxw_workbook* workbook, const MemberSnapshot& members,
         for (const std::string& text :
              {m.number, m.card, m.nick, m.lastSpoke, daysText(row.daysSinceSpoke), m.joined,
               daysText(row.daysSinceJoined), m.level}) {
-            cells.push_back(tableCell(text));
+            cells.push_back(cellOf(text));
         }
     }
     return fillTable(workbook, kActivitySheetName, table, {4, 6});
@@ -216,6 +208,11 @@ Result<void> writeWorkbook(const fs::path& path,
 }
 
 }  // namespace
+
+int fillTableSheet(lxw_workbook* workbook, const char* name, const MemberDetails& table,
+                   const std::set<std::size_t>& numeric) {
+    return static_cast<int>(fillTable(workbook, name, table, numeric));
+}
 
 std::vector<std::string> activityHeadings() {
     return {"QQ号",       "群名片",   "昵称",     "最后发言",

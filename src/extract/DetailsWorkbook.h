@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,13 @@ Result<void> writeDetailsWorkbook(const std::filesystem::path& path, const Membe
 // A workbook of the "成员变动" sheet alone, for two runs picked in the history window.
 Result<void> writeChangesWorkbook(const std::filesystem::path& path,
                                   const std::vector<MemberChange>& changes);
+
+// Adds a sheet of the table to a workbook being put together: the headings bold in a frozen first
+// row with an auto-filter, one row per table row; dates as date cells, a whole number in one of
+// the `numeric` columns as a number, everything else as text. The first error of the workbook
+// library, or 0.
+int fillTableSheet(lxw_workbook* workbook, const char* name, const MemberDetails& table,
+                   const std::set<std::size_t>& numeric = {});
 
 // Puts a workbook together with `fill`, which returns the first error of the workbook library
 // (0 for none), and replaces `path` with it as the details workbook is replaced. A failure

@@ -24,13 +24,6 @@ std::string_view cutToCellLimit(std::string_view text) {
     return text.substr(0, utf8PrefixLength(text, kMaxDetailCharacters));
 }
 
-DetailCell cellOf(std::string_view pageText) {
-    DetailCell cell;
-    cell.text = cutToCellLimit(trimSpaces(pageText));
-    cell.date = parseDetailDate(cell.text);
-    return cell;
-}
-
 // The value of `count` digits at text[at], or -1 when any of them is no digit.
 int digitsAt(std::string_view text, std::size_t at, std::size_t count) {
     int value = 0;
@@ -77,6 +70,13 @@ double displayWidth(std::string_view text) {
 }
 
 }  // namespace
+
+DetailCell cellOf(std::string_view pageText) {
+    DetailCell cell;
+    cell.text = cutToCellLimit(trimSpaces(pageText));
+    cell.date = parseDetailDate(cell.text);
+    return cell;
+}
 
 MemberDetails buildMemberDetails(const MemberTable& table) {
     std::size_t columns = table.headings.size();

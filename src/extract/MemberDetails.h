@@ -30,6 +30,10 @@ struct DetailCell {
     bool operator==(const DetailCell&) const = default;
 };
 
+// A cell of a details sheet: the text without its surrounding spaces, cut to what a cell holds,
+// with its date when it is one.
+DetailCell cellOf(std::string_view pageText);
+
 // The member page's table as the details workbook holds it: one heading per column and one record
 // per member, in page order, each with exactly one cell per column.
 struct MemberDetails {

@@ -140,10 +140,14 @@ std::vector<std::string> changeCells(const MemberChange& change) {
             renamed ? change.before.nick : std::string()};
 }
 
-std::string changeReportLine(std::string_view previousRunTime, const ChangeCounts& counts) {
-    return "与上次（" + std::string(previousRunTime.substr(0, 16)) + "）相比：新加入" +
-           std::to_string(counts.joined) + "人，退出" + std::to_string(counts.left) +
+std::string changeCountsText(const ChangeCounts& counts) {
+    return "新加入" + std::to_string(counts.joined) + "人，退出" + std::to_string(counts.left) +
            "人，群名片或昵称改变" + std::to_string(counts.renamed) + "人。";
+}
+
+std::string changeReportLine(std::string_view previousRunTime, const ChangeCounts& counts) {
+    return "与上次（" + std::string(previousRunTime.substr(0, 16)) + "）相比：" +
+           changeCountsText(counts);
 }
 
 int daysBetween(const DetailDate& from, const DetailDate& to) {

@@ -63,6 +63,8 @@ std::string changeKindText(MemberChange::Kind kind);
 std::vector<std::string> changeHeadings();
 std::vector<std::string> changeCells(const MemberChange& change);
 
+// "新加入N人，退出M人，群名片或昵称改变K人。"
+std::string changeCountsText(const ChangeCounts& counts);
 // "与上次（YYYY-MM-DD HH:MM）相比：新加入N人，退出M人，群名片或昵称改变K人。" for the earlier run's
 // time as the history keeps it ("YYYY-MM-DD HH:MM:SS"), shown to the minute.
 std::string changeReportLine(std::string_view previousRunTime, const ChangeCounts& counts);

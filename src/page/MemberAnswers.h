@@ -50,8 +50,6 @@ public:
     // An answer from another document than the ones before starts afresh: the page was loaded
     // again, and what the old one loaded is gone with it.
     void add(const ServiceAnswer& answer);
-    // Forgets every answer, as when the page is loaded afresh.
-    void clear() { answers_.clear(); }
 
     // Whether the page has asked the member service for members at all: a page that does not
     // (an older page, or one saved to disk) is read by its texts alone.

@@ -38,6 +38,9 @@ ExtractionRun::ExtractionRun(Window window, Timers timers, ProgressDisplay& prog
                              Browser& browser, Dialogs& dialogs, Clock& clock,
                              std::string appFolder, std::string memberPageUrl)
     : window_(std::move(window)),
+      variant_(scanVariantFor(window_.versionName)),
+      form_(variant_ == ScanVariant::Staged ? NameForm::GroupNamed
+                                            : nameFormFor(window_.versionName)),
       timers_(timers),
       progress_(progress),
       browser_(browser),
@@ -104,33 +107,30 @@ void ExtractionRun::scanTick() {
     if (stage_ != Stage::Idle && stage_ != Stage::WaitingForGroupPage) {
         return;  // a run goes on; it moves on its own events
     }
-    const std::string versionName = window_.versionName;
-    const ScanVariant variant = scanVariantFor(versionName);
-    const NameForm form =
-        variant == ScanVariant::Staged ? NameForm::GroupNamed : nameFormFor(versionName);
     if (stage_ == Stage::Idle) {
         stage_ = Stage::WaitingForGroupPage;
     }
     const std::string number = window_.picked.number;
     if (!groupPageShown(number)) {
-        waitingTick(variant);
+        waitingTick();
         return;
     }
     if (titlesAskedAt_) {
-        // A page that does not answer leaves the name box's name.
+        // A page that does not answer leaves the picked group's name.
         if (clock_.nowMs() - *titlesAskedAt_ >= kPageReadLimitMs) {
             titlesAskedAt_.reset();
             ++reads_;
-            begin(RunRequest{ResultTarget{appFolder_, form, window_.picked.name, number}, variant});
+            begin(
+                RunRequest{ResultTarget{appFolder_, form_, window_.picked.name, number}, variant_});
         }
         return;
     }
-    askGroupName(RunRequest{ResultTarget{appFolder_, form, {}, number}, variant});
+    askGroupName(RunRequest{ResultTarget{appFolder_, form_, {}, number}, variant_});
 }
 
-// The address names a newly opened group before the page reader has read its title, so the name
-// box may still hold the group shown before: the name comes from the page's title, as the page
-// reader takes it, and the run waits while that title shows another number.
+// The address names a newly opened group before the page reader has read its title, so the
+// picked group's name may still be the one shown before: the name comes from the page's title, as
+// the page reader takes it, and the run waits while that title shows another number.
 void ExtractionRun::askGroupName(RunRequest request) {
     titlesAskedAt_ = clock_.nowMs();
     const unsigned read = ++reads_;
@@ -142,7 +142,7 @@ void ExtractionRun::askGroupName(RunRequest request) {
         titlesAskedAt_.reset();
         const GroupFields shown = readGroupFields(titles);
         if (shown.number != request.target.groupNumber) {
-            waitingTick(request.variant);
+            waitingTick();
             return;
         }
         request.target.groupName = cleanGroupName(shown.name, NameCleaning::WithoutQuestionMark);
@@ -150,15 +150,15 @@ void ExtractionRun::askGroupName(RunRequest request) {
     });
 }
 
-void ExtractionRun::waitingTick(ScanVariant variant) {
-    if (variant == ScanVariant::Staged) {
+void ExtractionRun::waitingTick() {
+    if (variant_ == ScanVariant::Staged) {
         timers_.finishTimer.setEnabled(true);
         timers_.finishTimer.setInterval(1);
     }
     const std::int64_t now = clock_.nowMs();
     if (lastIdleFinish_ < 0 || now - lastIdleFinish_ >= kIdleFinishPeriodMs) {
         lastIdleFinish_ = now;
-        finishingStep(variant, {}, {}, true);
+        finishingStep(variant_, {}, {}, true);
     }
 }
 
@@ -251,7 +251,7 @@ void ExtractionRun::rowsRead(std::optional<MemberTable> read) {
             membersShown = pacing_->memberCount();
         }
         if (!membersShown) {
-            membersShown = countInItsBox();
+            membersShown = pickedMemberCount();
         }
     }
 
@@ -664,7 +664,7 @@ std::string ExtractionRun::report() {
     // A page that showed no count while it was read may show it by now; one whose answers are
     // heard shows no count of this group but its own.
     if (!membersShown && !answers_.heard()) {
-        membersShown = countInItsBox().value_or(0);
+        membersShown = pickedMemberCount().value_or(0);
     }
     std::string report =
         outcome_->cutShort
@@ -680,7 +680,7 @@ std::string ExtractionRun::report() {
                                workbookProblem_);
 }
 
-std::optional<int> ExtractionRun::countInItsBox() const {
+std::optional<int> ExtractionRun::pickedMemberCount() const {
     const auto count = parseNumber(window_.picked.memberCount);
     return count ? std::optional<int>(static_cast<int>(*count)) : std::nullopt;
 }

@@ -104,7 +104,7 @@ private:
     void startCommand();
     bool groupPageShown(const std::string& number) const;
     void askGroupName(RunRequest request);
-    void waitingTick(ScanVariant variant);
+    void waitingTick();
     void begin(RunRequest request);
     void loadEnded();
     void rowsRead(std::optional<MemberTable> read);
@@ -126,14 +126,17 @@ private:
     void loadStateRead(const LoadState& state, std::int64_t askedAt);
     void scrollPage();
     std::string report();
-    // The member count in the group's box, as the page reader last put it there.
-    std::optional<int> countInItsBox() const;
+    // The picked group's member count, as the page reader last read it.
+    std::optional<int> pickedMemberCount() const;
     // What every scanning tick ends with; `currentCard` names the card file this tick wrote.
     // Returns the sheets that could not be written.
     WriteFailures finishingStep(ScanVariant variant, const std::string& currentCard,
                                 const MemberRows& rows, bool letEventsRun = false);
 
     Window window_;
+    // What the system's version name picks, once: the scan variant and the file-name form.
+    ScanVariant variant_;
+    NameForm form_;
     Timers timers_;
     ProgressDisplay& progress_;
     Browser& browser_;
