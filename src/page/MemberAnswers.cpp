@@ -71,22 +71,37 @@ void MemberAnswers::add(const ServiceAnswer& answer) {
     answers_.push_back(answer);
 }
 
-GroupLoad MemberAnswers::load(const std::string& groupNumber) const {
-    GroupLoad load;
-    // The group's latest load begins at the latest answer from a first member, if that one is
-    // the group's: one for another group means the page has left the group since.
-    std::size_t begin = answers_.size();
-    for (std::size_t i = answers_.size(); i-- > 0;) {
-        if (beginsLoad(answers_[i])) {
-            if (answers_[i].group == groupNumber) {
-                begin = i;
-            }
-            break;
+// Where the page last began to load a group: its request for the first member. The answer to
+// that request marks it only where the request went unheard; a heard one may answer late, after
+// the page has asked for another group, and so says nothing of where the page is now.
+std::optional<std::size_t> MemberAnswers::latestLoadBegun() const {
+    std::optional<std::size_t> latest;
+    std::vector<std::string> firstMembersAsked;
+    for (std::size_t i = 0; i < answers_.size(); ++i) {
+        const ServiceAnswer& answer = answers_[i];
+        if (!beginsLoad(answer)) {
+            continue;
+        }
+        if (!answer.answered) {
+            latest = i;
+            firstMembersAsked.push_back(answer.group);
+        } else if (std::find(firstMembersAsked.begin(), firstMembersAsked.end(), answer.group) ==
+                   firstMembersAsked.end()) {
+            latest = i;
         }
     }
-    if (begin == answers_.size()) {
+    return latest;
+}
+
+GroupLoad MemberAnswers::load(const std::string& groupNumber) const {
+    GroupLoad load;
+    // The group's latest load is the page's latest, if that one is the group's: one for another
+    // group means the page has left the group since.
+    const std::optional<std::size_t> begun = latestLoadBegun();
+    if (!begun || answers_[*begun].group != groupNumber) {
         return load;
     }
+    const std::size_t begin = *begun;
     std::vector<std::pair<int, int>> ranges;
     bool shortAnswer = false;
     for (std::size_t i = begin; i < answers_.size(); ++i) {

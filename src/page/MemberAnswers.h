@@ -43,8 +43,8 @@ struct GroupLoad {
 // page loads a group from its first member ("st" 0) onward each time the group is opened, so a
 // group's load is what came since its latest request for the first member, as long as no other
 // group has begun loading since: an answer of an earlier load, a refusal among them, no longer
-// counts once the page asks again. Late answers for another group are no part of it; a lost login
-// is, whichever request found it.
+// counts once the page asks again. Late answers for another group, its first members among them,
+// are no part of it; a lost login is, whichever request found it.
 class MemberAnswers {
 public:
     // An answer from another document than the ones before starts afresh: the page was loaded
@@ -58,6 +58,8 @@ public:
     GroupLoad load(const std::string& groupNumber) const;
 
 private:
+    std::optional<std::size_t> latestLoadBegun() const;
+
     std::vector<ServiceAnswer> answers_;
     std::string document_;
     bool heardMembers_ = false;

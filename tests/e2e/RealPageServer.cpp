@@ -136,6 +136,19 @@ void RealPageServer::expireLoginDuring(const std::string& gid, int memberRequest
     expireInAfter_ = memberRequests;
 }
 
+void RealPageServer::delayMembersOf(const std::string& gid, int ms) {
+    const QMutexLocker lock(&delaysLock_);
+    groupDelays_[gid] = ms;
+}
+
+int RealPageServer::delayOf(const Request& memberRequest) const {
+    const std::string gid =
+        QUrlQuery(QString::fromUtf8(memberRequest.body)).queryItemValue("gc").toStdString();
+    const QMutexLocker lock(&delaysLock_);
+    const auto own = groupDelays_.find(gid);
+    return own != groupDelays_.end() ? own->second : delayMs_.load();
+}
+
 void RealPageServer::renewLogin() {
     const QMutexLocker lock(&loginLock_);
     expireIn_.clear();
@@ -186,7 +199,7 @@ void RealPageServer::respond(QTcpSocket* socket, const Request& request) {
         reply = groupList(request);
     } else if (path == "/cgi-bin/qun_mgr/search_group_members" && request.method == "POST") {
         reply = members(request);
-        delay = delayMs_;
+        delay = delayOf(request);
     } else {
         // Only plain names of files in the page's folder are served.
         const QString name = QString::fromUtf8(path.mid(1));

@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QThread>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ public:
 
     // Each member request is answered this much later, without holding up other requests.
     void setRequestDelayMs(int ms) { delayMs_ = ms; }
+    // This group's member requests are answered this much later instead.
+    void delayMembersOf(const std::string& gid, int ms);
     // Member requests after the n-th fail as the service fails them once a login has expired.
     void expireLoginAfter(int memberRequests) { expireAfter_ = memberRequests; }
     // The login runs out once this group's members have been asked for this many times.
@@ -54,6 +57,7 @@ private:
     void respond(QTcpSocket* socket, const Request& request);
     Reply groupList(const Request& request) const;
     Reply members(const Request& request);
+    int delayOf(const Request& memberRequest) const;
     std::shared_ptr<const std::vector<RealGroup>> groups() const;
 
     QTcpServer server_{this};
@@ -63,6 +67,8 @@ private:
     mutable QMutex groupsLock_;
     std::shared_ptr<const std::vector<RealGroup>> groups_;
     std::atomic<int> delayMs_{0};
+    mutable QMutex delaysLock_;
+    std::map<std::string, int> groupDelays_;
     std::atomic<int> expireAfter_{-1};
     std::atomic<int> memberRequests_{0};
     QMutex loginLock_;

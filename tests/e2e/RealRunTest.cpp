@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "app/Form1.h"
 #include "core/TempFolder.h"
@@ -166,6 +167,40 @@ TEST_F(RealRun, AGroupWithTagsAndLevelsAndOneWithNeitherGiveTheirMembersFilesAnd
 
 // The page changes the title at once and the count only with the new group's first answer: a start
 // in between still waits for the whole group.
+// The page does not drop a request when the user picks another group: the answer for the group
+// left behind may come after the next group's own, and is no part of the next group's load.
+TEST_F(RealRun, AnAnswerForTheGroupLeftBehindThatComesLateLeavesTheNextRunWhole) {
+    const auto heard = std::make_shared<std::vector<ServiceAnswer>>();
+    browser.onServiceAnswer = [heard, forward = browser.onServiceAnswer](const ServiceAnswer& a) {
+        heard->push_back(a);
+        forward(a);
+    };
+    const RealGroup& left = account[0];
+    const RealGroup& next = account[2];
+    server.delayMembersOf(left.gid, 1500);
+    ASSERT_TRUE(clickChooserEntry(browser, left.gid));
+    ASSERT_NO_FATAL_FAILURE(open(next));
+    // The left group's answer comes after the page has asked for the next group.
+    ASSERT_TRUE(serveUntil(
+        [&] {
+            bool nextAsked = false;
+            for (const ServiceAnswer& a : *heard) {
+                nextAsked = nextAsked || (a.group == next.gid && !a.answered);
+                if (nextAsked && a.group == left.gid && a.answered && a.first == 0) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        10'000));
+
+    const std::string report = runToReport();
+    EXPECT_NE(report.find("提取完毕！" + std::to_string(next.members.size()) + "个邮箱"),
+              std::string::npos)
+        << report;
+    expectFilesOf(next);
+}
+
 TEST_F(RealRun, AStartRightAfterASwitchFromTheSmallGroupGetsEveryMemberOfTheLargeOne) {
     server.setRequestDelayMs(700);
     ASSERT_NO_FATAL_FAILURE(open(account[1]));
