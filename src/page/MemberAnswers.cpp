@@ -48,18 +48,6 @@ std::optional<Refusal> refusalFor(int errorCode, std::string errorText) {
     return refusal;
 }
 
-std::string refusalMessage(const Refusal& refusal) {
-    switch (refusal.kind) {
-        case Refusal::Kind::LoginExpired:
-            return "登录已过期，请在页面上重新登录后再提取。";
-        case Refusal::Kind::NotAdmin:
-            return "只有群主和管理员能查看本群成员，本账号不能提取这个群。";
-        case Refusal::Kind::Other:
-            break;
-    }
-    return "服务器拒绝了读取（ec=" + std::to_string(refusal.errorCode) + "）";
-}
-
 void MemberAnswers::add(const ServiceAnswer& answer) {
     if (!answer.document.empty() && answer.document != document_) {
         answers_.clear();

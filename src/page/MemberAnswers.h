@@ -22,9 +22,6 @@ struct Refusal {
 // The refusal an error code means; nothing for 0, which is no error.
 std::optional<Refusal> refusalFor(int errorCode, std::string errorText = {});
 
-// What the user is told of a refusal, as one sentence.
-std::string refusalMessage(const Refusal& refusal);
-
 // How far the member service has answered for one group since the page last began to load it.
 struct GroupLoad {
     // The group's own member count, from its own answers: never another group's.

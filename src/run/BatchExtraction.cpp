@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "page/PageAddress.h"
+#include "run/RunRules.h"
 
 namespace {
 

@@ -163,6 +163,18 @@ std::string cutShortReport(std::string_view appFolder, int rowsRead,
     return report;
 }
 
+std::string refusalMessage(const Refusal& refusal) {
+    switch (refusal.kind) {
+        case Refusal::Kind::LoginExpired:
+            return "登录已过期，请在页面上重新登录后再提取。";
+        case Refusal::Kind::NotAdmin:
+            return "只有群主和管理员能查看本群成员，本账号不能提取这个群。";
+        case Refusal::Kind::Other:
+            break;
+    }
+    return "服务器拒绝了读取（ec=" + std::to_string(refusal.errorCode) + "）";
+}
+
 std::string refusedReport(const Refusal& refusal, bool earlierKept) {
     return refusalMessage(refusal) + kCarriageReturn +
            (earlierKept ? "本群原有的提取结果没有改动。" : "没有写入任何文件。");

@@ -53,6 +53,9 @@ std::string cutShortReport(std::string_view appFolder, int rowsRead,
                            std::optional<int> membersShown, bool earlierKept,
                            char separator = kNativeSeparator);
 
+// What the user is told of a refusal, as one sentence.
+std::string refusalMessage(const Refusal& refusal);
+
 // The report of a run the member service refused before a single member came: why, and that
 // nothing was written.
 std::string refusedReport(const Refusal& refusal, bool earlierKept);

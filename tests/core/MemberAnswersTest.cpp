@@ -217,23 +217,3 @@ TEST(MemberAnswers, APageThatNeverAsksTheServiceIsReadByItsTexts) {
     answers.add(members("200", 0, 20, 0, 9, 9));
     EXPECT_TRUE(answers.heard());
 }
-
-TEST(MemberAnswers, EachRefusalSaysWhy) {
-    const struct {
-        int code;
-        const char* message;
-    } cases[] = {
-        {1, "登录已过期，请在页面上重新登录后再提取。"},
-        {4, "登录已过期，请在页面上重新登录后再提取。"},
-        {7, "只有群主和管理员能查看本群成员，本账号不能提取这个群。"},
-        {12, "服务器拒绝了读取（ec=12）"},
-        {-1, "服务器拒绝了读取（ec=-1）"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        const auto refusal = refusalFor(c.code, "em");
-        ASSERT_TRUE(refusal);
-        EXPECT_EQ(refusalMessage(*refusal), c.message);
-    }
-    EXPECT_FALSE(refusalFor(0));
-}

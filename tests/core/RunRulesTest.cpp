@@ -94,3 +94,23 @@ TEST(Messages, LinesAreJoinedByACarriageReturnAlone) {
     EXPECT_EQ(text.substr(0, text.find('\r')), "你还没有登录！请选择下面任意一种方法登录：");
     EXPECT_EQ(statusText("正在提取 ", 24), "正在提取 24 %");
 }
+
+TEST(RefusalMessage, EachRefusalSaysWhy) {
+    const struct {
+        int code;
+        const char* message;
+    } cases[] = {
+        {1, "登录已过期，请在页面上重新登录后再提取。"},
+        {4, "登录已过期，请在页面上重新登录后再提取。"},
+        {7, "只有群主和管理员能查看本群成员，本账号不能提取这个群。"},
+        {12, "服务器拒绝了读取（ec=12）"},
+        {-1, "服务器拒绝了读取（ec=-1）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto refusal = refusalFor(c.code, "em");
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusalMessage(*refusal), c.message);
+    }
+    EXPECT_FALSE(refusalFor(0));
+}
