@@ -50,6 +50,13 @@ std::optional<Refusal> refusalFor(int errorCode, std::string errorText) {
 
 void MemberAnswers::add(const ServiceAnswer& answer) {
     if (!answer.document.empty() && answer.document != document_) {
+        if (std::find(documentsLeft_.begin(), documentsLeft_.end(), answer.document) !=
+            documentsLeft_.end()) {
+            return;  // the page has been loaded again since, and the answer went with its document
+        }
+        if (!document_.empty()) {
+            documentsLeft_.push_back(document_);
+        }
         answers_.clear();
         document_ = answer.document;
     }

@@ -45,7 +45,8 @@ struct GroupLoad {
 class MemberAnswers {
 public:
     // An answer from another document than the ones before starts afresh: the page was loaded
-    // again, and what the old one loaded is gone with it.
+    // again, and what the old one loaded is gone with it. One from a document the page has left
+    // that comes late is dropped.
     void add(const ServiceAnswer& answer);
 
     // Whether the page has asked the member service for members at all: a page that does not
@@ -59,5 +60,6 @@ private:
 
     std::vector<ServiceAnswer> answers_;
     std::string document_;
+    std::vector<std::string> documentsLeft_;
     bool heardMembers_ = false;
 };

@@ -193,8 +193,8 @@ TEST(MemberAnswers, ALoadIsTheGroupsOwnAnswersSinceItsFirstMember) {
     }
 }
 
-// The page was loaded again: the old document's complete load is gone with it, and the new one's
-// count comes with its own first answer.
+// The page was loaded again: the old document's complete load is gone with it, the new one's
+// count comes with its own first answer, and the old one's late answers are no part of it.
 TEST(MemberAnswers, ANewDocumentStartsAfresh) {
     MemberAnswers answers;
     ServiceAnswer old = members("100", 0, 20, 0, 21, 21);
@@ -208,6 +208,16 @@ TEST(MemberAnswers, ANewDocumentStartsAfresh) {
     answers.add(groupsAsked);
     EXPECT_FALSE(answers.load("100").complete);
     EXPECT_FALSE(answers.load("100").count);
+
+    // The new document loads the group; a late answer of the old one changes nothing of it.
+    ServiceAnswer fresh = members("100", 0, 20, 0, 21, 21);
+    fresh.document = "second";
+    answers.add(fresh);
+    ServiceAnswer late = members("200", 0, 20, 0, 9, 9);
+    late.document = "first";
+    answers.add(late);
+    EXPECT_TRUE(answers.load("100").complete);
+    EXPECT_EQ(answers.load("100").count, 21);
 }
 
 TEST(MemberAnswers, APageThatNeverAsksTheServiceIsReadByItsTexts) {
