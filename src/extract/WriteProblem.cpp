@@ -36,6 +36,9 @@ std::string writeProblemText(const std::error_code& error, const fs::path& folde
             return "同名的文件夹占着它的位置";
         case ENOENT:
         case ENOTDIR:
+            if (std::error_code ignored; fs::is_regular_file(folder, ignored)) {
+                return "同名的文件占着文件夹" + quoted(folder.filename()) + "的位置";
+            }
             return "文件夹" + quoted(folder.filename()) + "不存在";
         case ENAMETOOLONG:
             return "文件名太长";

@@ -52,16 +52,17 @@ TEST(PrivateFile, AFolderThatIsNotThereGivesAReasonTheUserCanRead) {
     const struct {
         const char* what;
         fs::path folder;
+        const char* problem;
     } cases[] = {
-        {"missing folder", temp.path() / "missing"},
-        {"a file in the folder's place", temp.path() / "plain"},
+        {"missing folder", temp.path() / "missing", "文件夹“missing”不存在"},
+        {"a file in the folder's place", temp.path() / "plain",
+         "同名的文件占着文件夹“plain”的位置"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Result<fs::path> file = createPrivateFile(c.folder, kPrefix);
         ASSERT_FALSE(file) << *file;
-        EXPECT_EQ(writeProblemText(file.error(), c.folder),
-                  "文件夹“" + utf8FromPath(c.folder.filename()) + "”不存在");
+        EXPECT_EQ(writeProblemText(file.error(), c.folder), c.problem);
     }
     EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"plain"});
 }

@@ -296,6 +296,28 @@ TEST_F(BatchTest, ContinueRunsOnlyTheGroupsNotDone) {
               (std::vector<std::string>{"完成", "完成", "完成"}));
 }
 
+// A file stands where the member details go: the groups' lists are still written, and the
+// summary window shows the results and says why its workbook is missing.
+TEST_F(BatchTest, ASummaryThatCannotBeWrittenIsStillShownAndSaysWhy) {
+    openLoggedIn();
+    const fs::path inTheWay = folder.path() / std::string(kDetailsFolder);
+    fs::remove_all(inTheWay);
+    writeBytes(inTheWay, "not a folder");
+    BatchWindow* window = openBatchWindow();
+    window->selectNone->click();
+    window->groups->item(1)->setCheckState(Qt::Checked);
+    window->startButton->click();
+    ASSERT_TRUE(waitForSummary());
+
+    EXPECT_TRUE(fs::exists(addressFile("一班", "111")));
+    const BatchSummaryWindow* summary = form->batchSummaryWindow();
+    EXPECT_EQ(column(summary->table, 1), (std::vector<std::string>{"111"}));
+    EXPECT_EQ(summary->savedNote->text().toStdString(),
+              "汇总工作簿未能写入：同名的文件占着文件夹“QQ群成员详情(Excel)”的位置");
+    EXPECT_EQ(readBytes(inTheWay), "not a folder");
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
 TEST_F(BatchTest, TheStartCommandOnlyBeepsWhileABatchRuns) {
     openLoggedIn();
     openBatchWindow()->startButton->click();
