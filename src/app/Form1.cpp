@@ -347,12 +347,9 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::Unload() {
     life_.close();
-    for (Timer* timer : {scrollTimer.get(), finishTimer.get(), pageReaderTimer.get(),
-                         scanTimer.get(), reportTimer.get()}) {
-        timer->setEnabled(false);
-    }
-    // The run ends here, its workbook done before the window goes, so that no file is written
-    // after it.
+    pageReaderTimer->setEnabled(false);
+    // The run ends here and stops its own clocks, its workbook done before the window goes, so
+    // that no file is written after it.
     run_->windowClosed();
     removeStagingFolders(env_.appFolder);
     for (QWidget* window : QApplication::topLevelWidgets()) {

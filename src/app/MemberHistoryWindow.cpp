@@ -221,8 +221,8 @@ void MemberHistoryWindow::saveChanges() {
     const std::filesystem::path file = pathFromUtf8(path);
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    const Result<void> written = writeChangesWorkbook(file, shown_.changes);
-    note->setText(qs(written ? "成员变动已保存到：" + path
-                             : "成员变动工作簿未能写入：" +
-                                   writeProblemText(written.error(), file.parent_path())));
+    const std::string problem =
+        writeProblemText(writeChangesWorkbook(file, shown_.changes), file.parent_path());
+    note->setText(
+        qs(problem.empty() ? "成员变动已保存到：" + path : "成员变动工作簿未能写入：" + problem));
 }

@@ -30,10 +30,14 @@ void GroupIdentification::boxEdited() {
     if (showing_) {
         return;  // the boxes showing the picked group
     }
-    picked_.number = text(fields_.groupNumberBox);
-    picked_.name = cleanGroupName(text(fields_.groupNameBox), NameCleaning::WithoutQuestionMark);
-    picked_.memberCount = text(fields_.memberCountBox);
-    show();  // the name as it is kept
+    pick(text(fields_.groupNumberBox), text(fields_.groupNameBox), text(fields_.memberCountBox));
+}
+
+void GroupIdentification::pick(std::string number, std::string_view name, std::string memberCount) {
+    picked_.number = std::move(number);
+    picked_.name = cleanGroupName(name, NameCleaning::WithoutQuestionMark);
+    picked_.memberCount = std::move(memberCount);
+    show();
 }
 
 void GroupIdentification::show() {
@@ -63,10 +67,7 @@ void GroupIdentification::readPickedGroup() {
         }
         titlesReadPending_ = false;
         const GroupFields fields = readGroupFields(titles);
-        picked_.number = fields.number;
-        picked_.name = cleanGroupName(fields.name, NameCleaning::WithoutQuestionMark);
-        picked_.memberCount = fields.memberCount;
-        show();
+        pick(fields.number, fields.name, fields.memberCount);
     });
 }
 

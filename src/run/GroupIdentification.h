@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/Browser.h"
 #include "platform/Dialogs.h"
@@ -39,6 +40,9 @@ public:
     void backToGroupList();
 
 private:
+    // Keeps the group as the picked one, its name cleaned of the characters a file name cannot
+    // hold, and shows it.
+    void pick(std::string number, std::string_view name, std::string memberCount);
     // Shows the picked group in the boxes.
     void show();
 
