@@ -85,6 +85,7 @@ void Form1::createSubsystems() {
         ExtractionRun::Timers{*scrollTimer, *finishTimer, *pageReaderTimer, *scanTimer,
                               *reportTimer},
         *progress_, env_.browser, env_.dialogs, env_.clock, env_.appFolder, env_.memberPageUrl);
+    run_->log = [](const std::string& line) { qInfo("%s", line.c_str()); };
 
     batch_ = std::make_unique<BatchExtraction>(
         picked, *run_, env_.browser, env_.clock, life_,

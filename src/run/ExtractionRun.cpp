@@ -31,6 +31,9 @@ constexpr std::int64_t kCountAnswerLimitMs = 2000;
 constexpr std::int64_t kIdleFinishPeriodMs = 1000;
 // How soon a page that shows no member count yet is asked again.
 constexpr int kCountRetryMs = 100;
+// How long the page's requests may go unanswered, as far as the run can hear, before the run
+// reads the group from the page's own texts instead.
+constexpr std::int64_t kAnswerSilenceMs = 5000;
 
 }  // namespace
 
@@ -171,6 +174,7 @@ void ExtractionRun::begin(RunRequest request) {
     pageGone_ = false;
     groupSwitched_ = false;
     refusal_.reset();
+    answersSilent_ = false;
     shortReason_.clear();
     historyNotes_.clear();
     members_.clear();
@@ -230,7 +234,10 @@ void ExtractionRun::rowsRead(std::optional<MemberTable> read) {
     placeByColumns(table);
     std::optional<int> membersShown;
     bool incomplete = readFailed;
-    if (answers_.heard()) {
+    if (answersSpeak() && load.answers == 0) {
+        answersFellSilent();
+    }
+    if (answersSpeak()) {
         // The group's own answers say how many members it has and how many the page loaded;
         // no text of the page, which may still show another group's count, is taken for it.
         membersShown = load.count;
@@ -337,6 +344,22 @@ void ExtractionRun::endRefused() {
     dialogs_.message(refusedReport(refusal, earlierKept), "提示");
 }
 
+bool ExtractionRun::answersSpeak() const {
+    return answers_.heard() && !answersSilent_;
+}
+
+// The page asks the member service, but none of this load's answers has reached the run: an
+// observer that cannot hear how this page asks, or answers that could not be read. Silence is
+// no answer, so the run goes on as for a page that never asks, from the page's own texts.
+void ExtractionRun::answersFellSilent() {
+    answersSilent_ = true;
+    if (log) {
+        log("orvanta: the page asked the member service for group " + request_->target.groupNumber +
+            " but no answer was heard; the count and the members are read from the page's own "
+            "texts");
+    }
+}
+
 GroupLoad ExtractionRun::serviceLoad() const {
     return request_ ? answers_.load(request_->target.groupNumber) : GroupLoad{};
 }
@@ -435,7 +458,7 @@ void ExtractionRun::askForCount() {
         loadEnded();
         return;
     }
-    if (answers_.heard()) {
+    if (answersSpeak()) {
         // The group's own first answer holds its count; until it comes there is none.
         const GroupLoad load = serviceLoad();
         if (load.refusal) {
@@ -443,6 +466,9 @@ void ExtractionRun::askForCount() {
             loadEnded();
         } else if (load.count) {
             startPacing(*load.count);
+        } else if (load.answers == 0 && clock_.nowMs() - countSince_ >= kAnswerSilenceMs) {
+            answersFellSilent();
+            askForCount();
         } else {
             countAgainLater();
         }
@@ -570,7 +596,7 @@ void ExtractionRun::pollLoadState() {
 
 void ExtractionRun::loadStateRead(const LoadState& state, std::int64_t askedAt) {
     std::optional<int> memberCount;
-    if (answers_.heard()) {
+    if (answersSpeak()) {
         const GroupLoad load = serviceLoad();
         memberCount = load.count;
         if (load.complete) {
@@ -663,7 +689,7 @@ std::string ExtractionRun::report() {
     std::optional<int> membersShown = outcome_->membersShown;
     // A page that showed no count while it was read may show it by now; one whose answers are
     // heard shows no count of this group but its own.
-    if (!membersShown && !answers_.heard()) {
+    if (!membersShown && !answersSpeak()) {
         membersShown = pickedMemberCount().value_or(0);
     }
     std::string report =

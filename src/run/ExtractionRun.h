@@ -91,6 +91,9 @@ public:
     // and tells the batch instead; an empty function gives ordinary runs again.
     void setBatch(std::function<void(const RunEnd&)> onEnd) { batch_ = std::move(onEnd); }
 
+    // Lines for the program's log: what the run decided and why, for whoever looks into a run.
+    std::function<void(const std::string&)> log;
+
     Stage stage() const { return stage_; }
     // The last run's outcome, once its files are written.
     const std::optional<RunOutcome>& outcome() const { return outcome_; }
@@ -117,6 +120,9 @@ private:
     void backToIdle();
     // The group's load as the page's own answers tell it.
     GroupLoad serviceLoad() const;
+    // Whether this run goes by the page's answers rather than its texts.
+    bool answersSpeak() const;
+    void answersFellSilent();
     void endRefused();
     MembershipSheets keepInHistory(const RunRequest& run);
     // Whether the finishing bar may climb on this tick.
@@ -174,6 +180,8 @@ private:
     // The member service's answers to the page, and what they said of this run's group.
     MemberAnswers answers_;
     std::optional<Refusal> refusal_;
+    // Set when the page's requests were heard but this run heard none of their answers.
+    bool answersSilent_ = false;
     // Why a read was taken as short of the group, beyond its numbers.
     std::string shortReason_;
     // The members read, and the lines the membership history adds to the report.

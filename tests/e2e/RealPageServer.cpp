@@ -63,6 +63,36 @@ bool signedIn(const QByteArray& cookieHeader) {
     return false;
 }
 
+// The fields of a form body, sent as "application/x-www-form-urlencoded" or, as a FormData is,
+// "multipart/form-data".
+QUrlQuery formOf(const QByteArray& type, const QByteArray& body) {
+    const qsizetype boundaryAt = type.indexOf("boundary=");
+    if (!type.startsWith("multipart/form-data") || boundaryAt < 0) {
+        return QUrlQuery(QString::fromUtf8(body));
+    }
+    QUrlQuery form;
+    const QByteArray boundary = "--" + type.mid(boundaryAt + 9).trimmed();
+    qsizetype at = body.indexOf(boundary);
+    while (at >= 0) {
+        const qsizetype next = body.indexOf(boundary, at + boundary.size());
+        if (next < 0) {
+            break;
+        }
+        const QByteArray part = body.mid(at + boundary.size(), next - at - boundary.size());
+        const qsizetype headEnd = part.indexOf("\r\n\r\n");
+        const qsizetype nameAt = part.indexOf("name=\"");
+        if (headEnd >= 0 && nameAt >= 0 && nameAt < headEnd) {
+            const qsizetype nameEnd = part.indexOf('"', nameAt + 6);
+            const QByteArray name = part.mid(nameAt + 6, nameEnd - nameAt - 6);
+            QByteArray value = part.mid(headEnd + 4);
+            value.chop(2);  // the line end before the next boundary
+            form.addQueryItem(QString::fromUtf8(name), QString::fromUtf8(value));
+        }
+        at = next;
+    }
+    return form;
+}
+
 QByteArray json(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -143,7 +173,7 @@ void RealPageServer::delayMembersOf(const std::string& gid, int ms) {
 
 int RealPageServer::delayOf(const Request& memberRequest) const {
     const std::string gid =
-        QUrlQuery(QString::fromUtf8(memberRequest.body)).queryItemValue("gc").toStdString();
+        formOf(memberRequest.type, memberRequest.body).queryItemValue("gc").toStdString();
     const QMutexLocker lock(&delaysLock_);
     const auto own = groupDelays_.find(gid);
     return own != groupDelays_.end() ? own->second : delayMs_.load();
@@ -177,6 +207,8 @@ void RealPageServer::read(QTcpSocket* socket, const std::shared_ptr<QByteArray>&
             bodyLength = value.toLongLong();
         } else if (name == "cookie") {
             request.cookie = value;
+        } else if (name == "content-type") {
+            request.type = value;
         }
     }
     if (buffer->size() < headEnd + 4 + bodyLength) {
@@ -208,6 +240,9 @@ void RealPageServer::respond(QTcpSocket* socket, const Request& request) {
             file.open(QIODevice::ReadOnly)) {
             reply.type = contentType(name);
             reply.body = file.readAll();
+            if (name == "realpage.js" && askWithFetch_) {
+                reply.body.replace("var ASK_WITH_FETCH = false;", "var ASK_WITH_FETCH = true;");
+            }
         } else {
             reply.status = "404 Not Found";
             reply.type = "text/plain";
@@ -259,7 +294,7 @@ RealPageServer::Reply RealPageServer::members(const Request& request) {
     reply.type = "application/json; charset=utf-8";
     const int number = ++memberRequests_;
     const int expireAfter = expireAfter_;
-    const QUrlQuery form(QString::fromUtf8(request.body));
+    const QUrlQuery form = formOf(request.type, request.body);
     const std::string gid = form.queryItemValue("gc").toStdString();
     bool loginLost = false;
     {

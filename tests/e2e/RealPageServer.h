@@ -43,11 +43,14 @@ public:
     // The user has logged in again: member requests are answered again.
     void renewLogin();
     int memberRequests() const { return memberRequests_; }
+    // The page asks the service with fetch() and reads each answer with json() at once, instead
+    // of XMLHttpRequest; a page loaded from then on does.
+    void setAskWithFetch(bool fetch) { askWithFetch_ = fetch; }
     void setGroups(std::vector<RealGroup> groups);
 
 private:
     struct Request {
-        QByteArray method, path, cookie, body;
+        QByteArray method, path, cookie, type, body;
     };
     struct Reply {
         QByteArray status = "200 OK", type, body, extraHeaders;
@@ -70,6 +73,7 @@ private:
     mutable QMutex delaysLock_;
     std::map<std::string, int> groupDelays_;
     std::atomic<int> expireAfter_{-1};
+    std::atomic<bool> askWithFetch_{false};
     std::atomic<int> memberRequests_{0};
     QMutex loginLock_;
     std::string expireIn_;

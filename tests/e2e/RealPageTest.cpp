@@ -8,6 +8,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -408,6 +409,123 @@ TEST(ProgramScroll, BringsTheNextLoadWhereAPlainScrollBringsNoEvent) {
         EXPECT_TRUE(waitFor(page, QString(kRowsScript) + " == " + QString::number(c.rowsAfter)));
         // Shown to Chromium, the page's timers run at their own pace again.
         EXPECT_EQ(evaluate(page, "document.visibilityState"), "visible");
+    }
+}
+
+// The page's answer observer hears a request to the member service and its answer however the
+// page asks and reads: XMLHttpRequest or fetch(), a form body as a string, URLSearchParams or
+// FormData, a fetch given an address or a Request, the answer read as JSON or as text. The page
+// gets its answer as it would without the observer. An answer that cannot be read (no JSON, or a
+// request that never reached the service) is told as such, not dropped.
+TEST(AnswerObserver, HearsEveryRequestAndItsAnswerHoweverThePageAsksAndReads) {
+    const struct Case {
+        const char* way;    // "xhr" or "fetch"
+        const char* body;   // "string", "params" or "form"
+        const char* input;  // for fetch: "address" or "request"
+        const char* read;   // "json" or "text"
+        const char* where;  // "service", "no json" (not a JSON answer) or "nowhere" (no server)
+    } cases[] = {
+        {"xhr", "string", "", "text", "service"},
+        {"xhr", "string", "", "json", "service"},
+        {"xhr", "params", "", "text", "service"},
+        {"xhr", "form", "", "json", "service"},
+        {"fetch", "string", "address", "json", "service"},
+        {"fetch", "string", "address", "text", "service"},
+        {"fetch", "string", "request", "json", "service"},
+        {"fetch", "string", "request", "text", "service"},
+        {"fetch", "params", "address", "json", "service"},
+        {"fetch", "params", "request", "json", "service"},
+        {"fetch", "form", "address", "json", "service"},
+        {"fetch", "form", "address", "text", "service"},
+        {"fetch", "form", "request", "json", "service"},
+        {"fetch", "form", "request", "text", "service"},
+        {"fetch", "string", "address", "text", "no json"},
+        {"fetch", "string", "address", "json", "nowhere"},
+        {"xhr", "string", "", "text", "nowhere"},
+    };
+    RealPageServer server({kTagsAndLevels});
+    WebEngineBrowser browser{QString()};
+    QWebEnginePage* page = browser.view()->page();
+    std::vector<ServiceAnswer> heard;
+    browser.onServiceAnswer = [&heard](const ServiceAnswer& answer) { heard.push_back(answer); };
+    browser.navigate(server.loginUrl().toStdString());
+    ASSERT_TRUE(waitFor(page, QString(kRowsScript) + " == 21"));
+    ASSERT_TRUE(serveUntil([&] { return heard.size() >= 4; }));  // the page's own two requests
+
+    const QString gid = QString::fromStdString(kTagsAndLevels.gid);
+    for (const Case& c : cases) {
+        const std::string where = c.where;
+        SCOPED_TRACE(std::string(c.way) + " " + c.body + " " + c.input + " " + c.read + " " +
+                     where);
+        heard.clear();
+        // A GET is no request the service answers: the server's answer is a page of text.
+        const QString address = where == "nowhere"
+                                    ? "http://127.0.0.1:9/cgi-bin/qun_mgr/search_group_members"
+                                    : "/cgi-bin/qun_mgr/search_group_members";
+        const QString script = QString(R"((function () {
+            var way = "%1", kind = "%2", input = "%3", read = "%4", method = "%5";
+            var address = "%6", fields = {gc: "%7", st: 21, end: 41, sort: 0, bkn: 5381};
+            function body() {
+                if (kind === "string") return new URLSearchParams(fields).toString();
+                if (kind === "params") return new URLSearchParams(fields);
+                var form = new FormData();
+                for (var key in fields) form.append(key, fields[key]);
+                return form;
+            }
+            window.got = undefined;
+            function got(answer) { window.got = answer && answer.count !== undefined ? answer.count : null; }
+            function failed() { window.got = "failed"; }
+            if (way === "xhr") {
+                var xhr = new XMLHttpRequest();
+                xhr.open(method, address);
+                if (kind === "string") xhr.setRequestHeader("Content-Type", "application/x-www-form-urlencoded");
+                xhr.responseType = read === "json" ? "json" : "";
+                xhr.onload = function () {
+                    try { got(read === "json" ? xhr.response : JSON.parse(xhr.responseText)); } catch (e) { failed(); }
+                };
+                xhr.onerror = failed;
+                xhr.send(method === "POST" ? body() : null);
+                return true;
+            }
+            var init = {method: method};
+            if (method === "POST") init.body = body();
+            if (kind === "string") init.headers = {"Content-Type": "application/x-www-form-urlencoded"};
+            var answered = input === "request" ? fetch(new Request(address, init)) : fetch(address, init);
+            answered.then(function (r) { return read === "json" ? r.json() : r.text().then(JSON.parse); })
+                .then(got, failed);
+            return true;
+        })())")
+                                   .arg(c.way, c.body, c.input, c.read,
+                                        where == "no json" ? "GET" : "POST", address, gid);
+        ASSERT_EQ(evaluate(page, script), true);
+        ASSERT_TRUE(waitFor(page, "window.got !== undefined"));
+        ASSERT_TRUE(serveUntil([&] {
+            return std::any_of(heard.begin(), heard.end(),
+                               [](const ServiceAnswer& a) { return a.answered; });
+        }));
+        ASSERT_EQ(heard.size(), 2u);
+        EXPECT_FALSE(heard[0].answered);
+        for (const ServiceAnswer& answer : heard) {
+            EXPECT_EQ(answer.list, ServiceAnswer::List::Members);
+            if (where != "no json") {
+                EXPECT_EQ(answer.group, kTagsAndLevels.gid);
+                EXPECT_EQ(answer.first, 21);
+                EXPECT_EQ(answer.last, 41);
+            }
+        }
+        const ServiceAnswer& answer = heard[1];
+        EXPECT_TRUE(answer.answered);
+        if (where == "service") {
+            EXPECT_EQ(evaluate(page, "window.got"), 205) << "the page's own answer was spoilt";
+            EXPECT_EQ(answer.errorCode, 0);
+            EXPECT_EQ(answer.count, 205);
+            EXPECT_EQ(answer.returned, 21);
+        } else {
+            EXPECT_EQ(evaluate(page, "window.got"), "failed");
+            EXPECT_EQ(answer.errorCode, std::nullopt) << "an unreadable answer was taken as read";
+            EXPECT_EQ(answer.count, std::nullopt);
+            EXPECT_EQ(answer.returned, 0);
+        }
     }
 }
 

@@ -51,6 +51,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.listening());
         server.setRequestDelayMs(20);
+        form.run().log = [this](const std::string& line) { runLog.push_back(line); };
         onPage.logIn(server.loginUrl().toStdString());
         ASSERT_TRUE(onPage.showsGroup(account[0].gid));
         ASSERT_TRUE(serveUntil([&] { return text(form.memberCountBox) == "9"; }));
@@ -118,14 +119,34 @@ protected:
     WebEngineBrowser& browser = onPage.browser;
     FakeDialogs& dialogs = onPage.dialogs;
     Form1& form = onPage.form;
+    // What the run wrote to the program's log.
+    std::vector<std::string> runLog;
 };
+
+// The same runs on a page that asks the service by XMLHttpRequest and on one that asks with
+// fetch() and reads each answer at once: the program hears the answers either way, so it never
+// falls back to the page's texts for want of them.
+class RealRunAsking : public RealRun, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        server.setAskWithFetch(std::string(GetParam()) == "fetch");
+        RealRun::SetUp();
+    }
+    void TearDown() override {
+        EXPECT_TRUE(runLog.empty()) << runLog.front();
+        RealRun::TearDown();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(XhrAndFetch, RealRunAsking, ::testing::Values("xhr", "fetch"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 
 // The 205-member group has a tag column before the numbers and a level column between the dates;
 // the 50-member group has neither. Names with spaces come as no-break spaces and are written as
 // plain ones; the workbook's "YYYY/MM/DD" cells are dates, the other date texts stay text.
-TEST_F(RealRun, AGroupWithTagsAndLevelsAndOneWithNeitherGiveTheirMembersFilesAndDates) {
+TEST_P(RealRunAsking, AGroupWithTagsAndLevelsAndOneWithNeitherGiveTheirMembersFilesAndDates) {
     for (const RealGroup* group : {&account[1], &account[2]}) {
         SCOPED_TRACE(group->gid);
         ASSERT_NO_FATAL_FAILURE(open(*group));
@@ -224,7 +245,7 @@ TEST_F(RealRun, AMinimisedWindowStillLoadsEveryMember) {
 
 // The renderer is killed while the page loads: the report says the run is not complete and the
 // group's files of the run before stay as they were.
-TEST_F(RealRun, ARendererKilledDuringTheRunKeepsTheEarlierFiles) {
+TEST_P(RealRunAsking, ARendererKilledDuringTheRunKeepsTheEarlierFiles) {
     ASSERT_NO_FATAL_FAILURE(open(account[1]));
     ASSERT_TRUE(serveUntil([&] { return text(form.memberCountBox) == "205"; }));
     ASSERT_NE(runToReport().find("提取完毕！205个邮箱"), std::string::npos);
@@ -251,7 +272,7 @@ TEST_F(RealRun, ARendererKilledDuringTheRunKeepsTheEarlierFiles) {
     ASSERT_TRUE(killed);
     const std::string report = dialogs.shown.back().text;
     EXPECT_EQ(report.find("提取完毕"), std::string::npos) << report;
-    EXPECT_NE(report.find("提取未完成"), std::string::npos) << report;
+    EXPECT_NE(report.find("提取未完成！页面显示本群有205个成员"), std::string::npos) << report;
     EXPECT_EQ(readBytes(numbers), earlier);
     // The member page comes back for the next run.
     EXPECT_TRUE(serveUntil([&] { return text(form.groupNumberBox) == account[0].gid; }));
@@ -273,7 +294,7 @@ TEST_F(RealRun, AFastPageEndsTheWaitWithinTheFirstTicks) {
 // Only owners and admins may read a group's members: the page's own answer says so, the run
 // ends with that reason instead of waiting, names no count of the group shown before, and
 // writes nothing.
-TEST_F(RealRun, AGroupTheAccountMayNotReadEndsWithTheReasonAndNoFiles) {
+TEST_P(RealRunAsking, AGroupTheAccountMayNotReadEndsWithTheReasonAndNoFiles) {
     std::vector<RealGroup> refused = account;
     refused[2].adminsOnly = true;
     server.setGroups(refused);
@@ -289,7 +310,7 @@ TEST_F(RealRun, AGroupTheAccountMayNotReadEndsWithTheReasonAndNoFiles) {
 
 // The login runs out while the large group loads: the report says so first, with both numbers,
 // and what was read is kept as an incomplete list.
-TEST_F(RealRun, ALoginThatRunsOutWhileTheGroupLoadsIsNamedInTheReport) {
+TEST_P(RealRunAsking, ALoginThatRunsOutWhileTheGroupLoadsIsNamedInTheReport) {
     server.expireLoginDuring(account[1].gid, 3);
     ASSERT_NO_FATAL_FAILURE(open(account[1]));
     form.run().startCommandClicked();

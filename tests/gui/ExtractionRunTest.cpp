@@ -72,6 +72,13 @@ protected:
             answerFromService(0, 0, *browser.loadedRows);
         }
     }
+    // The observer hears the page's requests but none of their answers, as an observer that
+    // cannot read how the page reads them.
+    void hearOnlyTheRequests() {
+        answering_ = true;
+        requestsOnly_ = true;
+        answerFromService(0, 0, 0);
+    }
     // From this many rows on, the service answers with this error code.
     void refuseFrom(int rows, int errorCode) { refuseAt_ = {rows, errorCode}; }
     // Runs `look` every millisecond of the run, as a timer of the window would.
@@ -100,6 +107,11 @@ private:
         answer.group = "123456";
         answer.first = first;
         answer.last = first + perLoad_ - 1;
+        if (requestsOnly_) {
+            answer.answered = false;
+            browser.serviceAnswers(answer);
+            return;
+        }
         answer.errorCode = errorCode;
         if (errorCode == 0) {
             answer.count = answeredCount_;
@@ -109,6 +121,7 @@ private:
     }
 
     bool answering_ = false;
+    bool requestsOnly_ = false;
     int answeredCount_ = 0;
     std::optional<std::pair<int, int>> refuseAt_;
     int members_ = 0;
@@ -420,4 +433,36 @@ TEST_F(ExtractionRunTest, ATableThatDisagreesWithTheAnswersIsReportedAsShort) {
     startAndWaitForTheReport();
     const std::string report = dialogs.shown[0].text;
     EXPECT_EQ(report.rfind(answersDisagreeMessage(99, 100) + "\r提取未完成！", 0), 0u) << report;
+}
+
+// Requests heard and answers never: silence is no answer. The run names no count "the server
+// sent", goes by the page's own texts as for a page that never asks, says so in the log, and
+// gets every member.
+TEST_F(ExtractionRunTest, RequestsHeardWithoutTheirAnswersLeaveTheRunToThePagesTexts) {
+    openGroup(47, 21, 150);
+    std::vector<std::string> log;
+    form->run().log = [&log](const std::string& line) { log.push_back(line); };
+    hearOnlyTheRequests();
+    startAndWaitForTheReport();
+    const std::string report = dialogs.shown[0].text;
+    EXPECT_EQ(report, completionReport(folder.str(), "47"));
+    EXPECT_EQ(report.find("服务器为本群送来了"), std::string::npos) << report;
+    EXPECT_EQ(readBytes(addressFile()).size(), 47 * std::string("10001@qq.com\r\n").size() + 2);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("123456"), std::string::npos) << log[0];
+    EXPECT_NE(log[0].find("no answer was heard"), std::string::npos) << log[0];
+}
+
+// A page whose renderer ends before any answer was heard is reported with the count the page
+// showed, not with none.
+TEST_F(ExtractionRunTest, ARendererGoneBeforeAnyAnswerIsReportedWithThePagesCount) {
+    openGroup(47, 21, 150);
+    hearOnlyTheRequests();
+    form->run().startCommandClicked();
+    ASSERT_TRUE(clock.advanceUntil([&] { return form->run().stage() == Stage::Loading; }, 10'000));
+    browser.endRenderer();
+    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 300'000));
+    const std::string report = dialogs.shown[0].text;
+    EXPECT_EQ(report.find("服务器为本群送来了"), std::string::npos) << report;
+    EXPECT_NE(report.find("页面显示本群有47个成员"), std::string::npos) << report;
 }

@@ -95,14 +95,31 @@
             var asked = fieldsOf(url, body), request = this;
             reportAsked(list, asked);
             request.addEventListener("loadend", function () {
-                if (request.readyState !== 4 || request.status === 0) return;
+                if (request.readyState !== 4) return;
+                // A request that failed on its way (status 0) is told as an unreadable answer.
                 var type = request.responseType;
-                report(list, asked, type === "" || type === "text" ? request.responseText
-                                    : type === "json" ? request.response : null);
+                var readable = request.status !== 0 && (type === "" || type === "text" || type === "json");
+                report(list, asked, !readable ? null
+                                    : type === "json" ? request.response : request.responseText);
             });
         }
         return send.apply(this, arguments);
     };
+
+    // The fields of a fetch's request: from its options' body, else from the Request given.
+    function requestBody(input, init) {
+        if (init && init.body !== undefined && init.body !== null) {
+            var body = init.body;
+            return typeof Blob !== "undefined" && body instanceof Blob ? body.text() : body;
+        }
+        if (typeof Request !== "undefined" && input instanceof Request) {
+            var type = input.headers.get("Content-Type") || "";
+            // Taken before the page's fetch reads the body; a form body is read as a form.
+            var copy = input.clone();
+            return /multipart\/form-data/i.test(type) ? copy.formData() : copy.text();
+        }
+        return null;
+    }
 
     if (typeof window.fetch === "function") {
         var fetch = window.fetch;
@@ -110,25 +127,27 @@
             var url = typeof input === "string" || input instanceof URL ? String(input)
                                                                         : input && input.url;
             var list = url ? listOf(url) : null;
-            var bodyText = null;
-            if (list && init && init.body !== undefined) {
-                bodyText = Promise.resolve(init.body);
-            } else if (list && input instanceof Request) {
-                bodyText = input.clone().text();
-            }
+            if (!list) return fetch.apply(this, arguments);
+
+            var body = null;
+            try { body = requestBody(input, init); } catch (e) {}
             var answered = fetch.apply(this, arguments);
-            if (list) {
-                var asked = Promise.resolve(bodyText).then(function (body) {
+            var asked = Promise.resolve(body).catch(function () { return null; })
+                .then(function (body) {
                     var fields = fieldsOf(url, body);
                     reportAsked(list, fields);
                     return fields;
                 });
-                Promise.all([answered, asked]).then(function (both) {
-                    return both[0].clone().text().then(function (text) {
-                        report(list, both[1], text);
-                    });
-                }).catch(function () {});
-            }
+            // This reaction is the answer's first: it runs before the page's own "await" or
+            // "then", which come after this call returns, so the copy is taken while the body
+            // is still unread. The page gets the very promise fetch gave, neither wrapped nor
+            // delayed.
+            var text = answered.then(function (response) {
+                return response.clone().text();
+            });
+            Promise.all([asked, text.catch(function () { return null; })])
+                .then(function (both) { report(list, both[0], both[1]); })
+                .catch(function () {});
             return answered;
         };
     }
