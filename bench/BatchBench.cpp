@@ -86,7 +86,7 @@ int main(int argc, char* argv[]) {
         const std::size_t reports = dialogs.shown.size();
         QElapsedTimer run;
         run.start();
-        form.run().startCommandClicked();
+        form.startCommand();
         if (!serveUntil([&] { return dialogs.shown.size() > reports; }, 600'000)) {
             std::fprintf(stderr, "group %s gave no report\n", group.gid.c_str());
             return 1;

@@ -275,13 +275,14 @@ public:
     }
 
     // Gives the start command and serves events until the completion report; notes the end of
-    // the scanner's tick on the way.
+    // the run's files on the way.
     bool run(int limitMs) {
         started = now();
-        form_->run().startCommandClicked();
+        form_->startCommand();
         return serveUntil(
             [&] {
-                if (timed_.rowsAsked && !scanEnded && !form_->scanTimer->running()) {
+                if (timed_.rowsAsked && !scanEnded &&
+                    form_->run().stage() == ExtractionRun::Stage::Reporting) {
                     scanEnded = now();
                 }
                 return reported.has_value();
@@ -290,7 +291,7 @@ public:
     }
 
     const TimedBrowser& browser() const { return timed_; }
-    int scrollTicks() { return form_->run().ScrollCount; }
+    int scrollTicks() { return form_->run().scrollerTicks(); }
 
     std::optional<Instant> started, scanEnded, reported;
 

@@ -121,7 +121,7 @@ int main(int argc, char* argv[]) {
     serveEventsFor(3000);  // the page loads and the browser settles
 
     measure("idle at the group list", seconds);
-    form.run().startCommandClicked();  // not on a group page: the scanner polls for one
+    form.startCommand();  // not on a group page: the scanner polls for one
     measure("scanner waiting for the group page", seconds);
     form.close();
     return 0;

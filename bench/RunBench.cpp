@@ -132,7 +132,7 @@ Timing run(const Case& c) {
         }
     });
     watcher.start(1);
-    form.run().startCommandClicked();
+    form.startCommand();
     const bool reported = serveUntil([&] { return !dialogs.shown.empty(); }, 1'800'000);
     timing.beforeWaitSeconds = static_cast<double>(waitStarted) / 1000.0;
     if (!reported) {

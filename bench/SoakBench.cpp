@@ -86,9 +86,10 @@ public:
             return false;
         }
         const std::size_t reports = dialogs_.shown.size();
-        form_.run().startCommandClicked();
+        form_.startCommand();
         return serveUntil([&] {
-                   return dialogs_.shown.size() > reports && !form_.reportTimer->enabled() &&
+                   return dialogs_.shown.size() > reports &&
+                          form_.run().stage() == ExtractionRun::Stage::Idle &&
                           web_.locationUrl() == memberPage_;
                }) &&
                dialogs_.shown.size() == reports + 1 &&

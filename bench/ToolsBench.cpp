@@ -144,8 +144,6 @@ public:
         ++pumps;
         mark();
     }
-    void waitUntil(const std::function<bool()>&) override {}
-    bool waitFor(const std::function<bool()>& done, int) override { return done(); }
     std::int64_t nowMs() const override {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    Steady::now().time_since_epoch())

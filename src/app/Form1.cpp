@@ -24,9 +24,12 @@
 #include "platform/qt/FieldText.h"
 #include "run/BatchExtraction.h"
 #include "run/ExtractionRun.h"
-#include "run/GroupIdentification.h"
-#include "run/ProgressDisplay.h"
+#include "app/ProgressView.h"
+#include "app/RunRecordsOnDisk.h"
+#include "platform/LocalTime.h"
+#include "run/GroupReader.h"
 #include "run/RunRules.h"
+#include "tools/CardSheetUpkeep.h"
 #include "tools/CommandRun.h"
 #include "tools/FileMenuCommands.h"
 #include "tools/ToolsMenuCommands.h"
@@ -62,7 +65,6 @@ Form1::Form1(Form1Environment environment) : env_(std::move(environment)) {
     setWindowTitle(qs(kApplicationTitle));
     createControls();
     createMenus();
-    createTimers();
     createSubsystems();
     connectMenus();
     placeControls();
@@ -73,19 +75,39 @@ Form1::~Form1() {
     life_.close();
 }
 
+struct Form1::PendingBox {
+    RunMessage message;
+    std::function<void()> closed;
+};
+
 void Form1::createSubsystems() {
-    progress_ = std::make_unique<ProgressDisplay>(progressBar, statusPanel1);
-    groupIdentification_ = std::make_unique<GroupIdentification>(
-        GroupBoxes{groupNumberBox, groupNameBox, memberCountBox}, *pageReaderTimer, *progress_,
-        env_.browser, env_.dialogs, life_, env_.memberPageUrl, [this] { startRun(); });
-    const PickedGroup& picked = groupIdentification_->picked();
+    progress_ = std::make_unique<ProgressView>(progressBar, statusPanel1, env_.clock);
+    groupReader_ = std::make_unique<GroupReader>(
+        env_.browser, env_.clock, env_.memberPageUrl,
+        GroupReader::Events{
+            .picked = [this](const PickedGroup& picked) { showPicked(picked); },
+            .progress = [this](const Progress& progress) { progress_->show(progress); },
+            .beep = [this] { env_.dialogs.beep(); },
+            .start = [this] { startCommand(); },
+        });
+    const PickedGroup& picked = groupReader_->picked();
+    const std::string versionName = env_.systemVersion ? env_.systemVersion() : std::string();
+    records_ = std::make_unique<RunRecordsOnDisk>(env_.appFolder);
     run_ = std::make_unique<ExtractionRun>(
-        ExtractionRun::Window{picked, env_.systemVersion ? env_.systemVersion() : std::string(),
-                              [this] { keepNumberFirst(); }},
-        ExtractionRun::Timers{*scrollTimer, *finishTimer, *pageReaderTimer, *scanTimer,
-                              *reportTimer},
-        *progress_, env_.browser, env_.dialogs, env_.clock, env_.appFolder, env_.memberPageUrl);
-    run_->log = [](const std::string& line) { qInfo("%s", line.c_str()); };
+        picked,
+        ExtractionRun::Setup{versionName, env_.appFolder, env_.memberPageUrl,
+                             std::string(kMailSuffix)},
+        env_.browser, env_.clock, *records_,
+        RunNotices{
+            .progress = [this](const Progress& progress) { progress_->show(progress); },
+            .message = [this](const RunMessage& message) { showBox(message); },
+            .report = [this](const RunReport& report) { runReported(report); },
+            .log = [](const std::string& line) { qInfo("%s", line.c_str()); },
+        });
+    cardSheets_ = std::make_unique<CardSheetUpkeep>(
+        env_.appFolder, scanVariantFor(versionName), std::string(kMailSuffix), env_.clock,
+        [this] { return run_->stage() == ExtractionRun::Stage::WaitingForGroupPage; });
+    boxTimer_ = env_.clock.createTimer(0, false, [this] { showNextBox(); });
 
     batch_ = std::make_unique<BatchExtraction>(
         picked, *run_, env_.browser, env_.clock, life_,
@@ -116,7 +138,7 @@ void Form1::createSubsystems() {
 
     env_.browser.onDocumentComplete = [this, closing = life_.token()](const std::string& url) {
         if (!*closing) {
-            groupIdentification_->DocumentComplete(url);
+            groupReader_->pageCompleted(url);
         }
     };
     env_.browser.onServiceAnswer = [this, closing = life_.token()](const ServiceAnswer& answer) {
@@ -131,8 +153,7 @@ void Form1::createSubsystems() {
     };
     // The boxes show the picked group; what the user types into them changes it.
     for (QComboBox* box : {groupNumberBox, groupNameBox, memberCountBox}) {
-        connect(box, &QComboBox::editTextChanged, this,
-                [this] { groupIdentification_->boxEdited(); });
+        connect(box, &QComboBox::editTextChanged, this, [this] { boxEdited(); });
     }
     // The number box filters the keys that reach it: a combo box hands its keys to its line
     // edit directly, so the filter sits on both.
@@ -141,20 +162,14 @@ void Form1::createSubsystems() {
 }
 
 // The start command puts the number first in the box's history, the lists beside it keeping as
-// many entries. Events run during the walk, and the page reader may change the box meanwhile:
-// each entry is compared with the box's text as it is then.
+// many entries.
 void Form1::keepNumberFirst() {
     constexpr int kHistoryLength = 20;
     QComboBox* const history = groupNumberBox;
-    for (int i = 0; i < history->count(); ++i) {
-        if (history->itemText(i) == history->currentText()) {
-            removeEntry(history, i);
-            break;
-        }
-        env_.clock.processPending();
-        if (life_.closing()) {
-            return;
-        }
+    const int earlier = history->findText(history->currentText(), Qt::MatchFixedString |
+                                                                     Qt::MatchCaseSensitive);
+    if (earlier >= 0) {
+        removeEntry(history, earlier);
     }
     {
         const QSignalBlocker blocker(history);
@@ -166,17 +181,6 @@ void Form1::keepNumberFirst() {
             removeEntry(combo, kHistoryLength);
         }
     }
-}
-
-void Form1::createTimers() {
-    auto timer = [this](int interval, bool enabled, std::function<void()> tick) {
-        return env_.clock.createTimer(interval, enabled, std::move(tick));
-    };
-    scrollTimer = timer(2001, false, [this] { run_->scrollTick(); });
-    finishTimer = timer(1, false, [this] { run_->finishTick(); });
-    pageReaderTimer = timer(100, true, [this] { groupIdentification_->readPickedGroup(); });
-    scanTimer = timer(1, false, [this] { run_->scanTick(); });
-    reportTimer = timer(1, false, [this] { run_->reportTick(); });
 }
 
 void Form1::startUp() {
@@ -193,7 +197,6 @@ void Form1::startUp() {
     placeProgressBar();
     LoadGroupList();
     savedGroupList_ = groupListText();
-    scrollTimer->setEnabled(false);
     alignCaptions();
 }
 
@@ -228,10 +231,6 @@ void Form1::LoadGroupList() {
         for (const auto& count : fields.counts) {
             appendEntry(memberCountBox, count);
         }
-        env_.clock.processPending();
-        if (life_.closing()) {
-            return;
-        }
     }
 }
 
@@ -247,7 +246,7 @@ std::string Form1::groupListText() const {
         GroupLists{entries(groupNameBox), entries(groupNumberBox), entries(memberCountBox)});
 }
 
-void Form1::startRun() {
+void Form1::startCommand() {
     // During a batch the batch starts each group's run; the user's own start only beeps.
     if (batch_->running()) {
         env_.dialogs.beep();
@@ -263,7 +262,10 @@ void Form1::startRunNow() {
         return;
     }
     startRunning_ = true;
-    run_->startCommandClicked();
+    if (run_->startCommand()) {
+        keepNumberFirst();
+    }
+    cardSheets_->poke();
     startRunning_ = false;
     // The number history changes only here; saving it at once keeps the groups it shows when
     // the program is killed or the power goes.
@@ -320,11 +322,8 @@ void Form1::batchFinished(const std::vector<BatchGroupResult>& results) {
         return;
     }
     // The summary goes beside the member details, named after the moment the batch ended.
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const std::string path =
-        joinUnder(joinUnder(env_.appFolder, kDetailsFolder), batchSummaryFileName(local));
+    const std::string path = joinUnder(joinUnder(env_.appFolder, kDetailsFolder),
+                                       batchSummaryFileName(localTime(std::time(nullptr))));
     const std::filesystem::path file = pathFromUtf8(path);
     const std::string problem =
         writeProblemText(writeBatchSummary(file, results), file.parent_path());
@@ -348,7 +347,9 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::Unload() {
     life_.close();
-    pageReaderTimer->setEnabled(false);
+    groupReader_->stop();
+    boxTimer_->setEnabled(false);
+    boxes_.clear();
     // The run ends here and stops its own clocks, its workbook done before the window goes, so
     // that no file is written after it.
     run_->windowClosed();
@@ -364,6 +365,46 @@ std::string Form1::statusText() const {
     return progress_->statusText();
 }
 
+void Form1::showPicked(const PickedGroup& picked) {
+    showingPicked_ = true;
+    setText(groupNumberBox, picked.number);
+    setText(groupNameBox, picked.name);
+    setText(memberCountBox, picked.memberCount);
+    showingPicked_ = false;
+}
+
+void Form1::boxEdited() {
+    if (!showingPicked_) {
+        groupReader_->boxesEdited(text(groupNumberBox), text(groupNameBox), text(memberCountBox));
+    }
+}
+
+void Form1::showBox(const RunMessage& message, std::function<void()> closed) {
+    boxes_.push_back(PendingBox{message, std::move(closed)});
+    boxTimer_->setEnabled(true);
+}
+
+void Form1::showNextBox() {
+    if (boxes_.empty() || life_.closing()) {
+        boxTimer_->setEnabled(false);
+        return;
+    }
+    PendingBox box = std::move(boxes_.front());
+    boxes_.pop_front();
+    env_.dialogs.message(box.message.text, box.message.caption);
+    if (!life_.closing() && box.closed) {
+        box.closed();
+    }
+}
+
+// The report opens once the bar has run up to its top, and the run goes back to the group list
+// once the user has read it.
+void Form1::runReported(const RunReport& report) {
+    progress_->whenShown([this, message = report.message] {
+        showBox(message, [this] { run_->reportClosed(); });
+    });
+}
+
 bool Form1::filterNumberKey(const QKeyEvent* key) {
     // Every key that types a character, control characters included, goes through the
     // filter; keys that type nothing (arrows, Delete, Tab to the next field) work as usual.
@@ -376,7 +417,7 @@ bool Form1::filterNumberKey(const QKeyEvent* key) {
     } else {
         return false;
     }
-    return groupIdentification_->numberBoxKeyPress(code) == 0;
+    return !groupReader_->numberKeyTyped(static_cast<char32_t>(code));
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
@@ -402,11 +443,11 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             if (release->button() == Qt::LeftButton && widget &&
                 widget->rect().contains(release->position().toPoint())) {
                 if (watched == startPicture) {
-                    startRun();
+                    startCommand();
                     return true;
                 }
                 if (watched == backPicture) {
-                    groupIdentification_->backToGroupList();
+                    groupReader_->backToGroupList();
                     return true;
                 }
             }

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/SystemFacts.h"
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
+#include "run/PickedGroup.h"
 
 class QAction;
 class QComboBox;
@@ -23,9 +25,13 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QStatusBar;
-class GroupIdentification;
-class ProgressDisplay;
+class GroupReader;
+class ProgressView;
 class ExtractionRun;
+class RunRecords;
+class CardSheetUpkeep;
+struct RunMessage;
+struct RunReport;
 class BatchExtraction;
 class BatchWindow;
 class BatchSummaryWindow;
@@ -65,12 +71,15 @@ public:
     void SaveGroupList();
     void Unload();
 
-    GroupIdentification& groupIdentification() { return *groupIdentification_; }
+    GroupReader& groupReader() { return *groupReader_; }
     ExtractionRun& run() { return *run_; }
     BatchExtraction& batch() { return *batch_; }
     // The batch window and the summary of the last batch, while they are open.
     BatchWindow* batchWindow() const;
     BatchSummaryWindow* batchSummaryWindow() const;
+    // The start command: the start picture, or Enter in the number box. During a batch it only
+    // beeps.
+    void startCommand();
     // Tools → 批量提取QQ群.
     void openBatchWindow();
     // Tools → 成员历史, and that window while it is open.
@@ -80,9 +89,11 @@ public:
     FileMenuCommands& fileMenu() { return *fileMenu_; }
     ToolsMenuCommands& toolsMenu() { return *toolsMenu_; }
     HelpCommands& helpCommands() { return *helpCommands_; }
-    // The run's progress, which the bar and the status panel show.
-    ProgressDisplay& progress() { return *progress_; }
+    // The bar and the status panel, which show the progress the run and the group reader give.
+    ProgressView& progress() { return *progress_; }
     std::string statusText() const;
+    // The card folder's sheets, kept up to date while a run waits for its group's page.
+    CardSheetUpkeep& cardSheets() { return *cardSheets_; }
 
     QWidget* browserView = nullptr;        // the embedded browser showing the QQ pages
     QLabel* backPicture = nullptr;         // back picture: returns the browser to group selection
@@ -103,12 +114,6 @@ public:
     QLabel* startPictureNormal = nullptr;  // normal look of the start picture (hidden)
     QLabel* startPictureHover = nullptr;   // hover look of the start picture (hidden)
 
-    std::unique_ptr<Timer> scrollTimer;      // scroller: scrolls the member page while it loads
-    std::unique_ptr<Timer> finishTimer;      // runs the bar up to 100 once the results are written
-    std::unique_ptr<Timer> pageReaderTimer;  // reads the picked group off the page every 100 ms
-    std::unique_ptr<Timer> scanTimer;        // the scanner: waits for the group's page, then scans
-    std::unique_ptr<Timer> reportTimer;      // shows the completion report when the bar is full
-
     QAction* action(const char* name) const;
     QMenu* menu(const char* name) const;
 
@@ -123,7 +128,6 @@ protected:
 private:
     void createControls();
     void createMenus();
-    void createTimers();
     void createSubsystems();
     void connectMenus();
     void placeControls();
@@ -135,15 +139,29 @@ private:
     void startRunNow();
     void alignCaptions();
     bool filterNumberKey(const QKeyEvent* key);
-    void startRun();
     void keepNumberFirst();
+    void showPicked(const PickedGroup& picked);
+    void boxEdited();
+    // The run's boxes open from the window's own event loop, one at a time, never from inside
+    // the run.
+    void showBox(const RunMessage& message, std::function<void()> closed = {});
+    void showNextBox();
+    void runReported(const RunReport& report);
     std::string groupListText() const;
 
     Form1Environment env_;
     WindowLife life_;
-    std::unique_ptr<ProgressDisplay> progress_;
-    std::unique_ptr<GroupIdentification> groupIdentification_;
+    std::unique_ptr<ProgressView> progress_;
+    std::unique_ptr<GroupReader> groupReader_;
+    std::unique_ptr<RunRecords> records_;
     std::unique_ptr<ExtractionRun> run_;
+    std::unique_ptr<CardSheetUpkeep> cardSheets_;
+    struct PendingBox;
+    std::deque<PendingBox> boxes_;
+    std::unique_ptr<Timer> boxTimer_;
+    // Set while the boxes are written to show the picked group, so that it is not taken for the
+    // user's typing.
+    bool showingPicked_ = false;
     std::unique_ptr<BatchExtraction> batch_;
     QPointer<BatchWindow> batchWindow_;
     QPointer<BatchSummaryWindow> batchSummaryWindow_;

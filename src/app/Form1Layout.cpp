@@ -15,7 +15,7 @@
 #include "app/Form1.h"
 #include "app/HelpCommands.h"
 #include "platform/qt/FieldText.h"
-#include "run/ProgressDisplay.h"
+#include "app/ProgressView.h"
 #include "run/RunRules.h"
 #include "tools/FileMenuCommands.h"
 #include "tools/ToolsMenuCommands.h"
@@ -179,7 +179,7 @@ void Form1::placeProgressBar() {
     progressBar->setParent(runStatusBar);
     layOutStatusBar();
     progressBar->show();
-    progress_->show(kReadyPrefix, progressBar->value());
+    progress_->show(Progress{kReadyPrefix, progressBar->value()});
 }
 
 void Form1::layOutStatusBar() {

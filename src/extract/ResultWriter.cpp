@@ -165,53 +165,86 @@ WriteFailures writeRecordResults(const ResultTarget& target, const ScanLists& li
     return failures;
 }
 
+namespace {
+
+struct SheetKind {
+    std::string_view folder;
+    std::string (*fromRows)(const MemberRows&, std::string_view);
+    std::string (*fromCard)(std::string_view, std::string_view);
+};
+
+const SheetKind kSheetKinds[] = {
+    {kEmailSheetFolder, emailSheetText, emailSheetTextFromCard},
+    {kNumberSheetFolder,
+     [](const MemberRows& rows, std::string_view) { return numberSheetText(rows); },
+     [](std::string_view card, std::string_view) { return numberSheetTextFromCard(card); }},
+};
+
+}  // namespace
+
+CardFolderPass::CardFolderPass(std::string appFolder, std::string currentCardFileName,
+                               MemberRows currentRows, std::string mailSuffix)
+    : appFolder_(std::move(appFolder)),
+      currentCard_(std::move(currentCardFileName)),
+      currentRows_(std::move(currentRows)),
+      mailSuffix_(std::move(mailSuffix)),
+      cards_(txtFilesIn(pathFromUtf8(joinUnder(appFolder_, kCardFolder)))) {}
+
+bool CardFolderPass::done() const {
+    return sheet_ >= std::size(kSheetKinds);
+}
+
+bool CardFolderPass::step() {
+    if (done()) {
+        return false;
+    }
+    const SheetKind& sheet = kSheetKinds[sheet_];
+    const fs::path sheetFolder = pathFromUtf8(joinUnder(appFolder_, sheet.folder));
+    if (card_ < cards_.size()) {
+        const fs::path card = cards_[card_++];
+        const bool current = utf8FromPath(card.filename()) == currentCard_;
+        std::optional<std::string> text;
+        if (current) {
+            text = sheet.fromRows(currentRows_, mailSuffix_);
+        } else if (const auto cardText = readAnsiFile(card)) {
+            text = sheet.fromCard(*cardText, mailSuffix_);
+        }
+        if (!text) {
+            failures_.push_back({utf8FromPath(card), {}});
+        } else {
+            text->append(kCrLf);
+            const fs::path xls = sheetFolder / withXlsEnding(card.filename());
+            // The group just scanned replaces its sheet; any other group's fresh sheet goes
+            // beside its ".xls" for the rename step, unless that sheet already says the same.
+            const std::string bytes = encodeAnsi(*text);
+            if (current || readFileBytes(xls) != bytes) {
+                writeSheetIfChanged(current ? xls : sheetFolder / card.filename(), *text, bytes,
+                                    failures_);
+            }
+        }
+    } else {
+        renameSheetsToXls(sheetFolder);
+        ++sheet_;
+        card_ = 0;
+    }
+    return !done();
+}
+
 CardConversion convertCardFolder(const std::string& appFolder,
                                  const std::string& currentCardFileName,
                                  const MemberRows& currentRows, std::string_view mailSuffix,
                                  const std::function<bool()>& pump) {
-    const std::vector<fs::path> cards = txtFilesIn(pathFromUtf8(joinUnder(appFolder, kCardFolder)));
-    const struct {
-        std::string_view folder;
-        std::string (*fromRows)(const MemberRows&, std::string_view);
-        std::string (*fromCard)(std::string_view, std::string_view);
-    } sheets[] = {
-        {kEmailSheetFolder, emailSheetText, emailSheetTextFromCard},
-        {kNumberSheetFolder,
-         [](const MemberRows& rows, std::string_view) { return numberSheetText(rows); },
-         [](std::string_view card, std::string_view) { return numberSheetTextFromCard(card); }},
-    };
-
+    CardFolderPass pass(appFolder, currentCardFileName, currentRows, std::string(mailSuffix));
     CardConversion conversion;
-    for (const auto& sheet : sheets) {
-        const fs::path sheetFolder = pathFromUtf8(joinUnder(appFolder, sheet.folder));
-        for (const fs::path& card : cards) {
-            const bool current = utf8FromPath(card.filename()) == currentCardFileName;
-            std::optional<std::string> text;
-            if (current) {
-                text = sheet.fromRows(currentRows, mailSuffix);
-            } else if (const auto cardText = readAnsiFile(card)) {
-                text = sheet.fromCard(*cardText, mailSuffix);
-            }
-            if (!text) {
-                conversion.failures.push_back({utf8FromPath(card), {}});
-            } else {
-                text->append(kCrLf);
-                const fs::path xls = sheetFolder / withXlsEnding(card.filename());
-                // The group just scanned replaces its sheet; any other group's fresh sheet goes
-                // beside its ".xls" for the rename step, unless that sheet already says the same.
-                const std::string bytes = encodeAnsi(*text);
-                if (current || readFileBytes(xls) != bytes) {
-                    writeSheetIfChanged(current ? xls : sheetFolder / card.filename(), *text, bytes,
-                                        conversion.failures);
-                }
-            }
-            if (!pump()) {
-                conversion.finished = false;
-                return conversion;
-            }
+    while (!pass.done()) {
+        const bool fileConverted = pass.convertsAFile();
+        pass.step();
+        if (fileConverted && !pump()) {
+            conversion.finished = false;
+            break;
         }
-        renameSheetsToXls(sheetFolder);
     }
+    conversion.failures = pass.failures();
     return conversion;
 }
 

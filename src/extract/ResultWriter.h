@@ -50,6 +50,32 @@ struct CardConversion {
     WriteFailures failures;
 };
 
+// One pass over the card folder that gives every card file both its sheets, a file at a time, so
+// that a caller can spread it over as many turns as it likes. The card files are listed when the
+// pass is made; each sheet folder's rename step follows its last card file.
+class CardFolderPass {
+public:
+    CardFolderPass(std::string appFolder, std::string currentCardFileName, MemberRows currentRows,
+                   std::string mailSuffix);
+    // Converts the next card file into one sheet; false once the pass is done.
+    bool step();
+    bool done() const;
+    // Whether the next step converts a file, rather than only a folder's rename step.
+    bool convertsAFile() const { return !done() && card_ < cards_.size(); }
+    // Sheets that could not be written, and card files that could not be read, so far.
+    const WriteFailures& failures() const { return failures_; }
+
+private:
+    std::string appFolder_;
+    std::string currentCard_;
+    MemberRows currentRows_;
+    std::string mailSuffix_;
+    std::vector<std::filesystem::path> cards_;
+    std::size_t sheet_ = 0;
+    std::size_t card_ = 0;
+    WriteFailures failures_;
+};
+
 // Gives every card file of the card folder both its sheets. The card file named
 // currentCardFileName is the one just written from currentRows: its sheets come from those rows
 // and replace its ".xls" sheets. Any other card file's sheets are written as ".txt" files, which

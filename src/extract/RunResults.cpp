@@ -13,6 +13,23 @@ int memberRowsIn(const MemberRows& rows) {
         std::count_if(rows.begin(), rows.end(), [](const MemberCells& row) { return row.number; }));
 }
 
+std::vector<std::string> groupFilePaths(const RunRequest& request) {
+    const ResultTarget& t = request.target;
+    const auto path = [&](FileRole role) {
+        return resultPath(t.appFolder, role, t.form, t.groupName, t.groupNumber);
+    };
+    if (request.variant == ScanVariant::Staged) {
+        return {path(FileRole::Address), path(FileRole::Number), path(FileRole::StagedCard),
+                path(FileRole::StagedEmailSheet), path(FileRole::StagedNumberSheet)};
+    }
+    // The record variant's sheets take the card file's name, ending in ".xls".
+    std::string sheet = resultFileName(FileRole::RecordCard, t.form, t.groupName, t.groupNumber);
+    sheet.replace(sheet.size() - 4, 4, ".xls");
+    return {path(FileRole::Address), path(FileRole::Number), path(FileRole::RecordCard),
+            joinUnder(joinUnder(t.appFolder, kEmailSheetFolder), sheet),
+            joinUnder(joinUnder(t.appFolder, kNumberSheetFolder), sheet)};
+}
+
 bool groupHasResults(const RunRequest& request) {
     const ResultTarget& t = request.target;
     const FileRole roles[] = {FileRole::Address, FileRole::Number, FileRole::RecordCard,

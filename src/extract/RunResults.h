@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "extract/ResultStore.h"
 #include "extract/ResultWriter.h"
@@ -30,6 +31,10 @@ struct RunOutcome {
 
 // The rows of a read that are members: those with a number cell.
 int memberRowsIn(const MemberRows& rows);
+
+// The group's list and sheet files in the request's variant and form, UTF-8 paths in the order a
+// run writes them: address, number, card, e-mail sheet, number sheet.
+std::vector<std::string> groupFilePaths(const RunRequest& request);
 
 // Whether any result file of the group exists already, in the request's form.
 bool groupHasResults(const RunRequest& request);

@@ -1,11 +1,29 @@
 #include "page/PageText.h"
 
-#include "extract/ResultStore.h"
-
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <optional>
 #include <vector>
 
+#include "extract/ResultStore.h"
+#include "platform/Utf8Text.h"
+
 namespace {
+
+// The text from the 1-based character position `start`, at most `count` characters long.
+// Positions count characters, not bytes.
+std::string_view middle(std::string_view utf8, std::size_t start, std::size_t count) {
+    const std::size_t from = utf8PrefixLength(utf8, start > 0 ? start - 1 : 0);
+    const std::string_view rest = utf8.substr(from);
+    return rest.substr(0, utf8PrefixLength(rest, count));
+}
+
+std::size_t characterPosition(std::string_view utf8, std::size_t byteOffset) {
+    return countUtf8Characters(utf8.substr(0, byteOffset)) + 1;
+}
+
 
 // Splits at every occurrence of the separator. An empty text has no pieces at all.
 std::vector<std::string_view> cut(std::string_view text, std::string_view separator) {
@@ -114,4 +132,68 @@ GroupFields readGroupFields(const GroupTitles& titles) {
         }
     }
     return fields;
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return std::nullopt;
+    }
+    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && isDigit(text[i])) {
+            ++i;
+        }
+        return i - from;
+    };
+    if (text[i] == '+' || text[i] == '-') {
+        ++i;
+    }
+    std::size_t mantissaDigits = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissaDigits += digits();
+    }
+    if (mantissaDigits == 0) {
+        return std::nullopt;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        if (digits() == 0) {
+            return std::nullopt;
+        }
+    }
+    if (i != text.size()) {
+        return std::nullopt;
+    }
+    // std::stod throws on a number beyond the range of a double; strtod gives infinity instead.
+    const double value = std::strtod(std::string(text).c_str(), nullptr);
+    if (std::isinf(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int> memberCountShown(std::string_view bodyText) {
+    constexpr std::string_view kLabel = "群成员人数";
+    const auto at = bodyText.find(kLabel);
+    const std::size_t position = at == std::string_view::npos ? 0 : characterPosition(bodyText, at);
+    std::string_view count = middle(bodyText, position + 7, 20);
+    count = count.substr(0, count.find('/'));
+    const auto number = parseNumber(count);
+    if (!number) {
+        return std::nullopt;
+    }
+    // Whole numbers are taken the way the original conversion did: halves to the even neighbour.
+    const double rounded = std::nearbyint(*number);
+    if (rounded < std::numeric_limits<std::int32_t>::min() ||
+        rounded > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(rounded);
 }

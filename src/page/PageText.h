@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,3 +26,11 @@ struct GroupFields {
 
 // The group fields as the page shows them; a field the page does not show is empty.
 GroupFields readGroupFields(const GroupTitles& titles);
+
+// A text read as a number the strict way: blanks around it, a sign, digits, a decimal part and
+// an exponent; anything else, and a number beyond the range of a double, is no number.
+std::optional<double> parseNumber(std::string_view text);
+
+// The member count the page's body text shows after "群成员人数" and two more characters;
+// nothing when no number stands there.
+std::optional<int> memberCountShown(std::string_view bodyText);

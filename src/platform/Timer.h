@@ -33,7 +33,7 @@ private:
 };
 
 // Makes timers and serves pending events; the real one is Qt's event loop, the test one a
-// virtual clock.
+// virtual clock. Only the file tools let pending events run, between the files of a long command.
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -42,11 +42,6 @@ public:
                                                std::function<void()> onTick) = 0;
     // Lets every event that is due now run, and returns.
     virtual void processPending() = 0;
-    // Serves events, sleeping while there are none, until done() holds.
-    virtual void waitUntil(const std::function<bool()>& done) = 0;
-    // As waitUntil, but gives up when `limitMs` have passed; returns done(). The limit is real
-    // time even when the window's timers run faster.
-    virtual bool waitFor(const std::function<bool()>& done, int limitMs) = 0;
     // Milliseconds on a clock that only moves forward.
     virtual std::int64_t nowMs() const = 0;
 };

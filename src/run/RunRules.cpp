@@ -13,22 +13,6 @@ namespace {
 
 constexpr char kCarriageReturn = '\r';
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// The text from the 1-based character position `start`, at most `count` characters long.
-// Positions count characters, not bytes.
-std::string_view middle(std::string_view utf8, std::size_t start, std::size_t count) {
-    const std::size_t from = utf8PrefixLength(utf8, start > 0 ? start - 1 : 0);
-    const std::string_view rest = utf8.substr(from);
-    return rest.substr(0, utf8PrefixLength(rest, count));
-}
-
-std::size_t characterPosition(std::string_view utf8, std::size_t byteOffset) {
-    return countUtf8Characters(utf8.substr(0, byteOffset)) + 1;
-}
-
 }  // namespace
 
 std::string statusText(std::string_view prefix, int barValue) {
@@ -45,70 +29,6 @@ std::string notLoggedInMessage() {
 std::string missingNumberMessage() {
     return "请填写QQ群号码！你可点击“选择QQ群”界面上你要提取的QQ群的名称，系统会自动输入相应群号"
            "码和群名称。点击返回按钮可随时回到“选择QQ群”界面。";
-}
-
-std::optional<double> parseNumber(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return std::nullopt;
-    }
-    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-    std::size_t i = 0;
-    auto digits = [&] {
-        const std::size_t from = i;
-        while (i < text.size() && isDigit(text[i])) {
-            ++i;
-        }
-        return i - from;
-    };
-    if (text[i] == '+' || text[i] == '-') {
-        ++i;
-    }
-    std::size_t mantissaDigits = digits();
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        mantissaDigits += digits();
-    }
-    if (mantissaDigits == 0) {
-        return std::nullopt;
-    }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            ++i;
-        }
-        if (digits() == 0) {
-            return std::nullopt;
-        }
-    }
-    if (i != text.size()) {
-        return std::nullopt;
-    }
-    // std::stod throws on a number beyond the range of a double; strtod gives infinity instead.
-    const double value = std::strtod(std::string(text).c_str(), nullptr);
-    if (std::isinf(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<int> memberCountShown(std::string_view bodyText) {
-    constexpr std::string_view kLabel = "群成员人数";
-    const auto at = bodyText.find(kLabel);
-    const std::size_t position = at == std::string_view::npos ? 0 : characterPosition(bodyText, at);
-    std::string_view count = middle(bodyText, position + 7, 20);
-    count = count.substr(0, count.find('/'));
-    const auto number = parseNumber(count);
-    if (!number) {
-        return std::nullopt;
-    }
-    // Whole numbers are taken the way the original conversion did: halves to the even neighbour.
-    const double rounded = std::nearbyint(*number);
-    if (rounded < std::numeric_limits<std::int32_t>::min() ||
-        rounded > std::numeric_limits<std::int32_t>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<int>(rounded);
 }
 
 int scrollStepTarget(int memberCount) {

@@ -8,6 +8,7 @@
 #include "extract/ResultStore.h"
 #include "extract/ResultWriter.h"
 #include "page/MemberAnswers.h"
+#include "page/PageText.h"
 
 // The rules that pace and report an extraction run, apart from the window.
 
@@ -22,14 +23,6 @@ std::string statusText(std::string_view prefix, int barValue);
 // The lines of a message box are joined by a carriage return alone.
 std::string notLoggedInMessage();
 std::string missingNumberMessage();
-
-// A text read as a number the strict way: blanks around it, a sign, digits, a decimal part and
-// an exponent; anything else, and a number beyond the range of a double, is no number.
-std::optional<double> parseNumber(std::string_view text);
-
-// The member count the page's body text shows after "群成员人数" and two more characters;
-// nothing when no number stands there.
-std::optional<int> memberCountShown(std::string_view bodyText);
 
 // How many scroller ticks the page-loading wait waits for: one per ten members, plus one.
 int scrollStepTarget(int memberCount);

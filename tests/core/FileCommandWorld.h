@@ -46,8 +46,6 @@ public:
             onPump();
         }
     }
-    void waitUntil(const std::function<bool()>&) override {}
-    bool waitFor(const std::function<bool()>& done, int) override { return done(); }
     std::int64_t nowMs() const override { return now_ += stepMs; }
 
 private:

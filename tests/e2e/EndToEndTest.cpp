@@ -22,6 +22,7 @@
 #include "page/WebEngineBrowser.h"
 #include "platform/AnsiText.h"
 #include "run/ExtractionRun.h"
+#include "run/GroupReader.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(EndToEnd, PickAGroupStartARunAndGetTheGroupsFiles) {
     EXPECT_EQ(text(form.groupNumberBox), "123456");
     EXPECT_EQ(text(form.groupNameBox), "测试群");
 
-    form.run().startCommandClicked();
+    form.startCommand();
     ASSERT_TRUE(serveUntil([&] { return !dialogs.shown.empty(); }));
     EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].caption, "提示");
@@ -173,14 +174,10 @@ TEST_F(EndToEnd, PickAGroupStartARunAndGetTheGroupsFiles) {
     }
     EXPECT_EQ(book->at(1, 2).text, "张,三");
 
-    // Back at group selection, idle, with only the page reader running.
+    // Back at group selection and idle.
     ASSERT_TRUE(serveUntil([&] { return browser.locationUrl() == memberPage; }));
     EXPECT_EQ(form.statusText(), "准备提取 0 %");
-    EXPECT_FALSE(form.scrollTimer->enabled());
-    EXPECT_FALSE(form.finishTimer->enabled());
-    EXPECT_TRUE(form.pageReaderTimer->enabled());
-    EXPECT_FALSE(form.scanTimer->enabled());
-    EXPECT_FALSE(form.reportTimer->enabled());
+    EXPECT_EQ(form.run().stage(), ExtractionRun::Stage::Idle);
     EXPECT_EQ(form.groupNumberBox->itemText(0).toStdString(), "123456");
     form.close();
 }
@@ -188,7 +185,7 @@ TEST_F(EndToEnd, PickAGroupStartARunAndGetTheGroupsFiles) {
 TEST_F(EndToEnd, PickingAGroupPutsTheNumberFromTheAddressIntoTheBox) {
     ASSERT_NO_FATAL_FAILURE(waitForGroupList());
     // With the page reader off, only the address can bring the number.
-    form.pageReaderTimer->setEnabled(false);
+    form.groupReader().stop();
     click("g777");
     EXPECT_TRUE(serveUntil([&] { return text(form.groupNumberBox) == "777"; }));
     EXPECT_EQ(text(form.groupNameBox), "");
@@ -210,12 +207,12 @@ TEST_F(EndToEnd, ClosingWhileThePageLoadsEndsTheRunAtOnce) {
     // Closes the window from inside the page wait, at the scroller's second tick.
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (form.run().ScrollCount >= 2 && form.isVisible()) {
+        if (form.run().scrollerTicks() >= 2 && form.isVisible()) {
             form.close();
         }
     });
     closer.start(1);
-    form.run().startCommandClicked();
+    form.startCommand();
     ASSERT_TRUE(serveUntil([&] { return !form.isVisible(); }));
     // Whatever still runs after the close must not carry the run on.
     const std::string pageAtClose = browser.locationUrl();
@@ -225,9 +222,7 @@ TEST_F(EndToEnd, ClosingWhileThePageLoadsEndsTheRunAtOnce) {
 
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(browser.locationUrl(), pageAtClose);
-    EXPECT_FALSE(form.scrollTimer->enabled() || form.finishTimer->enabled() ||
-                 form.pageReaderTimer->enabled() || form.scanTimer->enabled() ||
-                 form.reportTimer->enabled());
+    EXPECT_EQ(form.run().stage(), ExtractionRun::Stage::Closed);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "temp1"));
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "Wodequn.txt"));
 }

@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.listening());
         server.setRequestDelayMs(20);
-        form.run().log = [this](const std::string& line) { runLog.push_back(line); };
+        form.run().setLog([this](const std::string& line) { runLog.push_back(line); });
         onPage.logIn(server.loginUrl().toStdString());
         ASSERT_TRUE(onPage.showsGroup(account[0].gid));
         ASSERT_TRUE(serveUntil([&] { return text(form.memberCountBox) == "9"; }));
@@ -69,7 +69,7 @@ protected:
     // The start command, and the report that ends the run.
     std::string runToReport() {
         const std::size_t shownBefore = dialogs.shown.size();
-        form.run().startCommandClicked();
+        form.startCommand();
         if (!serveUntil([&] { return dialogs.shown.size() > shownBefore; }, 120'000)) {
             return "(no report)";
         }
@@ -235,7 +235,7 @@ TEST_F(RealRun, AStartRightAfterASwitchFromTheSmallGroupGetsEveryMemberOfTheLarg
 TEST_F(RealRun, AMinimisedWindowStillLoadsEveryMember) {
     ASSERT_NO_FATAL_FAILURE(open(account[1]));
     ASSERT_TRUE(serveUntil([&] { return text(form.memberCountBox) == "205"; }));
-    form.run().startCommandClicked();
+    form.startCommand();
     form.showMinimized();
     ASSERT_TRUE(serveUntil([&] { return !dialogs.shown.empty(); }, 120'000));
     EXPECT_NE(dialogs.shown.back().text.find("提取完毕！205个邮箱"), std::string::npos)
@@ -261,13 +261,13 @@ TEST_P(RealRunAsking, ARendererKilledDuringTheRunKeepsTheEarlierFiles) {
     QTimer killer;
     QObject::connect(&killer, &QTimer::timeout, [&] {
         if (!killed && form.run().stage() == ExtractionRun::Stage::Loading &&
-            form.run().ScrollCount >= 1) {
+            form.run().scrollerTicks() >= 1) {
             killed = ::kill(static_cast<pid_t>(browser.view()->page()->renderProcessPid()),
                             SIGKILL) == 0;
         }
     });
     killer.start(5);
-    form.run().startCommandClicked();
+    form.startCommand();
     ASSERT_TRUE(serveUntil([&] { return dialogs.shown.size() > shownBefore; }, 60'000));
     ASSERT_TRUE(killed);
     const std::string report = dialogs.shown.back().text;
@@ -283,11 +283,11 @@ TEST_P(RealRunAsking, ARendererKilledDuringTheRunKeepsTheEarlierFiles) {
 TEST_F(RealRun, AFastPageEndsTheWaitWithinTheFirstTicks) {
     ASSERT_NO_FATAL_FAILURE(open(account[1]));
     ASSERT_TRUE(serveUntil([&] { return text(form.memberCountBox) == "205"; }));
-    form.run().startCommandClicked();
+    form.startCommand();
     ASSERT_TRUE(serveUntil([&] { return !dialogs.shown.empty(); }, 120'000));
     EXPECT_NE(dialogs.shown.back().text.find("提取完毕！205个邮箱"), std::string::npos);
     // The scroller's ticks of the wait, which the run keeps until the next one.
-    EXPECT_LE(form.run().ScrollCount, 2);
+    EXPECT_LE(form.run().scrollerTicks(), 2);
     expectFilesOf(account[1]);
 }
 
@@ -299,7 +299,7 @@ TEST_P(RealRunAsking, AGroupTheAccountMayNotReadEndsWithTheReasonAndNoFiles) {
     refused[2].adminsOnly = true;
     server.setGroups(refused);
     ASSERT_NO_FATAL_FAILURE(open(account[2]));
-    form.run().startCommandClicked();
+    form.startCommand();
     ASSERT_TRUE(serveUntil([&] { return !dialogs.shown.empty(); }));
     EXPECT_EQ(dialogs.shown.back().text,
               "只有群主和管理员能查看本群成员，本账号不能提取这个群。\r没有写入任何文件。");
@@ -313,7 +313,7 @@ TEST_P(RealRunAsking, AGroupTheAccountMayNotReadEndsWithTheReasonAndNoFiles) {
 TEST_P(RealRunAsking, ALoginThatRunsOutWhileTheGroupLoadsIsNamedInTheReport) {
     server.expireLoginDuring(account[1].gid, 3);
     ASSERT_NO_FATAL_FAILURE(open(account[1]));
-    form.run().startCommandClicked();
+    form.startCommand();
     ASSERT_TRUE(serveUntil([&] { return !dialogs.shown.empty(); }));
     const std::string report = dialogs.shown.back().text;
     EXPECT_EQ(

@@ -76,22 +76,6 @@ void FakeClock::processPending() {
     }
 }
 
-void FakeClock::waitUntil(const std::function<bool()>& done) {
-    // A wait that nothing could ever end is a fault of the program under test, not a hang.
-    constexpr int kMostTicks = 10'000'000;
-    for (int ticks = 0; !done(); ++ticks) {
-        if (!nextDue() || ticks == kMostTicks) {
-            ++deadWaits;
-            return;
-        }
-        fireNext();
-    }
-}
-
-bool FakeClock::waitFor(const std::function<bool()>& done, int limitMs) {
-    return advanceUntil(done, limitMs);
-}
-
 void FakeClock::advance(std::int64_t milliseconds) {
     const std::int64_t until = now_ + milliseconds;
     while (FakeTimer* timer = nextDue()) {

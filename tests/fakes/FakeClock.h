@@ -12,8 +12,6 @@ public:
     std::unique_ptr<Timer> createTimer(int intervalMs, bool enabled,
                                        std::function<void()> onTick) override;
     void processPending() override;
-    void waitUntil(const std::function<bool()>& done) override;
-    bool waitFor(const std::function<bool()>& done, int limitMs) override;
     std::int64_t nowMs() const override { return now_; }
 
     std::int64_t now() const { return now_; }
@@ -22,8 +20,6 @@ public:
     // Lets time pass until done() holds; false when it did not within `limitMs`.
     bool advanceUntil(const std::function<bool()>& done, std::int64_t limitMs);
 
-    // How often a wait found no timer that could ever end it.
-    int deadWaits = 0;
     // Runs whenever the program lets pending events run, for tests that act at that moment.
     std::function<void()> whilePending;
 

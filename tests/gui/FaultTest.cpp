@@ -79,9 +79,12 @@ protected:
         browser.memberRows = rows;
         clock.advance(100);
         const std::size_t shownBefore = dialogs.shown.size();
-        form->run().startCommandClicked();
+        form->startCommand();
         ASSERT_TRUE(clock.advanceUntil(
-            [&] { return dialogs.shown.size() > shownBefore && !form->reportTimer->enabled(); },
+            [&] {
+                return dialogs.shown.size() > shownBefore &&
+                       form->run().stage() == ExtractionRun::Stage::Idle;
+            },
             120'000));
         ASSERT_EQ(dialogs.shown.size(), shownBefore + 1);
         EXPECT_TRUE(dialogs.shown.back().text.starts_with("提取完毕！"))
@@ -116,6 +119,7 @@ TEST_F(FaultTest, ReadOnlyApplicationFolderKeepsEveryFileAndTheToolsSayWhatTheyC
     earlierResults();
     const Files before = resultsUnder(folder.path());
     ASSERT_TRUE(before.contains(kMerged));
+    const std::string groupList = readBytes(folder.path() / "Wodequn.txt");
     newBoxes();
 
     const ReadOnlyDisk readOnly;
@@ -139,10 +143,10 @@ TEST_F(FaultTest, ReadOnlyApplicationFolderKeepsEveryFileAndTheToolsSayWhatTheyC
     EXPECT_EQ(differences(resultsUnder(folder.path()), before), std::vector<std::string>{});
     EXPECT_FALSE(form->commandGate().running());
 
-    // Shutdown cannot save the group list either, and says nothing.
+    // Neither the start nor the shutdown can save the group list, and neither says so.
     form->close();
     EXPECT_TRUE(newBoxes().empty());
-    EXPECT_FALSE(fs::exists(folder.path() / "Wodequn.txt"));
+    EXPECT_EQ(readBytes(folder.path() / "Wodequn.txt"), groupList);
     EXPECT_FALSE(fs::exists(folder.path() / "temp1"));
     EXPECT_GT(readOnly.refusals(), 0);
 }
@@ -306,13 +310,11 @@ TEST_F(FaultTest, ClosingTheWindowWhileAFileCommandRuns) {
         EXPECT_EQ(dialogs.texts(), questionOnly);
         EXPECT_TRUE(fs::exists(app.path() / "Wodequn.txt"));
         EXPECT_FALSE(fs::exists(app.path() / "temp1"));
-        EXPECT_EQ(enabledTimers(), "00000");
+        EXPECT_EQ(form->run().stage(), ExtractionRun::Stage::Closed);
         EXPECT_TRUE(launcher.launches.empty());
     }
 }
 
-// The window closes while a run converts the card files into sheets, letting events run after
-// each: the conversion stops there, no report follows, and the shutdown runs as ever.
 // The run converts its sheets without letting events in, so a close that comes meanwhile is
 // served once the sheets are whole: the run ends with it, without a report.
 TEST_F(FaultTest, ClosingTheWindowRightAfterARunWroteItsFiles) {
@@ -324,11 +326,11 @@ TEST_F(FaultTest, ClosingTheWindowRightAfterARunWroteItsFiles) {
     showGroup("333333", "3");
     browser.memberRows = numberedRows(3, "丙");
     clock.advance(100);
-    form->run().startCommandClicked();
+    form->startCommand();
     bool closed = false;
-    // The scanner switches itself off once it has written the run's files.
+    // The run has written its files, and its report waits for the bar.
     const auto closer = clock.createTimer(1, true, [&] {
-        if (!closed && !form->scanTimer->enabled()) {
+        if (!closed && form->run().stage() == ExtractionRun::Stage::Reporting) {
             closed = true;
             form->close();
         }
@@ -337,8 +339,7 @@ TEST_F(FaultTest, ClosingTheWindowRightAfterARunWroteItsFiles) {
 
     ASSERT_TRUE(closed);
     EXPECT_TRUE(dialogs.shown.empty());
-    EXPECT_EQ(enabledTimers(), "00000");
-    EXPECT_EQ(clock.deadWaits, 0);
+    EXPECT_EQ(form->run().stage(), ExtractionRun::Stage::Closed);
     EXPECT_TRUE(fs::exists(folder.path() / "Wodequn.txt"));
     EXPECT_FALSE(fs::exists(folder.path() / "temp1"));
     EXPECT_TRUE(fs::exists(folder.path() / std::string(kEmailSheetFolder) /

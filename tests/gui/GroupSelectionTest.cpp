@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QLabel>
 #include <QTest>
 
 #include "gui/WindowFixture.h"
@@ -59,9 +60,10 @@ TEST_F(WindowTest, EnterInTheNumberBoxStartsOnceAndBeeps) {
     open();
     QTest::keyClick(focusOnNumberBox(*form), Qt::Key_Return);
     EXPECT_EQ(dialogs.beeps, 1);
+    clock.advance(1);
     ASSERT_EQ(dialogs.shown.size(), 1u);  // not logged in: the page is not a group's
     EXPECT_EQ(form->statusText(), "开始提取 0 %");
-    EXPECT_TRUE(form->scanTimer->enabled());
+    EXPECT_EQ(form->run().stage(), ExtractionRun::Stage::WaitingForGroupPage);
 }
 
 TEST_F(WindowTest, AltAndTheMenuLetterOpensTheMenu) {
@@ -92,17 +94,20 @@ TEST_F(WindowTest, BackPictureReturnsToGroupSelection) {
     open();
     showGroup("123456", "35");
     clock.advance(100);
-    form->progress().show("正在提取 ", 40);
+    form->progress().show(Progress{"正在提取 ", 40});
     browser.titles = {};
-    form->pageReaderTimer->setEnabled(false);
+    form->groupReader().stop();
 
-    form->groupIdentification().backToGroupList();
+    QTest::mouseClick(form->backPicture, Qt::LeftButton);
 
     EXPECT_EQ(browser.navigations.back(), kTestMemberPage);
     EXPECT_EQ(text(form->groupNumberBox), "");
     EXPECT_EQ(text(form->groupNameBox), "测试群");
     EXPECT_EQ(text(form->memberCountBox), "");
-    EXPECT_TRUE(form->pageReaderTimer->enabled());
     EXPECT_EQ(form->statusText(), "准备提取 0 %");
     EXPECT_EQ(bar(), 0);
+    // The page reader reads the page again.
+    const int reads = browser.titleReads;
+    clock.advance(100);
+    EXPECT_GT(browser.titleReads, reads);
 }

@@ -1,3 +1,6 @@
+#include <optional>
+#include <utility>
+
 #include "gui/WindowFixture.h"
 #include "run/RunRules.h"
 
@@ -43,10 +46,12 @@ TEST_F(WindowTest, StartCommandChecksLoginNumberAndGroup) {
         browser.url = c.url;
         form->groupNumberBox->setEditText(QString::fromStdString(c.numberInBox));
 
-        form->run().startCommandClicked();
+        form->startCommand();
+        clock.advance(1);  // the box opens from the window's own event loop
 
         EXPECT_EQ(form->statusText(), "开始提取 0 %");
-        EXPECT_TRUE(form->scanTimer->enabled());  // armed whatever the checks found
+        // Armed whatever the checks found.
+        EXPECT_NE(form->run().stage(), ExtractionRun::Stage::Idle);
         if (c.message.empty()) {
             EXPECT_TRUE(dialogs.shown.empty());
         } else {
@@ -55,9 +60,13 @@ TEST_F(WindowTest, StartCommandChecksLoginNumberAndGroup) {
             EXPECT_EQ(dialogs.shown[0].caption, "Orvanta 专业版");
         }
         EXPECT_EQ(browser.refreshes, c.sentBack ? 1 : 0);
-        EXPECT_EQ(form->scrollTimer->enabled(), c.sentBack);
         EXPECT_EQ(browser.navigations.size(), c.sentBack ? 2u : 1u);
         EXPECT_EQ(list(form->groupNumberBox), c.history);
+        if (c.history.empty()) {
+            // The scroller runs only where the page was sent back.
+            clock.advance(2001);
+            EXPECT_EQ(browser.scrolls > 0, c.sentBack);
+        }
         form->close();
     }
 }
@@ -67,7 +76,7 @@ TEST_F(WindowTest, StartMovesTheNumberToTheHeadOfTheHistory) {
     open();
     showGroup("123456");
     clock.advance(100);
-    form->run().startCommandClicked();
+    form->startCommand();
     EXPECT_EQ(this->list(form->groupNumberBox),
               (std::vector<std::string>{"123456", "1", "2", "3", "5"}));
     EXPECT_EQ(form->groupNumberBox->currentIndex(), 0);
@@ -84,7 +93,7 @@ TEST_F(WindowTest, EachStartTrimsOnlyTheTwentyFirstEntry) {
     open();
     showGroup("123456");
     clock.advance(100);
-    form->run().startCommandClicked();
+    form->startCommand();
     // The new number makes 26 entries; the one now at index 20 goes.
     EXPECT_EQ(form->groupNumberBox->count(), 25);
     EXPECT_EQ(form->groupNumberBox->itemText(20).toStdString(), "20");
@@ -99,14 +108,14 @@ TEST_F(WindowTest, ARunScrollsOncePerTenMembersThenReportsAndGoesIdle) {
     browser.memberRows = MemberRows(35, MemberCells{"名", "片", "10001"});
     browser.loadedRows = 10;  // the page never looks complete while it loads
     clock.advance(100);
-    form->run().startCommandClicked();
+    form->startCommand();
 
     // The page wait lasts 35 / 10 + 1 = 4 scroller ticks, after a first scroll at once, as the
     // page holds rows; the bar climbs to 2 meanwhile.
     int barAfterLoading = -1;
     browser.onScroll = [&](int) { barAfterLoading = bar(); };
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
-    EXPECT_EQ(form->run().ScrollCount, 4);
+    EXPECT_EQ(form->run().scrollerTicks(), 4);
     EXPECT_EQ(browser.scrolls, 5);
     EXPECT_EQ(barAfterLoading, 2);
     EXPECT_EQ(browser.bodyTextReads, 1);  // the scanner did not tick again while it waited
@@ -116,21 +125,23 @@ TEST_F(WindowTest, ARunScrollsOncePerTenMembersThenReportsAndGoesIdle) {
     EXPECT_EQ(dialogs.shown[0].caption, "提示");
     EXPECT_EQ(browser.navigations.back(), kTestMemberPage);
     EXPECT_EQ(form->statusText(), "准备提取 0 %");
-    EXPECT_EQ(enabledTimers(), "00100");
+    EXPECT_EQ(form->run().stage(), ExtractionRun::Stage::Idle);
 
+    const int scrolls = browser.scrolls;
     clock.advance(10'000);
     EXPECT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(clock.deadWaits, 0);
+    EXPECT_EQ(browser.scrolls, scrolls);
 }
 
 TEST_F(WindowTest, ScannerWaitsForTheGroupPageBeforeItStarts) {
     open();
     browser.url = kTestMemberPage;
-    form->run().startCommandClicked();  // not logged in yet
+    form->startCommand();  // not logged in yet
+    clock.advance(1);
     dialogs.shown.clear();
     clock.advance(5'000);
     EXPECT_EQ(browser.bodyTextReads, 0);
-    EXPECT_TRUE(form->scanTimer->enabled());
+    EXPECT_EQ(form->run().stage(), ExtractionRun::Stage::WaitingForGroupPage);
 
     showGroup("123456", "35");
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
@@ -147,7 +158,10 @@ TEST_F(WindowTest, LoadingBarStopsAtTheMemberCountOverTwentyOne) {
         open();
         showGroup("123456", c.count);
         clock.advance(100);
-        form->scrollTimer->setEnabled(true);
+        // Started on another group's page, which is sent back to the group list: the scroller
+        // runs while the run waits.
+        browser.url = kOtherGroupPage;
+        form->startCommand();
         clock.advance(2001 * 120);
         EXPECT_EQ(bar(), c.stopsAt);
         EXPECT_EQ(form->statusText(), statusText("正在提取 ", c.stopsAt));
@@ -155,47 +169,38 @@ TEST_F(WindowTest, LoadingBarStopsAtTheMemberCountOverTwentyOne) {
     }
 }
 
-TEST_F(WindowTest, FinishingBarStandsStillWithoutANameAndStopsItselfAtTheTop) {
-    open();
-    showGroup("123456", "35");
-    clock.advance(100);
-    form->finishTimer->setEnabled(true);
-    clock.advance(200);
-    EXPECT_EQ(bar(), 100);
-    EXPECT_FALSE(form->finishTimer->enabled());
-    EXPECT_EQ(form->statusText(), "提取进度 100 %");
-
-    form->progress().show("提取进度 ", 10);
-    browser.titles.groupTit = "(123456)";  // no name on the page
-    clock.advance(100);
-    form->finishTimer->setEnabled(true);
-    clock.advance(200);
-    EXPECT_EQ(bar(), 10);
-}
-
+// A full bar is not the end of a run; the run's end is. The bar then runs up to its top within a
+// fifth of a second, and the report opens once, over the full bar.
 TEST_F(WindowTest, TheReportFollowsTheRunsEndOnceTheBarIsFullAndIsShownOnce) {
     open();
     showGroup("123456", "35");
     browser.memberRows = MemberRows(35, MemberCells{"名", "片", "10001"});
     clock.advance(100);
-    // A full bar is not the end of a run.
-    form->progress().show("提取进度 ", 100);
-    form->reportTimer->setEnabled(true);
+    form->progress().show(Progress{"提取进度 ", 100});
     clock.advance(50);
     EXPECT_TRUE(dialogs.shown.empty());
-    form->reportTimer->setEnabled(false);
 
+    std::optional<std::int64_t> ended;
+    const auto watcher = clock.createTimer(1, true, [&] {
+        if (!ended && form->run().stage() == ExtractionRun::Stage::Reporting) {
+            ended = clock.now();
+        }
+    });
     int barAtReport = -1;
+    std::int64_t reportAt = 0;
     dialogs.whileOpen = [&] {
         barAtReport = bar();
+        reportAt = clock.now();
         clock.advance(500);  // the box stays open for half a second while the timers tick
     };
-    form->run().startCommandClicked();
+    form->startCommand();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
     EXPECT_EQ(barAtReport, 100);
+    ASSERT_TRUE(ended);
+    EXPECT_LE(reportAt - *ended, 200);
     clock.advance(50);
     EXPECT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(enabledTimers(), "00100");
+    EXPECT_EQ(form->run().stage(), ExtractionRun::Stage::Idle);
 }
 
 TEST_F(WindowTest, PageWithoutAMemberCountIsReadAtOnce) {
@@ -203,7 +208,7 @@ TEST_F(WindowTest, PageWithoutAMemberCountIsReadAtOnce) {
     showGroup("123456", "35");
     browser.bodyText = "没有人数";
     clock.advance(100);
-    form->run().startCommandClicked();
+    form->startCommand();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
     EXPECT_EQ(browser.scrolls, 0);
 }
@@ -219,15 +224,13 @@ TEST_F(WindowTest, AnswersThatDoNotComeInTimeDoNotHoldTheRun) {
         clock.advance(100);
         browser.answering = answering;
         const auto started = clock.now();
-        const int deadWaitsBefore = clock.deadWaits;
-        form->run().startCommandClicked();
+        form->startCommand();
         ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
         // Each of the two page reads (the member count, then the rows) waits its ten seconds.
         EXPECT_GE(clock.now() - started, 20'000);
         EXPECT_EQ(browser.scrolls, 0);
         EXPECT_EQ(browser.bodyTextReads, 1);
         EXPECT_EQ(browser.rowReads, 1);
-        EXPECT_EQ(clock.deadWaits, deadWaitsBefore);
 
         // Held answers, the member count and the member rows, arrive after the run has ended
         // without them.
@@ -236,7 +239,7 @@ TEST_F(WindowTest, AnswersThatDoNotComeInTimeDoNotHoldTheRun) {
         clock.advance(5'000);
         EXPECT_EQ(browser.scrolls, 0);
         EXPECT_EQ(dialogs.shown.size(), 1u);
-        EXPECT_EQ(enabledTimers(), "00100");
+        EXPECT_EQ(form->run().stage(), ExtractionRun::Stage::Idle);
     }
 }
 
@@ -263,21 +266,6 @@ TEST_F(WindowTest, PageReaderKeepsOneReadInFlightAndDropsOvertakenAnswers) {
     EXPECT_EQ(text(form->memberCountBox), "40");
 }
 
-TEST_F(WindowTest, HistoryWalkComparesWithTheBoxAsItIsAtEachEntry) {
-    writeBytes(folder.path() / "Wodequn.txt", "|1|\r\n|2|\r\n|777|\r\n");
-    open();
-    showGroup("123456");
-    browser.url += "&from=777";
-    clock.advance(100);
-    form->pageReaderTimer->setEnabled(false);
-    // While the walk lets events run, the page reader puts another number into the box.
-    clock.whilePending = [&] { setText(form->groupNumberBox, "777"); };
-    form->run().startCommandClicked();
-    clock.whilePending = nullptr;
-    EXPECT_EQ(list(form->groupNumberBox), (std::vector<std::string>{"777", "1", "2"}));
-    EXPECT_EQ(text(form->groupNumberBox), "777");
-}
-
 TEST_F(WindowTest, PageWhoseNumberIsNoNumberStartsNoRunAndWritesNothing) {
     const std::string crafted = "../../x";
     open();
@@ -286,14 +274,16 @@ TEST_F(WindowTest, PageWhoseNumberIsNoNumberStartsNoRunAndWritesNothing) {
     browser.memberRows = MemberRows{{"a", "b", "1"}, {"c", "d", "2"}, {"e", "f", "3"}};
     clock.advance(100);
     ASSERT_EQ(text(form->groupNumberBox), crafted);
-    form->run().startCommandClicked();
+    form->startCommand();
+    clock.advance(1);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, missingNumberMessage());
 
     clock.advance(30'000);
     EXPECT_EQ(browser.bodyTextReads, 0);
     EXPECT_EQ(browser.rowReads, 0);
-    EXPECT_TRUE(form->scanTimer->enabled());  // still waiting for a group's page
+    // Still waiting for a group's page.
+    EXPECT_EQ(form->run().stage(), ExtractionRun::Stage::WaitingForGroupPage);
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
         EXPECT_FALSE(entry.is_regular_file()) << entry.path();
     }
@@ -303,7 +293,7 @@ TEST_F(WindowTest, ClosingDuringThePageWaitEndsTheRunWithTheWindow) {
     open();
     showGroup("123456", "35");
     clock.advance(100);
-    form->run().startCommandClicked();
+    form->startCommand();
     browser.onScroll = [&](int scroll) {
         if (scroll == 2) {
             form->close();
@@ -315,16 +305,29 @@ TEST_F(WindowTest, ClosingDuringThePageWaitEndsTheRunWithTheWindow) {
     EXPECT_EQ(browser.scrolls, 2);
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(browser.navigations.size(), navigationsBefore);
-    EXPECT_EQ(enabledTimers(), "00000");
+    EXPECT_EQ(form->run().stage(), ExtractionRun::Stage::Closed);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "temp1"));
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "Wodequn.txt"));
-    EXPECT_EQ(clock.deadWaits, 0);
 }
 
-TEST_F(WindowTest, SecondStartWhileTheFirstShowsItsMessageIsIgnored) {
+// Boxes never open inside one another: a start while the first start's box is open gets its box
+// once the first has closed.
+TEST_F(WindowTest, ASecondStartWhileTheFirstShowsItsMessageWaitsForThatBoxToClose) {
     open();
     browser.url = kTestMemberPage;
-    dialogs.whileOpen = [&] { form->run().startCommandClicked(); };
-    form->run().startCommandClicked();
-    EXPECT_EQ(dialogs.shown.size(), 1u);
+    int open = 0;
+    int mostOpen = 0;
+    bool again = true;
+    dialogs.whileOpen = [&] {
+        mostOpen = std::max(mostOpen, ++open);
+        if (std::exchange(again, false)) {
+            form->startCommand();
+            clock.advance(10);
+        }
+        --open;
+    };
+    form->startCommand();
+    clock.advance(100);
+    EXPECT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(mostOpen, 1);
 }

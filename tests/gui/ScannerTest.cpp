@@ -64,7 +64,7 @@ TEST_F(ScannerTest, VersionNamePicksTheFilesOfARun) {
         SCOPED_TRACE(c.version);
         startAfresh();
         openOnGroupPage(c.version);
-        form->run().startCommandClicked();
+        form->startCommand();
         ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
 
         EXPECT_EQ(namesIn(store(kEmailFolder)), c.emailFiles);
@@ -88,54 +88,82 @@ TEST_F(ScannerTest, VersionNamePicksTheFilesOfARun) {
     }
 }
 
-// Right after the tick that scanned: scroller and scanner off, progress and report on.
-TEST_F(ScannerTest, TheTickThatScansSwitchesTheTimersThatEndTheRun) {
+// In either variant the bar has run up to its top under "提取进度 " when the report opens, and
+// is back at "准备提取 0 %" once it is closed.
+TEST_F(ScannerTest, TheReportOpensOverAFullBarAndLeavesItReady) {
     for (const char* version : {"Windows XP", "Windows 8"}) {
         SCOPED_TRACE(version);
-        browser = FakeBrowser();
+        startAfresh();
         openOnGroupPage(version);
-        form->run().startCommandClicked();
-        ASSERT_TRUE(clock.advanceUntil([&] { return form->reportTimer->enabled(); }, 60'000));
-        EXPECT_EQ(enabledTimers(), "01101");
-        EXPECT_EQ(form->finishTimer->interval(), 1);
-        EXPECT_EQ(form->reportTimer->interval(), 1);
+        std::string statusAtReport;
+        int barAtReport = -1;
+        dialogs.whileOpen = [&] {
+            statusAtReport = form->statusText();
+            barAtReport = bar();
+        };
+        form->startCommand();
+        ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
+        EXPECT_EQ(statusAtReport, "提取进度 100 %");
+        EXPECT_EQ(barAtReport, 100);
+        EXPECT_EQ(form->statusText(), "准备提取 0 %");
+        EXPECT_EQ(bar(), 0);
         form->close();
     }
 }
 
-TEST_F(ScannerTest, WhileThePageIsNotThereTheFinishingStepRunsAboutOnceASecond) {
+// While the program waits for a group's page, the card folder's sheets are kept up to date
+// about once a second, a card file at a time; a folder that has not changed is only read.
+TEST_F(ScannerTest, WhileThePageIsNotThereTheCardSheetsAreKeptAboutOnceASecond) {
     open();
-    // A card file of an earlier run, converted by every finishing step.
+    // A card file of an earlier run.
     ASSERT_TRUE(
         writeAnsiFile(store(kCardFolder) / "旧群群(1)成员群名片(昵称).txt", "甲,乙,1。\r\n\r\n"));
     browser.url = kTestMemberPage;
-    form->run().startCommandClicked();  // not logged in: the scanner waits for the page
-    int pumps = 0;
-    clock.whilePending = [&] { ++pumps; };
+    form->startCommand();  // not logged in: the run waits for the page
     clock.advance(5'000);
-    clock.whilePending = nullptr;
-    // Each conversion lets events run once per sheet: twice for the one card file.
-    EXPECT_GE(pumps, 2 * 4);
-    EXPECT_LE(pumps, 2 * 6);
-    // The first conversion's sheet became ".xls"; the later ones found it holding their bytes.
+    EXPECT_GE(form->cardSheets().passesDone(), 4);
+    EXPECT_LE(form->cardSheets().passesDone(), 6);
+    // The first pass's sheet became ".xls"; the later ones found it holding their bytes.
     EXPECT_EQ(namesIn(store(kEmailSheetFolder)),
               std::vector<std::string>{"旧群群(1)成员群名片(昵称).xls"});
-    EXPECT_TRUE(form->scanTimer->enabled());
+    EXPECT_EQ(form->run().stage(), ExtractionRun::Stage::WaitingForGroupPage);
 
     // A program left waiting writes nothing at all.
-    CountingDisk disk;
-    clock.advance(5'000);
-    EXPECT_EQ(disk.openings(), 0) << disk.opened();
+    {
+        CountingDisk disk;
+        clock.advance(5'000);
+        EXPECT_EQ(disk.openings(), 0) << disk.opened();
+    }
+
+    // Once the run has begun, the sheets are the run's business.
+    showGroup("123456", "3");
+    browser.memberRows = kThreeMembers;
+    clock.advance(100);
+    const int passes = form->cardSheets().passesDone();
+    form->startCommand();
+    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
+    EXPECT_EQ(form->cardSheets().passesDone(), passes);
 }
 
-TEST_F(ScannerTest, StagedVariantKeepsTheProgressTimerOnWhileItWaits) {
-    open("", "Windows XP");
-    browser.url = kTestMemberPage;
-    form->run().startCommandClicked();
-    form->finishTimer->setEnabled(false);
-    clock.advance(20);
-    EXPECT_TRUE(form->finishTimer->enabled());
-    EXPECT_TRUE(form->scanTimer->enabled());
+// In the staged variant the bar runs up to its top while the run waits for the group's page, as
+// long as the boxes show a group; without a name on the page it stands still.
+TEST_F(ScannerTest, StagedVariantRunsTheBarUpWhileItWaitsOnlyForAGroupWithAName) {
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named);
+        startAfresh();
+        open("", "Windows XP");
+        showGroup("123456", "3");
+        if (!named) {
+            browser.titles.groupTit = "(123456)";
+        }
+        clock.advance(100);
+        browser.url = std::string(kTestMemberPage) + "#gid=999";  // another group's page
+        form->startCommand();
+        clock.advance(200);
+        EXPECT_EQ(bar(), named ? 100 : 0);
+        EXPECT_EQ(form->statusText(), named ? "提取进度 100 %" : "开始提取 0 %");
+        form->close();
+    }
 }
 
 TEST_F(ScannerTest, ClosingWhileTheRowsAreReadWritesNothing) {
@@ -151,7 +179,7 @@ TEST_F(ScannerTest, ClosingWhileTheRowsAreReadWritesNothing) {
             form->close();
         }
     };
-    form->run().startCommandClicked();
+    form->startCommand();
     clock.advance(60'000);
 
     EXPECT_EQ(browser.rowReads, 1);
@@ -161,8 +189,7 @@ TEST_F(ScannerTest, ClosingWhileTheRowsAreReadWritesNothing) {
          {kEmailFolder, kNumberFolder, kCardFolder, kEmailSheetFolder, kNumberSheetFolder}) {
         EXPECT_TRUE(namesIn(store(name)).empty()) << name;
     }
-    EXPECT_EQ(enabledTimers(), "00000");
-    EXPECT_EQ(clock.deadWaits, 0);
+    EXPECT_EQ(form->run().stage(), ExtractionRun::Stage::Closed);
 }
 
 TEST_F(ScannerTest, PageWaitEndsOnceThePageHoldsEveryMember) {
@@ -174,19 +201,19 @@ TEST_F(ScannerTest, PageWaitEndsOnceThePageHoldsEveryMember) {
         rows.push_back({"名" + std::to_string(i), "", std::to_string(20000 + i)});
     }
     browser.memberRows = rows;
-    form->run().startCommandClicked();
+    form->startCommand();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
     // The first scroll at once, which brings nothing more, and a count a moment later finds the
     // page complete, before the scroller's first tick: not the four ticks of 35 / 10 + 1.
     EXPECT_EQ(browser.scrolls, 1);
-    EXPECT_EQ(form->run().ScrollCount, 0);
+    EXPECT_EQ(form->run().scrollerTicks(), 0);
 }
 
 TEST_F(ScannerTest, AWorkbookThatCannotBeWrittenAddsALineToTheReportAndNothingElse) {
     openOnGroupPage("");
     const fs::path inTheWay = store(kDetailsFolder) / "测试群群(123456)成员详情.xlsx";
     fs::create_directory(inTheWay);
-    form->run().startCommandClicked();
+    form->startCommand();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
 
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -203,7 +230,7 @@ TEST_F(ScannerTest, AWorkbookThatCannotBeWrittenAddsALineToTheReportAndNothingEl
     // membership history that a group's second run has.
     fs::remove(inTheWay);
     dialogs.shown.clear();
-    form->run().startCommandClicked();
+    form->startCommand();
     ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
     const std::string report = dialogs.shown[0].text;
     EXPECT_EQ(report.rfind(completionReport(folder.str(), "3") + "\r与上次（", 0), 0u) << report;
@@ -226,14 +253,14 @@ TEST_F(ScannerTest, ASecondRunOfTheGroupReplacesItsSheets) {
         SCOPED_TRACE(c.version);
         startAfresh();
         openOnGroupPage(c.version);
-        form->run().startCommandClicked();
+        form->startCommand();
         ASSERT_TRUE(clock.advanceUntil([&] { return dialogs.shown.size() == 1; }, 60'000));
         const std::string firstSheet = readBytes(store(kEmailSheetFolder) / c.sheet);
 
         browser.memberRows = {MemberCells::fromCells({"", "1", "新人", "", "30001"})};
         showGroup("123456", "1");
         clock.advance(100);
-        form->run().startCommandClicked();
+        form->startCommand();
         ASSERT_TRUE(clock.advanceUntil([&] { return dialogs.shown.size() == 2; }, 60'000));
 
         for (std::string_view sheets : {kEmailSheetFolder, kNumberSheetFolder}) {

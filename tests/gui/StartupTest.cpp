@@ -35,7 +35,11 @@ TEST_F(WindowTest, FirstStartCreatesTheStoreAndShowsTheIdleWindow) {
         EXPECT_EQ(text(combo), "");
     }
     EXPECT_EQ(browser.navigations, std::vector<std::string>{kTestMemberPage});
-    EXPECT_EQ(enabledTimers(), "00100");
+    // Only the page reader runs: it reads the page's titles every 100 ms, and nothing scrolls.
+    clock.advance(1'000);
+    EXPECT_EQ(browser.titleReads, 10);
+    EXPECT_EQ(browser.scrolls, 0);
+    EXPECT_EQ(form->run().stage(), ExtractionRun::Stage::Idle);
 }
 
 TEST_F(WindowTest, CaptionsSitThirtyTwipsBelowTheBoxes) {
@@ -217,7 +221,11 @@ TEST_P(ShutdownTest, SavesTheListThenRemovesTheStagingFolders) {
     }
     EXPECT_TRUE(fs::is_directory(folder.path() / "QQ群成员邮箱"));
     EXPECT_FALSE(about.isVisible());
-    EXPECT_EQ(enabledTimers(), "00000");
+    // Nothing reads or scrolls the page any more.
+    const int reads = browser.titleReads;
+    clock.advance(10'000);
+    EXPECT_EQ(browser.titleReads, reads);
+    EXPECT_EQ(browser.scrolls, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByMenuAndByCloseBox, ShutdownTest, ::testing::Bool());
@@ -226,7 +234,7 @@ TEST_F(WindowTest, ARunAddsItsNumberToTheSavedList) {
     open();
     showGroup("123456");
     clock.advance(100);
-    form->run().startCommandClicked();
+    form->startCommand();
     form->close();
     EXPECT_EQ(readBytes(folder.path() / "Wodequn.txt"), "|123456|\r\n");
 }
@@ -243,6 +251,7 @@ TEST_F(WindowTest, AStartThatChangesTheNumberHistorySavesTheListAtOnce) {
         // Not logged in: the start is refused and the history stays.
         browser.url = kTestMemberPage;
         QTest::mouseClick(form->startPicture, Qt::LeftButton);
+        clock.advance(1);
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(disk.openingsIn(folder.path()), 0) << disk.opened();
     }
@@ -251,7 +260,6 @@ TEST_F(WindowTest, AStartThatChangesTheNumberHistorySavesTheListAtOnce) {
     clock.advance(100);
     QTest::mouseClick(form->startPicture, Qt::LeftButton);
     EXPECT_EQ(readBytes(list), encodeAnsi("群甲|123456|35\r\n|111|\r\n"));
-    form->scanTimer->setEnabled(false);  // no run is needed here
 
     // The same number again, by the Enter key: the history is as it was.
     {

@@ -19,8 +19,9 @@
 #include "fakes/FakeSystemFacts.h"
 #include "platform/qt/FieldText.h"
 #include "run/ExtractionRun.h"
-#include "run/GroupIdentification.h"
-#include "run/ProgressDisplay.h"
+#include "app/ProgressView.h"
+#include "run/GroupReader.h"
+#include "tools/CardSheetUpkeep.h"
 
 inline constexpr const char* kTestMemberPage = "https://qun.example/member.html";
 
@@ -86,17 +87,6 @@ protected:
         }
         return entries;
     }
-    // Which of scrollTimer to reportTimer are enabled, as a string of five 0s and 1s.
-    std::string enabledTimers() const {
-        std::string bits;
-        for (const auto* timer :
-             {form->scrollTimer.get(), form->finishTimer.get(), form->pageReaderTimer.get(),
-              form->scanTimer.get(), form->reportTimer.get()}) {
-            bits += timer->enabled() ? '1' : '0';
-        }
-        return bits;
-    }
-
     TempFolder folder;         // the application folder: results, group list, staging
     TempFolder programFolder;  // where the program and its help document lie
     FakeBrowser browser;

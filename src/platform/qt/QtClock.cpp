@@ -49,26 +49,6 @@ void QtClock::processPending() {
     QCoreApplication::processEvents();
 }
 
-void QtClock::waitUntil(const std::function<bool()>& done) {
-    // Sleeps on the event queue: whatever can make done() true arrives as an event.
-    while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
-
-bool QtClock::waitFor(const std::function<bool()>& done, int limitMs) {
-    QElapsedTimer waited;
-    waited.start();
-    // Wakes the loop at the limit even when nothing else happens.
-    QTimer limit;
-    limit.setSingleShot(true);
-    limit.start(limitMs);
-    while (!done() && !waited.hasExpired(limitMs)) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return done();
-}
-
 std::int64_t QtClock::nowMs() const {
     return elapsed_.elapsed();
 }

@@ -13,8 +13,6 @@ public:
     std::unique_ptr<Timer> createTimer(int intervalMs, bool enabled,
                                        std::function<void()> onTick) override;
     void processPending() override;
-    void waitUntil(const std::function<bool()>& done) override;
-    bool waitFor(const std::function<bool()>& done, int limitMs) override;
     std::int64_t nowMs() const override;
 
 private:

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "extract/ResultStore.h"
-#include "gui/WindowFixture.h"
+#include "core/RunFixture.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
 #include "run/ExtractionRun.h"
@@ -27,7 +27,7 @@ MemberRows numberedRows(int count) {
 
 }  // namespace
 
-class ExtractionRunTest : public WindowTest {
+class ExtractionRunTest : public RunTest {
 protected:
     // Group 123456 with `members` members, of which the page holds `perLoad` at first and
     // `perLoad` more each time a scroll reaches its bottom, `delayMs` after the scroll and one
@@ -87,8 +87,8 @@ protected:
     }
 
     void startAndWaitForTheReport() {
-        form->run().startCommandClicked();
-        ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 300'000));
+        run->startCommand();
+        ASSERT_TRUE(clock.advanceUntil([&] { return !shown.empty(); }, 300'000));
     }
 
     fs::path addressFile(const std::string& group = "测试群群(123456)") const {
@@ -134,7 +134,7 @@ private:
 TEST_F(ExtractionRunTest, ScrollsAgainAsSoonAsTheRowsOfTheLastScrollHaveArrived) {
     openGroup(100, 21, 150);
     startAndWaitForTheReport();
-    EXPECT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "100"));
+    EXPECT_EQ(shown[0].text, completionReport(folder.str(), "100"));
 
     // Every scroll before the scroller's first tick came once a load had brought its rows.
     std::vector<int> beforeTheTick;
@@ -146,7 +146,7 @@ TEST_F(ExtractionRunTest, ScrollsAgainAsSoonAsTheRowsOfTheLastScrollHaveArrived)
     EXPECT_EQ(beforeTheTick, (std::vector<int>{21, 42, 63, 84, 100}));
     // Done once the page was complete, before the scroller's first tick, not after 100 / 10 + 1
     // ticks.
-    EXPECT_EQ(form->run().ScrollCount, 0);
+    EXPECT_EQ(run->scrollerTicks(), 0);
     EXPECT_LT(clock.now() - scrollTimes.front(), 2001);
 }
 
@@ -162,13 +162,13 @@ TEST_F(ExtractionRunTest, ALoadThatBringsNothingLeavesTheNextScrollToTheTick) {
     for (std::size_t i = 3; i < scrollTimes.size(); ++i) {
         EXPECT_EQ(scrollTimes[i] - scrollTimes[i - 1], 2001) << i;
     }
-    EXPECT_EQ(form->run().ScrollCount, 100 / 10 + 1);
+    EXPECT_EQ(run->scrollerTicks(), 100 / 10 + 1);
 }
 
 TEST_F(ExtractionRunTest, APageSlowerThanTheTickIsPacedByThePage) {
     openGroup(60, 21, 3000);
     startAndWaitForTheReport();
-    EXPECT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "60"));
+    EXPECT_EQ(shown[0].text, completionReport(folder.str(), "60"));
     EXPECT_EQ(readBytes(addressFile()).size(), 60 * std::string("10001@qq.com\r\n").size() + 2);
 }
 
@@ -177,19 +177,19 @@ TEST_F(ExtractionRunTest, APageSlowerThanTheTickIsPacedByThePage) {
 // names the files after it, never after the group before.
 TEST_F(ExtractionRunTest, AStartBeforeTheNewTitleIsReadNamesTheFilesAfterTheNewGroup) {
     openGroup(30, 30, 150);
-    form->pageReaderTimer->setEnabled(false);  // the page reader has not come round yet
+    reader->stop();  // the page reader has not come round yet
     browser.showGroupPage(std::string(kTestMemberPage) + "#gid=777", "旧群(123456)",
                           "群成员人数: 30/500");
     browser.memberRows = numberedRows(30);
-    form->groupNumberBox->setCurrentText("777");
-    ASSERT_EQ(text(form->groupNameBox), "测试群");
-    form->run().startCommandClicked();
+    reader->boxesEdited("777", reader->picked().name, "30");
+    ASSERT_EQ(reader->picked().name, "测试群");
+    run->startCommand();
     clock.advance(5'000);
-    EXPECT_EQ(form->run().stage(), Stage::WaitingForGroupPage);
+    EXPECT_EQ(run->stage(), Stage::WaitingForGroupPage);
 
     browser.titles.groupTit = "新群(777)";
-    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
-    EXPECT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "30"));
+    ASSERT_TRUE(clock.advanceUntil([&] { return !shown.empty(); }, 60'000));
+    EXPECT_EQ(shown[0].text, completionReport(folder.str(), "30"));
     EXPECT_TRUE(fs::exists(addressFile("新群群(777)")));
     EXPECT_FALSE(fs::exists(addressFile("测试群群(777)")));
 }
@@ -202,12 +202,12 @@ TEST_F(ExtractionRunTest, ACountThatShowsOnlyAfterAMomentIsWaitedFor) {
     const auto body = browser.bodyText;
     browser.titles.groupMemberTit.reset();
     browser.bodyText = "我的群 成员列表";
-    const auto shown = clock.createTimer(1'500, true, [&] {
+    const auto countShows = clock.createTimer(1'500, true, [&] {
         browser.titles = titles;
         browser.bodyText = body;
     });
     startAndWaitForTheReport();
-    EXPECT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "50"));
+    EXPECT_EQ(shown[0].text, completionReport(folder.str(), "50"));
     EXPECT_EQ(readBytes(addressFile()).size(), 50 * std::string("10001@qq.com\r\n").size() + 2);
     EXPECT_GT(browser.scrolls, 0) << "the page was read as it stood, without loading";
 }
@@ -221,95 +221,57 @@ TEST_F(ExtractionRunTest, AReadOfNoMemberIsNeverReportedAsComplete) {
     browser.memberRows = MemberRows{};
     clock.advance(500);
     startAndWaitForTheReport();
-    EXPECT_EQ(dialogs.shown[0].text.rfind("提取未完成！", 0), 0u) << dialogs.shown[0].text;
+    EXPECT_EQ(shown[0].text.rfind("提取未完成！", 0), 0u) << shown[0].text;
 }
 
 TEST_F(ExtractionRunTest, StagesFollowOneAnotherInOrder) {
     openGroup(30, 21, 150);
-    std::vector<Stage> stages{form->run().stage()};
+    std::vector<Stage> stages{run->stage()};
     const auto note = [&] {
-        if (stages.back() != form->run().stage()) {
-            stages.push_back(form->run().stage());
+        if (stages.back() != run->stage()) {
+            stages.push_back(run->stage());
         }
     };
     watch(note);
-    form->run().startCommandClicked();
+    run->startCommand();
     note();
     ASSERT_TRUE(clock.advanceUntil(
         [&] {
             note();
-            return !dialogs.shown.empty();
+            return !shown.empty();
         },
         60'000));
     note();
-    // Reading and writing let no event run when the page answers at once: the run waits inside
-    // neither, so they are never seen from outside. The report comes once the bar is full.
+    clock.advance(10);
+    note();
+    // A read that the page answers at once is over before anything else happens, so Reading is
+    // never seen from outside. The report comes as soon as the files are written, and the run is
+    // back to Idle once it has been read.
     EXPECT_EQ(stages, (std::vector<Stage>{Stage::Idle, Stage::WaitingForGroupPage, Stage::Loading,
-                                          Stage::Finishing, Stage::Reporting, Stage::Idle}));
-}
-
-TEST_F(ExtractionRunTest, ClosingTheWindowInAnyStageEndsTheRunWithIt) {
-    // Every stage in which events run; writing lets none in.
-    for (const Stage stage : {Stage::WaitingForGroupPage, Stage::Loading, Stage::Reading,
-                              Stage::Finishing, Stage::Reporting}) {
-        SCOPED_TRACE(static_cast<int>(stage));
-        startAfresh();
-        openGroup(30, 21, 150);
-        if (stage == Stage::WaitingForGroupPage) {
-            browser.url = kTestMemberPage;  // the group's page is not there yet
-        }
-        if (stage == Stage::Reading) {
-            browser.answering = FakeBrowser::Answering::Held;
-            browser.loadedRows = 30;
-        }
-        const auto closeInStage = [&] {
-            if (form->isVisible() && form->run().stage() == stage) {
-                form->close();
-            }
-        };
-        watch(closeInStage);
-        clock.whilePending = closeInStage;
-        dialogs.whileOpen = closeInStage;
-        form->show();
-        form->run().startCommandClicked();
-        clock.advance(60'000);
-        browser.answerAllHeld();
-        clock.whilePending = nullptr;
-
-        EXPECT_FALSE(form->isVisible());
-        EXPECT_EQ(enabledTimers(), "00000");
-        EXPECT_EQ(clock.deadWaits, 0);
-        EXPECT_FALSE(fs::exists(folder.path() / "temp1"));
-        // Only a run whose files were written when the window closed has them.
-        EXPECT_EQ(fs::exists(addressFile()),
-                  stage == Stage::Finishing || stage == Stage::Reporting);
-        form.reset();
-    }
+                                          Stage::Reporting, Stage::Idle}));
 }
 
 TEST_F(ExtractionRunTest, AReadShortOfTheCountIsReportedAndKeepsTheEarlierFiles) {
     openGroup(50, 50, 150);
     startAndWaitForTheReport();
     const std::string earlier = readBytes(addressFile());
-    ASSERT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "50"));
+    ASSERT_EQ(shown[0].text, completionReport(folder.str(), "50"));
 
     // The next run's page stops after 42 of its 100 members.
-    dialogs.shown.clear();
-    form.reset();
+    shown.clear();
+    run.reset();
     openGroup(100, 21, 150);
     stopLoadingAt(42);
     browser.memberRows->resize(42);
     startAndWaitForTheReport();
-    EXPECT_EQ(dialogs.shown[0].text, cutShortReport(folder.str(), 42, 100, true));
+    EXPECT_EQ(shown[0].text, cutShortReport(folder.str(), 42, 100, true));
     EXPECT_EQ(readBytes(addressFile()), earlier);
 }
 
 TEST_F(ExtractionRunTest, AnEndedRendererEndsTheRunAtOnceAndReloadsThePage) {
     for (const Stage stage : {Stage::Loading, Stage::Reading}) {
         SCOPED_TRACE(static_cast<int>(stage));
-        browser = FakeBrowser();
-        dialogs = FakeDialogs();
-        fs::remove(addressFile());
+        startAfresh();
         openGroup(100, 21, 150);
         if (stage == Stage::Reading) {
             browser.loadedRows = 100;
@@ -317,7 +279,7 @@ TEST_F(ExtractionRunTest, AnEndedRendererEndsTheRunAtOnceAndReloadsThePage) {
         writeBytes(addressFile(), "earlier\r\n");
         bool ended = false;
         watch([&] {
-            if (!ended && form->run().stage() == stage) {
+            if (!ended && run->stage() == stage) {
                 ended = true;
                 browser.endRenderer();
             }
@@ -331,13 +293,11 @@ TEST_F(ExtractionRunTest, AnEndedRendererEndsTheRunAtOnceAndReloadsThePage) {
 
         ASSERT_TRUE(ended);
         EXPECT_LT(clock.now() - started, 5'000);  // no ten-second limit waited out
-        EXPECT_TRUE(dialogs.shown[0].text.starts_with("提取未完成！")) << dialogs.shown[0].text;
+        EXPECT_TRUE(shown[0].text.starts_with("提取未完成！")) << shown[0].text;
         EXPECT_EQ(readBytes(addressFile()), "earlier\r\n");
         EXPECT_NE(
             std::find(browser.navigations.begin(), browser.navigations.end(), kTestMemberPage),
             browser.navigations.end());
-        form->close();
-        form.reset();
     }
 }
 
@@ -348,13 +308,13 @@ TEST_F(ExtractionRunTest, AnotherGroupPickedDuringTheWaitEndsTheRunWithoutFiles)
             showGroup("777777", "9");
         }
     };
-    form->run().startCommandClicked();
-    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
-    EXPECT_EQ(dialogs.shown[0].text, groupSwitchedMessage());
+    run->startCommand();
+    ASSERT_TRUE(clock.advanceUntil([&] { return !shown.empty(); }, 60'000));
+    EXPECT_EQ(shown[0].text, groupSwitchedMessage());
     EXPECT_EQ(browser.rowReads, 0);
-    EXPECT_EQ(enabledTimers(), "00100");
-    EXPECT_EQ(form->statusText(), "准备提取 0 %");
-    EXPECT_EQ(form->run().stage(), Stage::Idle);
+    clock.advance(10);  // the message has been read
+    EXPECT_EQ(run->progress().statusText(), "准备提取 0 %");
+    EXPECT_EQ(run->stage(), Stage::Idle);
     EXPECT_FALSE(fs::exists(addressFile()));
 }
 
@@ -365,7 +325,7 @@ TEST_F(ExtractionRunTest, AFileThatCannotBeWrittenIsNamedInTheReport) {
         folder.path() / std::string(kNumberFolder) / "测试群群(123456)成员QQ号.txt";
     fs::create_directories(numberFile);
     startAndWaitForTheReport();
-    EXPECT_EQ(dialogs.shown[0].text, completionReport(folder.str(), "21") + "\r未能写入文件：" +
+    EXPECT_EQ(shown[0].text, completionReport(folder.str(), "21") + "\r未能写入文件：" +
                                          utf8FromPath(numberFile) +
                                          "（同名的文件夹占着它的位置）。");
 }
@@ -379,7 +339,7 @@ TEST_F(ExtractionRunTest, TheGroupsOwnAnswersGiveItsCountWhateverThePageShows) {
     hearTheService();
     clock.advance(200);
     startAndWaitForTheReport();
-    EXPECT_EQ(dialogs.shown[0].text.rfind("提取完毕！", 0), 0u) << dialogs.shown[0].text;
+    EXPECT_EQ(shown[0].text.rfind("提取完毕！", 0), 0u) << shown[0].text;
     EXPECT_EQ(readBytes(addressFile()).size(), 100 * std::string("10001@qq.com\r\n").size() + 2);
     EXPECT_EQ(browser.bodyTextReads, 0) << "the page's text was asked for the count";
 }
@@ -401,14 +361,14 @@ TEST_F(ExtractionRunTest, ARefusalPartOfTheWayEndsTheRunAtOnceWithTheReasonAndBo
         refuseFrom(42, c.errorCode);
         browser.onRowRead = [this] { browser.memberRows->resize(*browser.loadedRows); };
         startAndWaitForTheReport();
-        const std::string report = dialogs.shown[0].text;
+        const std::string report = shown[0].text;
         EXPECT_EQ(
             report.rfind(
                 std::string(c.reason) + "\r" + cutShortReport(folder.str(), 42, 100, false), 0),
             0u)
             << report;
         // Two loads of 150 ms and the refused third: no tick of the scroller came first.
-        EXPECT_EQ(form->run().ScrollCount, 0);
+        EXPECT_EQ(run->scrollerTicks(), 0);
     }
 }
 
@@ -420,7 +380,7 @@ TEST_F(ExtractionRunTest, AGroupRefusedFromItsFirstMemberGetsNoFiles) {
     browser.memberRows = MemberRows{};
     hearTheService();
     startAndWaitForTheReport();
-    EXPECT_EQ(dialogs.shown[0].text,
+    EXPECT_EQ(shown[0].text,
               "只有群主和管理员能查看本群成员，本账号不能提取这个群。\r没有写入任何文件。");
     EXPECT_FALSE(fs::exists(addressFile()));
 }
@@ -431,7 +391,7 @@ TEST_F(ExtractionRunTest, ATableThatDisagreesWithTheAnswersIsReportedAsShort) {
     hearTheService();
     browser.onRowRead = [this] { browser.memberRows->pop_back(); };
     startAndWaitForTheReport();
-    const std::string report = dialogs.shown[0].text;
+    const std::string report = shown[0].text;
     EXPECT_EQ(report.rfind(answersDisagreeMessage(99, 100) + "\r提取未完成！", 0), 0u) << report;
 }
 
@@ -440,11 +400,9 @@ TEST_F(ExtractionRunTest, ATableThatDisagreesWithTheAnswersIsReportedAsShort) {
 // gets every member.
 TEST_F(ExtractionRunTest, RequestsHeardWithoutTheirAnswersLeaveTheRunToThePagesTexts) {
     openGroup(47, 21, 150);
-    std::vector<std::string> log;
-    form->run().log = [&log](const std::string& line) { log.push_back(line); };
     hearOnlyTheRequests();
     startAndWaitForTheReport();
-    const std::string report = dialogs.shown[0].text;
+    const std::string report = shown[0].text;
     EXPECT_EQ(report, completionReport(folder.str(), "47"));
     EXPECT_EQ(report.find("服务器为本群送来了"), std::string::npos) << report;
     EXPECT_EQ(readBytes(addressFile()).size(), 47 * std::string("10001@qq.com\r\n").size() + 2);
@@ -458,11 +416,11 @@ TEST_F(ExtractionRunTest, RequestsHeardWithoutTheirAnswersLeaveTheRunToThePagesT
 TEST_F(ExtractionRunTest, ARendererGoneBeforeAnyAnswerIsReportedWithThePagesCount) {
     openGroup(47, 21, 150);
     hearOnlyTheRequests();
-    form->run().startCommandClicked();
-    ASSERT_TRUE(clock.advanceUntil([&] { return form->run().stage() == Stage::Loading; }, 10'000));
+    run->startCommand();
+    ASSERT_TRUE(clock.advanceUntil([&] { return run->stage() == Stage::Loading; }, 10'000));
     browser.endRenderer();
-    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 300'000));
-    const std::string report = dialogs.shown[0].text;
+    ASSERT_TRUE(clock.advanceUntil([&] { return !shown.empty(); }, 300'000));
+    const std::string report = shown[0].text;
     EXPECT_EQ(report.find("服务器为本群送来了"), std::string::npos) << report;
     EXPECT_NE(report.find("页面显示本群有47个成员"), std::string::npos) << report;
 }

@@ -1,0 +1,285 @@
+#include "run/PageLoadWait.h"
+
+#include <limits>
+
+#include "page/PageAddress.h"
+#include "page/PageText.h"
+
+namespace {
+
+// How often the wait looks for rows that have arrived since the last scroll.
+constexpr int kPollMs = 20;
+// A count of the page that has not been answered by then no longer holds back the next one.
+constexpr std::int64_t kCountAnswerLimitMs = 2000;
+// How soon a page that shows no member count yet is asked again.
+constexpr int kCountRetryMs = 100;
+
+}  // namespace
+
+PageLoadWait::PageLoadWait(Browser& browser, Clock& clock, const MemberAnswers& answers,
+                           Events events)
+    : browser_(browser),
+      clock_(clock),
+      answers_(answers),
+      events_(std::move(events)),
+      scroller_(clock.createTimer(kScrollerMs, false, [this] { scrollerTick(); })),
+      poll_(clock.createTimer(kPollMs, false, [this] { pulse(); })) {}
+
+void PageLoadWait::begin(std::string groupNumber) {
+    group_ = std::move(groupNumber);
+    waiting_ = true;
+    over_ = false;
+    pageGone_ = false;
+    groupSwitched_ = false;
+    answersSilent_ = false;
+    refusal_.reset();
+    pacing_.reset();
+    scrollerTicks_ = 0;
+    countSince_ = clock_.nowMs();
+    countRetryAt_.reset();
+    bodyAskedAt_.reset();
+    countInFlightSince_.reset();
+    counts_.drop();
+    poll_->setEnabled(true);
+    askForCount();
+}
+
+void PageLoadWait::stop() {
+    waiting_ = false;
+    poll_->setEnabled(false);
+    scroller_->setEnabled(false);
+    bodyReads_.drop();
+    counts_.drop();
+}
+
+void PageLoadWait::runScroller(bool on) {
+    scroller_->setEnabled(on);
+}
+
+bool PageLoadWait::byAnswers() const {
+    return answers_.heard() && !answersSilent_;
+}
+
+GroupLoad PageLoadWait::serviceLoad() const {
+    return answers_.load(group_);
+}
+
+std::optional<int> PageLoadWait::memberCount() const {
+    return pacing_ ? std::optional<int>(pacing_->memberCount()) : std::nullopt;
+}
+
+// The page asks the member service, but none of this load's answers has been heard: an observer
+// that cannot hear how this page asks, or answers that could not be read. Silence is no answer,
+// so the wait goes on as for a page that never asks, by the page's own texts.
+void PageLoadWait::answersFellSilent() {
+    answersSilent_ = true;
+    if (events_.log) {
+        events_.log("orvanta: the page asked the member service for group " + group_ +
+                    " but no answer was heard; the count and the members are read from the "
+                    "page's own texts");
+    }
+}
+
+// The count the page shows. Right after a group is opened the page may show none for a moment,
+// until its first answer: it is asked again until it shows, within the page-read limit.
+void PageLoadWait::askForCount() {
+    countRetryAt_.reset();
+    if (pageGone_) {
+        end();
+        return;
+    }
+    if (byAnswers()) {
+        // The group's own first answer holds its count; until it comes there is none.
+        const GroupLoad load = serviceLoad();
+        if (load.refusal) {
+            refusal_ = load.refusal;
+            end();
+        } else if (load.count) {
+            startPacing(*load.count);
+        } else if (load.answers == 0 && clock_.nowMs() - countSince_ >= kAnswerSilenceMs) {
+            answersFellSilent();
+            askForCount();
+        } else {
+            countAgainLater();
+        }
+        return;
+    }
+    bodyAskedAt_ = clock_.nowMs();
+    browser_.readBodyText([this, read = bodyReads_.ask()](const std::optional<std::string>& body) {
+        if (!read.current() || !waiting_ || pacing_) {
+            return;
+        }
+        bodyAskedAt_.reset();
+        if (!body) {
+            end();
+        } else if (const auto count = memberCountShown(*body)) {
+            startPacing(*count);
+        } else {
+            countAgainLater();
+        }
+    });
+}
+
+void PageLoadWait::countAgainLater() {
+    if (clock_.nowMs() - countSince_ >= kPageReadLimitMs) {
+        end();
+        return;
+    }
+    countRetryAt_ = clock_.nowMs() + kCountRetryMs;
+}
+
+void PageLoadWait::startPacing(int memberCount) {
+    pacing_.emplace(memberCount);
+    over_ = false;
+    countInFlightSince_.reset();
+    scroller_->setEnabled(true);
+    pollLoadState();
+    checkEnded();
+}
+
+// What the wait's own timer does: asks for the count again when its time has come, gives up on
+// a read that took too long, and looks for arrived rows.
+void PageLoadWait::pulse() {
+    if (!waiting_) {
+        return;
+    }
+    const std::int64_t now = clock_.nowMs();
+    if (!pacing_) {
+        if (pageGone_ || (bodyAskedAt_ && now - *bodyAskedAt_ >= kPageReadLimitMs)) {
+            bodyAskedAt_.reset();
+            end();
+        } else if (countRetryAt_ && now >= *countRetryAt_) {
+            askForCount();
+        }
+        return;
+    }
+    pollLoadState();
+    checkEnded();
+}
+
+void PageLoadWait::checkEnded() {
+    if (waiting_ && pacing_ && (over_ || pageGone_ || groupSwitched_)) {
+        end();
+    }
+}
+
+void PageLoadWait::end() {
+    if (!waiting_) {
+        return;
+    }
+    waiting_ = false;
+    poll_->setEnabled(false);
+    bodyReads_.drop();
+    counts_.drop();
+    if (events_.ended) {
+        events_.ended();
+    }
+}
+
+void PageLoadWait::scrollerTick() {
+    if (scrollerTicks_ < std::numeric_limits<std::int16_t>::max()) {
+        ++scrollerTicks_;
+    }
+    scroll();
+    if (waiting_ && pacing_ && pacing_->tick(clock_.nowMs())) {
+        over_ = true;
+    }
+    checkEnded();
+}
+
+void PageLoadWait::scroll() {
+    browser_.scrollToBottom();
+    if (events_.scrolled) {
+        events_.scrolled();
+    }
+}
+
+void PageLoadWait::answerHeard(const ServiceAnswer& answer) {
+    if (!waiting_) {
+        return;
+    }
+    if (!pacing_) {
+        if (countRetryAt_) {
+            askForCount();  // the answer may hold the count the wait is asking for
+        }
+        return;
+    }
+    if (over_) {
+        return;
+    }
+    if (const GroupLoad load = serviceLoad(); load.refusal) {
+        refusal_ = load.refusal;
+        over_ = true;
+        checkEnded();
+        return;
+    }
+    // The observer speaks once the page has put the answer's rows in: the next load is asked for
+    // at once, and a count asked now sees the rows (one still in flight was asked before them,
+    // and is dropped).
+    if (answer.answered && answer.errorCode == 0 && answer.returned > 0 &&
+        answer.group == group_ && !serviceLoad().complete) {
+        scroll();
+        pacing_->scrolled(clock_.nowMs());
+    }
+    countInFlightSince_.reset();
+    pollLoadState();
+}
+
+void PageLoadWait::pageGone() {
+    pageGone_ = true;
+    if (!waiting_) {
+        return;
+    }
+    if (pacing_) {
+        checkEnded();
+    }
+    // Without pacing, the wait's next pulse ends it.
+}
+
+void PageLoadWait::pollLoadState() {
+    if (!waiting_ || !pacing_ || over_) {
+        return;
+    }
+    if (!isGroupPage(browser_.locationUrl(), group_)) {
+        groupSwitched_ = true;
+        return;
+    }
+    const std::int64_t now = clock_.nowMs();
+    if (countInFlightSince_ && now - *countInFlightSince_ < kCountAnswerLimitMs) {
+        return;
+    }
+    countInFlightSince_ = now;
+    browser_.readLoadState(
+        [this, count = counts_.ask(), now](const std::optional<LoadState>& state) {
+            if (!count.current()) {
+                return;
+            }
+            countInFlightSince_.reset();
+            if (state && waiting_ && pacing_) {
+                loadStateRead(*state, now);
+            }
+        });
+}
+
+void PageLoadWait::loadStateRead(const LoadState& state, std::int64_t askedAt) {
+    std::optional<int> memberCount;
+    if (byAnswers()) {
+        const GroupLoad load = serviceLoad();
+        memberCount = load.count;
+        if (load.complete) {
+            pacing_->answeredAll(load.loaded);
+        }
+    } else if (state.memberCountText) {
+        memberCount = memberCountShown(*state.memberCountText);
+    }
+    pacing_->counted(state.rows, memberCount, askedAt);
+    if (pacing_->complete()) {
+        over_ = true;
+        checkEnded();
+        return;
+    }
+    if (pacing_->mayScroll()) {
+        scroll();
+        pacing_->scrolled(clock_.nowMs());
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "run/RunRecords.h"
+
+// Keeps a run's records in memory: the runs the history was given, and the workbooks asked for,
+// with what the test says of them.
+class FakeRunRecords : public RunRecords {
+public:
+    struct KeptRun {
+        ResultTarget group;
+        MemberSnapshot members;
+    };
+
+    Kept keepInHistory(const ResultTarget& group, const std::tm&,
+                       const MemberSnapshot& members) override {
+        kept.push_back({group, members});
+        return Kept{historyLines, std::nullopt};
+    }
+    std::string writeDetailsWorkbook(const std::filesystem::path& path, const MemberDetails& details,
+                                     const std::optional<MembershipSheets>&) override {
+        const std::lock_guard lock(mutex_);
+        workbooks.push_back({path, details.members.size()});
+        return workbookProblem;
+    }
+
+    struct Workbook {
+        std::filesystem::path path;
+        std::size_t rows = 0;
+    };
+    std::vector<KeptRun> kept;
+    std::vector<Workbook> workbooks;
+    // What the history adds to a report, and why a workbook could not be written.
+    std::vector<std::string> historyLines;
+    std::string workbookProblem;
+
+private:
+    std::mutex mutex_;
+};
