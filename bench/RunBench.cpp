@@ -48,6 +48,7 @@ struct Timing {
     double pageAloneSeconds = -1;
     double beforeWaitSeconds = 0;  // from the start command to the page wait
     double waitSeconds = 0;        // the page wait alone
+    double climbSeconds = 0;       // from the run's end, its files written, to the report box
     int requests = 0;
     bool complete = false;
 };
@@ -118,9 +119,8 @@ Timing run(const Case& c) {
     const int requestsBefore = server.memberRequests();
     QElapsedTimer elapsed;
     elapsed.start();
-    // The run serves events inside its own waits, so its stages are watched from a timer, which
-    // ticks inside them.
-    qint64 waitStarted = -1, waitEnded = -1;
+    // The run's stages are watched from a timer.
+    qint64 waitStarted = -1, waitEnded = -1, ended = -1, boxOpened = -1;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         const auto stage = form.run().stage();
@@ -130,7 +130,11 @@ Timing run(const Case& c) {
         if (stage > ExtractionRun::Stage::Loading && waitStarted >= 0 && waitEnded < 0) {
             waitEnded = elapsed.elapsed();
         }
+        if (stage == ExtractionRun::Stage::Reporting && ended < 0) {
+            ended = elapsed.elapsed();
+        }
     });
+    dialogs.whileOpen = [&] { boxOpened = elapsed.elapsed(); };
     watcher.start(1);
     form.startCommand();
     const bool reported = serveUntil([&] { return !dialogs.shown.empty(); }, 1'800'000);
@@ -140,6 +144,7 @@ Timing run(const Case& c) {
     }
     timing.seconds = static_cast<double>(elapsed.elapsed()) / 1000.0;
     timing.waitSeconds = static_cast<double>(waitEnded - waitStarted) / 1000.0;
+    timing.climbSeconds = static_cast<double>(boxOpened - ended) / 1000.0;
     timing.requests = server.memberRequests() - requestsBefore;
     timing.loadingSeconds = timing.requests * c.delayMs / 1000.0;
     timing.complete =
@@ -183,12 +188,14 @@ int main(int argc, char* argv[]) {
             "%.1f s)%s\n"
             "      the page alone at its best pace: %.1f s; the run takes %.2f times that, its "
             "page "
-            "wait %.2f times (goal: at most 1.15)\n",
+            "wait %.2f times (goal: at most 1.10)\n"
+            "      the bar's climb from the files written to the report: %.3f s (goal: at most "
+            "0.2 s)\n",
             c.members, c.delayMs, t.seconds, t.beforeWaitSeconds, t.waitSeconds, t.requests,
             t.loadingSeconds, goal, steppedWait, t.complete ? "" : " NOT COMPLETE",
             t.pageAloneSeconds, t.pageAloneSeconds > 0 ? t.seconds / t.pageAloneSeconds : 0.0,
-            t.pageAloneSeconds > 0 ? t.waitSeconds / t.pageAloneSeconds : 0.0);
-        allMet = allMet && t.complete && t.seconds <= goal;
+            t.pageAloneSeconds > 0 ? t.waitSeconds / t.pageAloneSeconds : 0.0, t.climbSeconds);
+        allMet = allMet && t.complete && t.seconds <= goal && t.climbSeconds <= 0.2;
     }
     return allMet ? 0 : 1;
 }

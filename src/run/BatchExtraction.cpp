@@ -88,20 +88,20 @@ void BatchExtraction::open() {
 }
 
 void BatchExtraction::clickEntry() {
-    const unsigned asked = ++opening_;
     clicking_ = true;
     lastClick_ = clock_.nowMs();
     browser_.openChooserGroup(
         groups_[current_].number,
-        [this, closing = life_.token(), asked](const std::optional<ChooserClick>& click) {
-            if (*closing || asked != opening_ || step_ != Step::Opening) {
+        [this, closing = life_.token(), click = clicks_.ask()](
+            const std::optional<ChooserClick>& clicked) {
+            if (*closing || !click.current() || step_ != Step::Opening) {
                 return;
             }
             clicking_ = false;
-            if (!click) {
+            if (!clicked) {
                 return;  // looked at again on a later tick, within the limit
             }
-            switch (*click) {
+            switch (*clicked) {
                 case ChooserClick::Clicked:
                     step_ = Step::WaitingForGroup;
                     since_ = clock_.nowMs();

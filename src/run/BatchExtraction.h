@@ -12,6 +12,7 @@
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
 #include "run/ExtractionRun.h"
+#include "run/LatestAsk.h"
 #include "run/PickedGroup.h"
 
 // Runs the ticked groups of the account one after another, each as an ordinary run without a
@@ -79,7 +80,8 @@ private:
     Step step_ = Step::Idle;
     std::int64_t since_ = 0;
     bool cancelled_ = false;
-    unsigned opening_ = 0;
+    // Only the latest click's answer counts.
+    LatestAsk clicks_;
     // A click on the chooser is on its way; the last one found the chooser still closed.
     bool clicking_ = false;
     bool chooserOpening_ = false;

@@ -92,7 +92,7 @@ protected:
     }
 
     fs::path addressFile(const std::string& group = "测试群群(123456)") const {
-        return folder.path() / std::string(kEmailFolder) / (group + "成员QQ邮箱.txt");
+        return folder.path() / pathFromUtf8(kEmailFolder) / pathFromUtf8(group + "成员QQ邮箱.txt");
     }
 
     std::vector<int> rowsAtScrolls;
@@ -322,7 +322,7 @@ TEST_F(ExtractionRunTest, AFileThatCannotBeWrittenIsNamedInTheReport) {
     openGroup(21, 21, 150);
     // A folder where the number file belongs keeps it from being written.
     const fs::path numberFile =
-        folder.path() / std::string(kNumberFolder) / "测试群群(123456)成员QQ号.txt";
+        folder.path() / pathFromUtf8(kNumberFolder) / pathFromUtf8("测试群群(123456)成员QQ号.txt");
     fs::create_directories(numberFile);
     startAndWaitForTheReport();
     EXPECT_EQ(shown[0].text, completionReport(folder.str(), "21") + "\r未能写入文件：" +

@@ -6,6 +6,7 @@
 
 #include "core/RunFixture.h"
 #include "extract/ResultStore.h"
+#include "platform/FilePath.h"
 #include "platform/AnsiText.h"
 #include "run/RunRules.h"
 
@@ -69,7 +70,7 @@ TEST_F(RunAlone, MovesFromTheStartCommandToTheReportOnItsOwnEvents) {
     // Two loads at the page's pace, and no tick of the two-second scroller.
     EXPECT_LT(clock.now() - started, 2001);
     const fs::path addresses =
-        folder.path() / std::string(kEmailFolder) / "测试群群(123456)成员QQ邮箱.txt";
+        folder.path() / pathFromUtf8(kEmailFolder) / pathFromUtf8("测试群群(123456)成员QQ邮箱.txt");
     EXPECT_EQ(readBytes(addresses).size(), 42 * std::string("10001@qq.com\r\n").size() + 2);
     // The report names the files written; the history and the workbook were asked for once.
     ASSERT_EQ(reports[0].filesWritten.size(), 6u);

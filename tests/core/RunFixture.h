@@ -9,6 +9,7 @@
 
 #include "core/TempFolder.h"
 #include "extract/ResultStore.h"
+#include "platform/FilePath.h"
 #include "fakes/FakeBrowser.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeRunRecords.h"
@@ -32,7 +33,7 @@ protected:
     RunTest() {
         // The result folders, which the window makes at start-up.
         for (std::string_view name : startupFolders()) {
-            std::filesystem::create_directories(folder.path() / std::string(name));
+            std::filesystem::create_directories(folder.path() / pathFromUtf8(name));
         }
     }
 
@@ -76,8 +77,8 @@ protected:
         run.reset();
         reader.reset();
         for (std::string_view name : startupFolders()) {
-            std::filesystem::remove_all(folder.path() / std::string(name));
-            std::filesystem::create_directories(folder.path() / std::string(name));
+            std::filesystem::remove_all(folder.path() / pathFromUtf8(name));
+            std::filesystem::create_directories(folder.path() / pathFromUtf8(name));
         }
         browser = FakeBrowser();
         shown.clear();
