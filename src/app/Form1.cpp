@@ -21,6 +21,7 @@
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
+#include "platform/LocalTime.h"
 #include "platform/qt/FieldText.h"
 #include "run/BatchExtraction.h"
 #include "run/ExtractionRun.h"
@@ -322,7 +323,7 @@ void Form1::batchFinished(const std::vector<BatchGroupResult>& results) {
     // The summary goes beside the member details, named after the moment the batch ended.
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    local = localTime(now);
     const std::string path =
         joinUnder(joinUnder(env_.appFolder, kDetailsFolder), batchSummaryFileName(local));
     const std::filesystem::path file = pathFromUtf8(path);

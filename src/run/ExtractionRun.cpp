@@ -17,6 +17,7 @@
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
+#include "platform/LocalTime.h"
 #include "run/ProgressDisplay.h"
 #include "run/RunRules.h"
 
@@ -307,7 +308,7 @@ void ExtractionRun::rowsRead(std::optional<MemberTable> read) {
 MembershipSheets ExtractionRun::keepInHistory(const RunRequest& run) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    local = localTime(now);
     MemberHistory history(appFolder_);
     const HistorySave saved =
         history.saveRun(run.target.groupNumber, run.target.groupName, local, members_);
