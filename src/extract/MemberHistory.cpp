@@ -13,8 +13,6 @@
 #include <utility>
 
 #include "extract/HistoryStore.h"
-#include "extract/WriteProblem.h"
-#include "platform/FilePath.h"
 
 namespace {
 
@@ -55,38 +53,6 @@ constexpr const char* kSpanColumns = "number, nick, card, joined, last_spoke, le
 
 HistoryStore storeIn(const std::string& folder, const HistoryOptions& options) {
     return HistoryStore(folder, kHistoryFileName, kSchema, options.busyTimeoutMs);
-}
-
-std::string reasonText(const Error& error) {
-    switch (historyErrorOf(error).value_or(HistoryError::Sqlite)) {
-        case HistoryError::Locked:
-            return "成员历史文件正被另一个程序使用";
-        case HistoryError::Full:
-            return "磁盘已满";
-        case HistoryError::Damaged:
-            return "成员历史文件已损坏";
-        case HistoryError::Unwritable:
-            return "成员历史文件不能写入";
-        case HistoryError::Unopenable:
-            return "成员历史文件打不开";
-        case HistoryError::ReadWrite:
-            return "读写成员历史文件时出错（" + error.detail + "）";
-        case HistoryError::Newer:
-            return "成员历史文件是更新版本的程序写的";
-        case HistoryError::NoDriver:
-            return "找不到Qt的SQLite驱动（libqt6sql6-sqlite）";
-        case HistoryError::NoHistory:
-            return "还没有成员历史";
-        case HistoryError::UnknownRuns:
-            return "成员历史里没有这两次提取";
-        case HistoryError::Sqlite:
-            break;
-    }
-    return "SQLite出错（" + error.detail + "）";
-}
-
-std::string notSaved(const std::string& reason) {
-    return "成员历史没有保存：" + reason;
 }
 
 std::string timeText(const std::tm& when) {
@@ -213,7 +179,6 @@ HistoryComparison compared(std::optional<HistoryRun> base, const MemberSnapshot&
     }
     comparison.changes = membershipChanges(from, to);
     comparison.counts = countChanges(comparison.changes);
-    comparison.reportLine = changeReportLine(base->time, comparison.counts);
     comparison.base = std::move(base);
     return comparison;
 }
@@ -224,6 +189,8 @@ struct SavedRun {
     HistoryComparison comparison;
 };
 
+// Adds the run and its members' spans within the store's transaction, and tells `saved` of them;
+// they count only once the store has committed the transaction.
 Result<void> saveInto(HistorySession& session, const std::string& groupNumber,
                       const std::string& groupName, const std::string& time,
                       const MemberSnapshot& members, SavedRun& saved) {
@@ -285,15 +252,14 @@ Result<void> saveInto(HistorySession& session, const std::string& groupNumber,
             session.run(*close, {*runId, span.id});
         }
     }
-    if (session.ok() && (!runId || !latest)) {
-        session.fail(
-            QSqlError(QString(), QStringLiteral("no run was added"), QSqlError::TransactionError));
+    if (!session.ok()) {
+        return {};
     }
-    if (session.ok()) {
-        saved.run =
-            HistoryRun{*runId, groupNumber, groupName, time, static_cast<int>(members.size())};
-        saved.comparison = compared(std::move(previous), latest->members, members);
+    if (!runId || !latest) {
+        return Error(HistoryError::Sqlite, "no run was added");
     }
+    saved.run = HistoryRun{*runId, groupNumber, groupName, time, static_cast<int>(members.size())};
+    saved.comparison = compared(std::move(previous), latest->members, members);
     return {};
 }
 
@@ -322,8 +288,8 @@ std::string MemberHistory::path() const {
     return storeIn(folder_, options_).path();
 }
 
-HistoryComparison MemberHistory::compareWithLatestRun(const std::string& groupNumber,
-                                                      const MemberSnapshot& members) const {
+Result<HistoryComparison> MemberHistory::compareWithLatestRun(const std::string& groupNumber,
+                                                              const MemberSnapshot& members) const {
     const HistoryStore store = storeIn(folder_, options_);
     HistoryComparison comparison;
     if (!store.exists()) {
@@ -340,8 +306,7 @@ HistoryComparison MemberHistory::compareWithLatestRun(const std::string& groupNu
         return {};
     });
     if (!read) {
-        comparison = {};
-        comparison.problem = "成员历史读不出来：" + reasonText(read.error());
+        return read.error();
     }
     return comparison;
 }
@@ -355,35 +320,22 @@ HistorySave MemberHistory::saveRun(const std::string& groupNumber, const std::st
         return saveInto(session, groupNumber, groupName, time, unique, saved);
     });
     HistorySave save;
-    if (written.setAside && !*written.setAside) {
-        save.problem = notSaved(
-            "成员历史文件已损坏，也无法改名（" +
-            writeProblemText(written.setAside->error(), pathFromUtf8(path()).parent_path()) + "）");
+    save.setAside = written.setAside;
+    if (!written.written) {
+        save.error = written.written.error();
         return save;
     }
-    if (!written.written) {
-        save.problem = notSaved(reasonText(written.written.error()));
-    }
-    if (written.setAside) {
-        const std::string setAsideNote =
-            "成员历史文件已损坏，已改名为“" + written.setAside->value() + "”留存";
-        save.problem = written.written ? setAsideNote + "，成员历史从这次提取重新开始。"
-                                       : notSaved(setAsideNote + "；新的成员历史也没能建立：" +
-                                                  reasonText(written.written.error()));
-    }
-    if (written.written) {
-        save.saved = true;
-        save.run = std::move(saved.run);
-        save.comparison = std::move(saved.comparison);
-    }
+    save.saved = true;
+    save.run = std::move(saved.run);
+    save.comparison = std::move(saved.comparison);
     return save;
 }
 
-HistoryListing MemberHistory::groups() const {
+Result<std::vector<HistoryGroup>> MemberHistory::groups() const {
     const HistoryStore store = storeIn(folder_, options_);
-    HistoryListing listing;
+    std::vector<HistoryGroup> groups;
     if (!store.exists()) {
-        return listing;
+        return groups;
     }
     const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
         auto query = session.run(
@@ -392,10 +344,10 @@ HistoryListing MemberHistory::groups() const {
             {});
         while (query && query->next()) {
             const std::string number = text(query->value(0));
-            if (listing.groups.empty() || listing.groups.back().number != number) {
-                listing.groups.push_back({number, {}, {}});
+            if (groups.empty() || groups.back().number != number) {
+                groups.push_back({number, {}, {}});
             }
-            HistoryGroup& group = listing.groups.back();
+            HistoryGroup& group = groups.back();
             group.runs.push_back(runFrom(*query, 1, number));
             group.name = group.runs.back().groupName;
         }
@@ -405,15 +357,13 @@ HistoryListing MemberHistory::groups() const {
         return {};
     });
     if (!read) {
-        listing = {};
-        listing.problem = "成员历史读不出来：" + reasonText(read.error());
-        return listing;
+        return read.error();
     }
-    std::stable_sort(listing.groups.begin(), listing.groups.end(),
+    std::stable_sort(groups.begin(), groups.end(),
                      [](const HistoryGroup& a, const HistoryGroup& b) {
                          return std::tie(a.name, a.number) < std::tie(b.name, b.number);
                      });
-    return listing;
+    return groups;
 }
 
 std::optional<MemberSnapshot> MemberHistory::membersOf(std::int64_t runId) const {
@@ -432,14 +382,13 @@ std::optional<MemberSnapshot> MemberHistory::membersOf(std::int64_t runId) const
     return read ? members : std::nullopt;
 }
 
-HistoryComparison MemberHistory::changesBetween(std::int64_t fromRunId,
-                                                std::int64_t toRunId) const {
+Result<HistoryComparison> MemberHistory::changesBetween(std::int64_t fromRunId,
+                                                        std::int64_t toRunId) const {
     const HistoryStore store = storeIn(folder_, options_);
-    HistoryComparison comparison;
     if (!store.exists()) {
-        comparison.problem = "还没有成员历史";
-        return comparison;
+        return Error(HistoryError::NoHistory);
     }
+    HistoryComparison comparison;
     const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
         const std::optional<StoredRun> from = storedRun(session, fromRunId);
         const std::optional<StoredRun> to = storedRun(session, toRunId);
@@ -459,10 +408,7 @@ HistoryComparison MemberHistory::changesBetween(std::int64_t fromRunId,
         return {};
     });
     if (!read) {
-        comparison = {};
-        comparison.problem = historyErrorOf(read.error()) == HistoryError::UnknownRuns
-                                 ? reasonText(read.error())
-                                 : "成员历史读不出来：" + reasonText(read.error());
+        return read.error();
     }
     return comparison;
 }

@@ -18,6 +18,7 @@
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
 #include "platform/LocalTime.h"
+#include "run/HistoryTexts.h"
 #include "run/ProgressDisplay.h"
 #include "run/RunRules.h"
 
@@ -312,11 +313,12 @@ MembershipSheets ExtractionRun::keepInHistory(const RunRequest& run) {
     MemberHistory history(appFolder_);
     const HistorySave saved =
         history.saveRun(run.target.groupNumber, run.target.groupName, local, members_);
-    if (!saved.comparison.reportLine.empty()) {
-        historyNotes_.push_back(saved.comparison.reportLine);
+    if (const std::string line = historyReportLine(saved.comparison); !line.empty()) {
+        historyNotes_.push_back(line);
     }
-    if (!saved.problem.empty()) {
-        historyNotes_.push_back(saved.problem);
+    if (const std::string problem = historySaveProblem(saved, pathFromUtf8(history.path()));
+        !problem.empty()) {
+        historyNotes_.push_back(problem);
     }
     MembershipSheets sheets{std::nullopt, members_,
                             DetailDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}};
