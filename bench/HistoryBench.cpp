@@ -10,6 +10,7 @@
 #include "core/TempFolder.h"
 #include "extract/MemberHistory.h"
 #include "platform/FilePath.h"
+#include "run/HistoryTexts.h"
 
 namespace fs = std::filesystem;
 
@@ -74,7 +75,7 @@ void BM_SaveFirstRun(benchmark::State& state) {
         benchmark::DoNotOptimize(save);
         state.PauseTiming();
         if (!save.saved) {
-            state.SkipWithError(save.problem.c_str());
+            state.SkipWithError(historySaveProblem(save, pathFromUtf8(history.path())).c_str());
         }
         folder.reset();
         state.ResumeTiming();
@@ -94,7 +95,7 @@ void BM_SaveRun(benchmark::State& state) {
         const HistorySave save = history.saveRun("318420917", "读书会", runTime(run),
                                                  changes ? changed(members, run) : members);
         if (!save.saved) {
-            state.SkipWithError(save.problem.c_str());
+            state.SkipWithError(historySaveProblem(save, pathFromUtf8(history.path())).c_str());
         }
         benchmark::DoNotOptimize(save);
     }
@@ -110,11 +111,11 @@ void BM_ChangesBetweenTwoRuns(benchmark::State& state) {
     history.saveRun("1", "群", runTime(1), changed(members, 1));
     const std::int64_t to = history.saveRun("1", "群", runTime(2), changed(members, 2)).run->id;
     for (auto _ : state) {
-        const HistoryComparison comparison = history.changesBetween(from, to);
+        const Result<HistoryComparison> comparison = history.changesBetween(from, to);
         benchmark::DoNotOptimize(comparison);
     }
     state.counters["changes"] =
-        static_cast<double>(history.changesBetween(from, to).changes.size());
+        static_cast<double>(history.changesBetween(from, to)->changes.size());
 }
 BENCHMARK(BM_ChangesBetweenTwoRuns)->Unit(benchmark::kMillisecond);
 

@@ -21,6 +21,7 @@
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
+#include "platform/LocalTime.h"
 #include "platform/qt/FieldText.h"
 #include "run/BatchExtraction.h"
 #include "run/ExtractionRun.h"

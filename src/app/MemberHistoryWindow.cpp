@@ -16,6 +16,7 @@
 #include "extract/WriteProblem.h"
 #include "platform/FilePath.h"
 #include "platform/qt/FieldText.h"
+#include "run/HistoryTexts.h"
 
 namespace {
 
@@ -112,24 +113,25 @@ MemberHistoryWindow::MemberHistoryWindow(const std::string& appFolder, QWidget* 
 }
 
 void MemberHistoryWindow::reload() {
-    listing_ = history_.groups();
+    const Result<std::vector<HistoryGroup>> listing = history_.groups();
+    groups_ = listing ? *listing : std::vector<HistoryGroup>();
     {
         const QSignalBlocker quiet(groupBox);
         groupBox->clear();
-        for (const HistoryGroup& group : listing_.groups) {
+        for (const HistoryGroup& group : groups_) {
             groupBox->addItem(qs(group.name + "(" + group.number + ")"));
         }
     }
-    const bool any = !listing_.groups.empty();
+    const bool any = !groups_.empty();
     groupBox->setEnabled(any);
-    if (!listing_.problem.empty()) {
-        note->setText(qs(listing_.problem));
+    if (!listing) {
+        note->setText(qs(historyReadProblem(listing.error())));
     } else if (!any) {
         note->setText(
             qs("还没有成员历史。每次完整提取一个群，程序都会记下它的成员；"
                "同一个群提取两次以后，就能在这里比较。"));
     } else {
-        note->setText(qs("共" + std::to_string(listing_.groups.size()) +
+        note->setText(qs("共" + std::to_string(groups_.size()) +
                          "个群有成员历史。选一个群和它的两次提取，查看其间的成员变动。"));
     }
     showGroup();
@@ -137,8 +139,8 @@ void MemberHistoryWindow::reload() {
 
 const HistoryGroup* MemberHistoryWindow::currentGroup() const {
     const int index = groupBox->currentIndex();
-    return index >= 0 && index < static_cast<int>(listing_.groups.size())
-               ? &listing_.groups[static_cast<std::size_t>(index)]
+    return index >= 0 && index < static_cast<int>(groups_.size())
+               ? &groups_[static_cast<std::size_t>(index)]
                : nullptr;
 }
 
@@ -179,10 +181,12 @@ void MemberHistoryWindow::showChanges() {
     } else {
         shownFrom_ = group->runs[static_cast<std::size_t>(from)];
         shownTo_ = group->runs[static_cast<std::size_t>(to)];
-        shown_ = history_.changesBetween(shownFrom_.id, shownTo_.id);
-        if (!shown_.problem.empty()) {
-            summary->setText(qs(shown_.problem));
+        const Result<HistoryComparison> compared =
+            history_.changesBetween(shownFrom_.id, shownTo_.id);
+        if (!compared) {
+            summary->setText(qs(historyReadProblem(compared.error())));
         } else {
+            shown_ = *compared;
             summary->setText(qs("从" + shownFrom_.time.substr(0, 16) + "至" +
                                 shownTo_.time.substr(0, 16) + "：" +
                                 changeCountsText(shown_.counts)));

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <string>
+#include <vector>
 
 #include "extract/MemberHistory.h"
 
@@ -39,7 +40,7 @@ private:
 
     std::string appFolder_;
     MemberHistory history_;
-    HistoryListing listing_;
+    std::vector<HistoryGroup> groups_;
     HistoryComparison shown_;
     HistoryRun shownFrom_;
     HistoryRun shownTo_;

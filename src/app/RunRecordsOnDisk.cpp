@@ -3,6 +3,8 @@
 #include "extract/DetailsWorkbook.h"
 #include "extract/MemberHistory.h"
 #include "extract/WriteProblem.h"
+#include "platform/FilePath.h"
+#include "run/HistoryTexts.h"
 
 // A history that cannot be written is named in the report and leaves the files as they are.
 RunRecords::Kept RunRecordsOnDisk::keepInHistory(const ResultTarget& group, const std::tm& when,
@@ -11,11 +13,12 @@ RunRecords::Kept RunRecordsOnDisk::keepInHistory(const ResultTarget& group, cons
     const HistorySave saved =
         history.saveRun(group.groupNumber, group.groupName, when, members);
     Kept kept;
-    if (!saved.comparison.reportLine.empty()) {
-        kept.reportLines.push_back(saved.comparison.reportLine);
+    if (std::string line = historyReportLine(saved.comparison); !line.empty()) {
+        kept.reportLines.push_back(std::move(line));
     }
-    if (!saved.problem.empty()) {
-        kept.reportLines.push_back(saved.problem);
+    if (std::string problem = historySaveProblem(saved, pathFromUtf8(history.path()));
+        !problem.empty()) {
+        kept.reportLines.push_back(std::move(problem));
     }
     if (saved.comparison.base) {
         kept.changes = saved.comparison.changes;

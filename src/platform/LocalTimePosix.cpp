@@ -1,7 +1,11 @@
+#include <ctime>
+
 #include "platform/LocalTime.h"
 
-std::tm localTime(std::time_t moment) {
+std::tm localTime(std::time_t time) {
     std::tm local{};
-    localtime_r(&moment, &local);
+    if (localtime_r(&time, &local) == nullptr) {
+        return std::tm{};
+    }
     return local;
 }

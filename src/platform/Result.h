@@ -7,13 +7,17 @@
 #include <variant>
 
 // Why something could not be done: the error the system reported, and where the program knows
-// more than that code says, the reason in the user's words, which then stands for it.
+// more than that code says, the reason in the user's words, which then stands for it. A library
+// that says more than its code, such as SQLite, leaves its own words in `detail`, for the user's
+// text to quote.
 struct Error {
     explicit Error(std::error_code code) : code(code) {}
     explicit Error(std::string reason) : reason(std::move(reason)) {}
+    Error(std::error_code code, std::string detail) : code(code), detail(std::move(detail)) {}
 
     std::error_code code;
     std::string reason;
+    std::string detail;
 
     bool operator==(const Error&) const = default;
 };

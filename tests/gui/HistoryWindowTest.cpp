@@ -215,3 +215,16 @@ TEST_F(HistoryWindowTest, WithoutAHistoryItSaysHowOneComesAboutAndOffersNothing)
     EXPECT_TRUE(window->groupBox->isEnabled());
     EXPECT_TRUE(window->fromBox->isEnabled());
 }
+
+TEST_F(HistoryWindowTest, ADamagedHistorySaysSoAndIsLeftAsItIs) {
+    open();
+    const fs::path store = folder.path() / pathFromUtf8(kHistoryFileName);
+    const std::string garbage(3000, '\x01');
+    writeBytes(store, garbage);
+    MemberHistoryWindow* window = openHistory();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->note->text().toStdString(), "成员历史读不出来：成员历史文件已损坏");
+    EXPECT_FALSE(window->groupBox->isEnabled());
+    EXPECT_FALSE(window->saveButton->isEnabled());
+    EXPECT_EQ(readBytes(store), garbage);
+}

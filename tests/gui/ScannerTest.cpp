@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "core/WorkbookReader.h"
+#include "extract/MemberHistory.h"
 #include "extract/ResultStore.h"
 #include "fakes/CountingDisk.h"
 #include "gui/WindowFixture.h"
@@ -236,6 +237,23 @@ TEST_F(ScannerTest, AWorkbookThatCannotBeWrittenAddsALineToTheReportAndNothingEl
     EXPECT_EQ(report.rfind(completionReport(folder.str(), "3") + "\r与上次（", 0), 0u) << report;
     EXPECT_TRUE(report.ends_with("相比：新加入0人，退出0人，群名片或昵称改变0人。")) << report;
     EXPECT_TRUE(fs::is_regular_file(inTheWay));
+}
+
+// A history that cannot be opened is one more line of the report; the run's files are written
+// as ever.
+TEST_F(ScannerTest, AHistoryThatCannotBeOpenedAddsALineToTheReportAndNothingElse) {
+    openOnGroupPage("");
+    const fs::path inTheWay = folder.path() / pathFromUtf8(kHistoryFileName);
+    fs::create_directory(inTheWay);
+    form->startCommand();
+    ASSERT_TRUE(clock.advanceUntil([&] { return !dialogs.shown.empty(); }, 60'000));
+
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text,
+              completionReport(folder.str(), "3") + "\r成员历史没有保存：成员历史文件打不开");
+    EXPECT_EQ(readBytes(store(kEmailFolder) / "测试群群(123456)成员QQ邮箱.txt"),
+              "10001@qq.com\r\n10002@qq.com\r\n10003@qq.com\r\n\r\n");
+    EXPECT_TRUE(fs::is_directory(inTheWay));
 }
 
 // A group's second run replaces its sheets, in both variants, so the File menu's clean-up of

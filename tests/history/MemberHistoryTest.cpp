@@ -50,6 +50,16 @@ MemberSnapshot numbered(int count, const std::string& prefix = "成员") {
     return members;
 }
 
+// The kind of a failed result's error; nothing for a good result.
+template <typename T>
+std::optional<HistoryError> kindOf(const Result<T>& result) {
+    return result ? std::nullopt : historyErrorOf(result.error());
+}
+
+std::optional<HistoryError> kindOf(const HistorySave& save) {
+    return save.error ? historyErrorOf(*save.error) : std::nullopt;
+}
+
 Strings numbersOf(const MemberSnapshot& members) {
     Strings numbers;
     for (const SnapshotMember& m : members) {
@@ -123,24 +133,26 @@ TEST_F(MemberHistoryTest, KeepsEachMembersValuesAsSpansOfRunsAndComparesWithTheP
 
     const HistorySave first = save(run1, 1);
     EXPECT_TRUE(first.saved);
-    EXPECT_EQ(first.problem, "");
+    EXPECT_EQ(kindOf(first), std::nullopt);
+    EXPECT_FALSE(first.setAside);
     EXPECT_FALSE(first.comparison.base);
-    EXPECT_EQ(first.comparison.reportLine, "");
     EXPECT_TRUE(first.comparison.changes.empty());
 
     const HistorySave second = save(run1, 2);
     ASSERT_TRUE(second.comparison.base);
-    EXPECT_EQ(second.comparison.base->id, first.run->id);
-    EXPECT_EQ(second.comparison.reportLine,
-              "与上次（2024-03-01 12:00）相比：新加入0人，退出0人，群名片或昵称改变0人。");
+    EXPECT_EQ(second.comparison.base, first.run);
+    EXPECT_EQ(second.comparison.base->time, "2024-03-01 12:00:00");
+    EXPECT_EQ(second.comparison.counts, (ChangeCounts{0, 0, 0}));
 
     // compareWithLatestRun reads what saveRun will find, before anything is written.
-    const HistoryComparison ahead = history.compareWithLatestRun("318420917", run3);
+    const Result<HistoryComparison> ahead = history.compareWithLatestRun("318420917", run3);
     const HistorySave third = save(run3, 3);
-    EXPECT_EQ(third.comparison.reportLine,
-              "与上次（2024-03-02 12:00）相比：新加入1人，退出1人，群名片或昵称改变1人。");
-    EXPECT_EQ(ahead.reportLine, third.comparison.reportLine);
-    EXPECT_EQ(ahead.changes, third.comparison.changes);
+    EXPECT_EQ(third.comparison.base, second.run);
+    EXPECT_EQ(third.comparison.counts, (ChangeCounts{1, 1, 1}));
+    ASSERT_TRUE(ahead);
+    EXPECT_EQ(ahead->base, third.comparison.base);
+    EXPECT_EQ(ahead->counts, third.comparison.counts);
+    EXPECT_EQ(ahead->changes, third.comparison.changes);
     EXPECT_EQ(third.comparison.changes,
               (std::vector<MemberChange>{{MemberChange::Kind::Joined, {}, zhao},
                                          {MemberChange::Kind::Left, li, {}},
@@ -158,12 +170,14 @@ TEST_F(MemberHistoryTest, KeepsEachMembersValuesAsSpansOfRunsAndComparesWithTheP
     EXPECT_EQ(history.membersOf(first.run->id), run1);
     EXPECT_EQ(history.membersOf(second.run->id), run1);
     EXPECT_EQ(numbersOf(*history.membersOf(fourth.run->id)), (Strings{"10003", "10001", "10004"}));
-    const HistoryComparison across = history.changesBetween(first.run->id, fourth.run->id);
-    EXPECT_EQ(across.changes, third.comparison.changes);
-    EXPECT_EQ(across.base, first.run);
-    const HistoryComparison back = history.changesBetween(fourth.run->id, second.run->id);
-    EXPECT_EQ(countChanges(back.changes), (ChangeCounts{1, 1, 1}));
-    EXPECT_TRUE(history.changesBetween(second.run->id, second.run->id).changes.empty());
+    const Result<HistoryComparison> across = history.changesBetween(first.run->id, fourth.run->id);
+    ASSERT_TRUE(across);
+    EXPECT_EQ(across->changes, third.comparison.changes);
+    EXPECT_EQ(across->base, first.run);
+    const Result<HistoryComparison> back = history.changesBetween(fourth.run->id, second.run->id);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(countChanges(back->changes), (ChangeCounts{1, 1, 1}));
+    EXPECT_TRUE(history.changesBetween(second.run->id, second.run->id)->changes.empty());
 }
 
 TEST_F(MemberHistoryTest, AMemberWhoLeftAndCameBackHasTwoSpansAndIsMissingBetween) {
@@ -176,7 +190,7 @@ TEST_F(MemberHistoryTest, AMemberWhoLeftAndCameBackHasTwoSpansAndIsMissingBetwee
     EXPECT_EQ(countChanges(back.comparison.changes), (ChangeCounts{1, 0, 0}));
     EXPECT_EQ(numbersOf(*history.membersOf(gone.run->id)), Strings{"10002"});
     EXPECT_EQ(numbersOf(*history.membersOf(back.run->id)), (Strings{"10002", "10001"}));
-    EXPECT_TRUE(history.changesBetween(first.run->id, back.run->id).changes.empty());
+    EXPECT_TRUE(history.changesBetween(first.run->id, back.run->id)->changes.empty());
     OtherConnection look(store());
     EXPECT_EQ(look.rows("SELECT count(*) FROM spans WHERE number = '10001'"), Strings{"2"});
 }
@@ -185,7 +199,7 @@ TEST_F(MemberHistoryTest, ANewLastMessageIsKeptAsANewSpanButIsNoChange) {
     const HistorySave first = save({member("10001", "张三", "", "2024/01/01")}, 1);
     const HistorySave spoke = save({member("10001", "张三", "", "2024/03/02")}, 2);
     EXPECT_TRUE(spoke.comparison.changes.empty());
-    EXPECT_TRUE(history.changesBetween(first.run->id, spoke.run->id).changes.empty());
+    EXPECT_TRUE(history.changesBetween(first.run->id, spoke.run->id)->changes.empty());
     EXPECT_EQ(history.membersOf(first.run->id)->at(0).lastSpoke, "2024/01/01");
     EXPECT_EQ(history.membersOf(spoke.run->id)->at(0).lastSpoke, "2024/03/02");
 }
@@ -200,33 +214,36 @@ TEST_F(MemberHistoryTest, ANumberSeenTwiceInARunIsSavedOnceWithItsFirstRow) {
 }
 
 TEST_F(MemberHistoryTest, ListsEachGroupWithItsRuns) {
-    EXPECT_TRUE(history.groups().groups.empty());
-    EXPECT_EQ(history.groups().problem, "");
     // Reading a history that does not exist yet makes no file.
-    EXPECT_FALSE(history.compareWithLatestRun("1", numbered(2)).base);
+    ASSERT_TRUE(history.groups());
+    EXPECT_TRUE(history.groups()->empty());
+    ASSERT_TRUE(history.compareWithLatestRun("1", numbered(2)));
+    EXPECT_FALSE(history.compareWithLatestRun("1", numbered(2))->base);
+    EXPECT_EQ(kindOf(history.changesBetween(1, 2)), HistoryError::NoHistory);
     EXPECT_FALSE(fs::exists(store()));
 
     save(numbered(3), 1, "旧名");
     history.saveRun("880011223", "摄影爱好者", at(2024, 3, 2, 8, 30), numbered(2));
     save(numbered(4), 3, "读书会");
-    const HistoryListing listing = history.groups();
-    ASSERT_EQ(listing.groups.size(), 2u);
-    EXPECT_EQ(listing.groups[0].number, "880011223");
-    EXPECT_EQ(listing.groups[1].number, "318420917");
+    const Result<std::vector<HistoryGroup>> listing = history.groups();
+    ASSERT_TRUE(listing);
+    const std::vector<HistoryGroup>& groups = *listing;
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].number, "880011223");
+    EXPECT_EQ(groups[1].number, "318420917");
     // A group goes by the name of its latest run; each run keeps its own.
-    EXPECT_EQ(listing.groups[1].name, "读书会");
-    ASSERT_EQ(listing.groups[1].runs.size(), 2u);
-    EXPECT_EQ(listing.groups[1].runs[0].groupName, "旧名");
-    EXPECT_EQ(listing.groups[1].runs[0].time, "2024-03-01 12:00:00");
-    EXPECT_EQ(listing.groups[1].runs[0].membersRead, 3);
-    EXPECT_EQ(listing.groups[1].runs[1].membersRead, 4);
-    EXPECT_EQ(listing.groups[0].runs[0].time, "2024-03-02 08:30:00");
-    // Runs of two groups are not compared.
-    EXPECT_EQ(
-        history.changesBetween(listing.groups[0].runs[0].id, listing.groups[1].runs[0].id).problem,
-        "成员历史里没有这两次提取");
-    EXPECT_EQ(history.changesBetween(12345, listing.groups[1].runs[0].id).problem,
-              "成员历史里没有这两次提取");
+    EXPECT_EQ(groups[1].name, "读书会");
+    ASSERT_EQ(groups[1].runs.size(), 2u);
+    EXPECT_EQ(groups[1].runs[0].groupName, "旧名");
+    EXPECT_EQ(groups[1].runs[0].time, "2024-03-01 12:00:00");
+    EXPECT_EQ(groups[1].runs[0].membersRead, 3);
+    EXPECT_EQ(groups[1].runs[1].membersRead, 4);
+    EXPECT_EQ(groups[0].runs[0].time, "2024-03-02 08:30:00");
+    // Runs of two groups are not compared, nor a run the store does not hold.
+    EXPECT_EQ(kindOf(history.changesBetween(groups[0].runs[0].id, groups[1].runs[0].id)),
+              HistoryError::UnknownRuns);
+    EXPECT_EQ(kindOf(history.changesBetween(12345, groups[1].runs[0].id)),
+              HistoryError::UnknownRuns);
 }
 
 TEST_F(MemberHistoryTest, ALockedStoreSavesNothingAndSaysSo) {
@@ -238,12 +255,13 @@ TEST_F(MemberHistoryTest, ALockedStoreSavesNothingAndSaysSo) {
         writer.exec("UPDATE groups SET name = 'other'");
         const HistorySave locked = save(numbered(5), 2);
         EXPECT_FALSE(locked.saved);
-        EXPECT_EQ(locked.problem, "成员历史没有保存：成员历史文件正被另一个程序使用");
+        EXPECT_EQ(kindOf(locked), HistoryError::Locked);
+        EXPECT_FALSE(locked.setAside);
         // Reading goes on while another program writes.
-        EXPECT_EQ(history.groups().groups.at(0).runs.size(), 1u);
+        EXPECT_EQ(history.groups()->at(0).runs.size(), 1u);
         writer.exec("ROLLBACK");
     }
-    EXPECT_EQ(history.groups().groups.at(0).runs.size(), 1u);
+    EXPECT_EQ(history.groups()->at(0).runs.size(), 1u);
     EXPECT_EQ(readBytes(folder.path() / "读书会群(318420917)成员QQ邮箱.txt"), "100000@qq.com\r\n");
     EXPECT_TRUE(save(numbered(5), 3).saved);
 }
@@ -275,15 +293,17 @@ TEST_F(MemberHistoryTest, ADamagedStoreIsSetAsideAndANewOneStarted) {
 
         const HistorySave saved = save(numbered(3), 4);
         EXPECT_TRUE(saved.saved);
-        EXPECT_EQ(saved.problem,
-                  "成员历史文件已损坏，已改名为“成员历史.sqlite.损坏-20240304-1200”留存，"
-                  "成员历史从这次提取重新开始。");
+        EXPECT_EQ(kindOf(saved), std::nullopt);
+        ASSERT_TRUE(saved.setAside);
+        ASSERT_TRUE(*saved.setAside);
+        EXPECT_EQ(saved.setAside->value(), "成员历史.sqlite.损坏-20240304-1200");
         EXPECT_EQ(readBytes(folder.path() / pathFromUtf8("成员历史.sqlite.损坏-20240304-1200")),
                   damaged);
         EXPECT_EQ(readBytes(folder.path() / "result.txt"), "kept");
-        const HistoryListing listing = history.groups();
-        ASSERT_EQ(listing.groups.size(), 1u);
-        EXPECT_EQ(listing.groups[0].runs.size(), 1u);
+        const Result<std::vector<HistoryGroup>> listing = history.groups();
+        ASSERT_TRUE(listing);
+        ASSERT_EQ(listing->size(), 1u);
+        EXPECT_EQ(listing->at(0).runs.size(), 1u);
         EXPECT_FALSE(saved.comparison.base);
     }
 
@@ -291,8 +311,8 @@ TEST_F(MemberHistoryTest, ADamagedStoreIsSetAsideAndANewOneStarted) {
     writeBytes(store(), garbage);
     const HistorySave again = save(numbered(3), 4);
     EXPECT_TRUE(again.saved);
-    EXPECT_NE(again.problem.find("成员历史.sqlite.损坏-20240304-1200-2"), std::string::npos)
-        << again.problem;
+    ASSERT_TRUE(again.setAside && *again.setAside);
+    EXPECT_EQ(again.setAside->value(), "成员历史.sqlite.损坏-20240304-1200-2");
     EXPECT_EQ(readBytes(folder.path() / pathFromUtf8("成员历史.sqlite.损坏-20240304-1200-2")),
               garbage);
 }
@@ -308,8 +328,10 @@ TEST_F(MemberHistoryTest, ADamagedStoreWithEveryNameBesideItTakenStaysAndNothing
 
     const HistorySave saved = save(numbered(3), 4);
     EXPECT_FALSE(saved.saved);
-    EXPECT_EQ(saved.problem, "成员历史没有保存：成员历史文件已损坏，也无法改名（" +
-                                 std::make_error_code(std::errc::file_exists).message() + "）");
+    EXPECT_EQ(kindOf(saved), HistoryError::Damaged);
+    ASSERT_TRUE(saved.setAside);
+    ASSERT_FALSE(*saved.setAside);
+    EXPECT_EQ(saved.setAside->error().code, std::errc::file_exists);
     EXPECT_EQ(readBytes(store()), garbage);
     EXPECT_EQ(readBytes(folder.path() / pathFromUtf8(base + "-100")), "taken");
     EXPECT_FALSE(fs::exists(folder.path() / pathFromUtf8(base + "-101")));
@@ -317,9 +339,9 @@ TEST_F(MemberHistoryTest, ADamagedStoreWithEveryNameBesideItTakenStaysAndNothing
 
 TEST_F(MemberHistoryTest, ReadingADamagedStoreSaysSoAndLeavesIt) {
     writeBytes(store(), std::string(3000, '\x01'));
-    EXPECT_EQ(history.groups().problem, "成员历史读不出来：成员历史文件已损坏");
-    EXPECT_EQ(history.compareWithLatestRun("318420917", numbered(2)).problem,
-              "成员历史读不出来：成员历史文件已损坏");
+    EXPECT_EQ(kindOf(history.groups()), HistoryError::Damaged);
+    EXPECT_EQ(kindOf(history.compareWithLatestRun("318420917", numbered(2))),
+              HistoryError::Damaged);
     EXPECT_EQ(readBytes(store()), std::string(3000, '\x01'));
 }
 
@@ -332,7 +354,8 @@ TEST_F(MemberHistoryTest, AStoreOfANewerProgramIsLeftAsItIs) {
     const std::string before = readBytes(store());
     const HistorySave refused = save(numbered(3), 2);
     EXPECT_FALSE(refused.saved);
-    EXPECT_EQ(refused.problem, "成员历史没有保存：成员历史文件是更新版本的程序写的");
+    EXPECT_EQ(kindOf(refused), HistoryError::Newer);
+    EXPECT_EQ(kindOf(history.groups()), HistoryError::Newer);
     EXPECT_EQ(readBytes(store()), before);
 }
 
@@ -355,17 +378,17 @@ TEST(MemberHistoryOnAFullDisk, SavesNothingSaysSoAndKeepsTheStoreAndTheFilesAsTh
         const HistorySave full =
             history.saveRun("1", "群", at(2024, 3, 2, 12, 0), numbered(3000, "新"));
         EXPECT_FALSE(full.saved);
-        EXPECT_EQ(full.problem, "成员历史没有保存：磁盘已满");
+        EXPECT_EQ(kindOf(full), HistoryError::Full);
         EXPECT_EQ(readBytes(store), before);
         EXPECT_EQ(readBytes(disk.path() / "result.txt"), "kept");
         if (freePages >= 12) {
-            const HistoryListing listing = history.groups();
-            EXPECT_EQ(listing.problem, "");
-            ASSERT_EQ(listing.groups.size(), 1u);
-            ASSERT_EQ(listing.groups[0].runs.size(), 1u);
-            EXPECT_EQ(history.membersOf(listing.groups[0].runs[0].id), numbered(20));
+            const Result<std::vector<HistoryGroup>> listing = history.groups();
+            ASSERT_TRUE(listing);
+            ASSERT_EQ(listing->size(), 1u);
+            ASSERT_EQ(listing->at(0).runs.size(), 1u);
+            EXPECT_EQ(history.membersOf(listing->at(0).runs[0].id), numbered(20));
         } else {
-            EXPECT_EQ(history.groups().problem, "成员历史读不出来：磁盘已满");
+            EXPECT_EQ(kindOf(history.groups()), HistoryError::Full);
         }
     }
 }
