@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/BatchWindows.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "e2e/OffscreenBrowser.h"
 #include "e2e/RealPageData.h"
 #include "e2e/RealPageServer.h"
@@ -64,7 +64,7 @@ int main(int argc, char* argv[]) {
     WindowOnPage onPage{server.memberPageUrl().toStdString()};
     WebEngineBrowser& browser = onPage.browser;
     FakeDialogs& dialogs = onPage.dialogs;
-    Form1& form = onPage.form;
+    MainWindow& form = onPage.form;
     onPage.logIn(server.loginUrl().toStdString());
     if (!onPage.showsGroup(account[0].gid)) {
         std::fprintf(stderr, "the member page did not open\n");

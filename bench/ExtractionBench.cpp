@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "core/TempFolder.h"
 #include "e2e/MemberPageServer.h"
 #include "e2e/ServeEvents.h"
@@ -222,7 +222,7 @@ public:
                 reported = now();
             }
         };
-        form_ = std::make_unique<Form1>(Form1Environment{
+        form_ = std::make_unique<MainWindow>(MainWindowEnvironment{
             .browser = timed_,
             .browserView = web_.view(),
             .dialogs = dialogs_,
@@ -304,7 +304,7 @@ private:
     FakeLauncher launcher_;
     FakeSystemFacts facts_;
     QtClock clock_;
-    std::unique_ptr<Form1> form_;
+    std::unique_ptr<MainWindow> form_;
 };
 
 struct Spread {

@@ -18,7 +18,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "e2e/MemberPageServer.h"
 #include "e2e/WindowOnPage.h"
 #include "page/WebEngineBrowser.h"
@@ -116,7 +116,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     WindowOnPage onPage{server.url("member.html").toStdString()};
-    Form1& form = onPage.form;
+    MainWindow& form = onPage.form;
     form.show();
     serveEventsFor(3000);  // the page loads and the browser settles
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "e2e/OffscreenBrowser.h"
 #include "e2e/RealPageData.h"
 #include "e2e/RealPageServer.h"
@@ -90,7 +90,7 @@ Timing run(const Case& c) {
     WindowOnPage onPage{server.memberPageUrl().toStdString()};
     WebEngineBrowser& browser = onPage.browser;
     FakeDialogs& dialogs = onPage.dialogs;
-    Form1& form = onPage.form;
+    MainWindow& form = onPage.form;
     onPage.logIn(server.loginUrl().toStdString());
     Timing timing;
     const std::string count = std::to_string(c.members);

@@ -24,7 +24,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "core/TempFolder.h"
 #include "e2e/MemberPageServer.h"
 #include "e2e/ServeEvents.h"
@@ -129,7 +129,7 @@ private:
     TempFolder& folder_ = window_.folder;
     WebEngineBrowser& web_ = window_.browser;
     FakeDialogs& dialogs_ = window_.dialogs;
-    Form1& form_ = window_.form;
+    MainWindow& form_ = window_.form;
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Browser.h"
+#include "page/Browser.h"
 
 // Aborts with the broken property, so that libFuzzer keeps the input as a crash artifact.
 #define FUZZ_CHECK(condition)                                                                     \

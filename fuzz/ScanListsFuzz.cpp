@@ -21,7 +21,7 @@ void checkList(const std::string& list, std::size_t members) {
 
 bool hasEveryCellWithoutSeparators(const MemberRows& rows) {
     for (const MemberCells& row : rows) {
-        for (const auto* cell : {&row.name2, &row.name3, &row.number}) {
+        for (const auto* cell : {&row.nickname, &row.card, &row.number}) {
             if (row.number && (!*cell || (*cell)->find(',') != std::string::npos ||
                                (*cell)->find("。") != std::string::npos)) {
                 return false;
@@ -37,7 +37,7 @@ void checkSheets(const MemberRows& rows, const ScanLists& lists, std::size_t mem
     const std::string numberSheet = numberSheetText(rows);
     const auto emailLines = fuzz::crLfPieces(emailSheet);
     const auto numberLines = fuzz::crLfPieces(numberSheet);
-    const auto addresses = fuzz::crLfPieces(lists.EmailList);
+    const auto addresses = fuzz::crLfPieces(lists.emails);
     FUZZ_CHECK(emailLines.size() == members + 2 && numberLines.size() == members + 2);
     for (std::size_t i = 0; i < members && i < emailLines.size() && i < numberLines.size(); ++i) {
         const auto numberColumns = fuzz::splitAt(numberLines[i], '\t');
@@ -60,7 +60,7 @@ void checkSheets(const MemberRows& rows, const ScanLists& lists, std::size_t mem
     // A card file of the same rows converts to the same sheets, as long as no name holds a
     // separator of the record line.
     if (hasEveryCellWithoutSeparators(rows)) {
-        const std::string card = lists.NicknameRecords + "\r\n";
+        const std::string card = lists.records + "\r\n";
         FUZZ_CHECK(emailSheetTextFromCard(card, kMailSuffix) == emailSheet);
         FUZZ_CHECK(numberSheetTextFromCard(card) == numberSheet);
     }
@@ -69,9 +69,9 @@ void checkSheets(const MemberRows& rows, const ScanLists& lists, std::size_t mem
 // The staged read-back pairs the i-th lines of the three staging files; each pass must pair a
 // member's names with that member's own number.
 void checkStagedReadBack(const ScanLists& lists, std::size_t members) {
-    const std::vector<std::string> names2 = readBack(lists.NicknameList2);
-    const std::vector<std::string> names3 = readBack(lists.NicknameList3);
-    const std::vector<std::string> numbers = readBack(lists.NumberList);
+    const std::vector<std::string> names2 = readBack(lists.nicknames);
+    const std::vector<std::string> names3 = readBack(lists.cards);
+    const std::vector<std::string> numbers = readBack(lists.numbers);
     FUZZ_CHECK(names2.size() == members && names3.size() == members && numbers.size() == members);
     for (std::size_t i = 0;
          i < members && i < names2.size() && i < names3.size() && i < numbers.size(); ++i) {
@@ -94,24 +94,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const ScanLists staged = buildScanLists(rows, ScanVariant::Staged, kMailSuffix);
-    checkList(staged.EmailList, members);
-    checkList(staged.NumberList, members);
-    checkList(staged.NicknameList2, members);
-    checkList(staged.NicknameList3, members);
-    FUZZ_CHECK(staged.NicknameRecords.empty());
-    for (const std::string_view address : fuzz::crLfPieces(staged.EmailList)) {
+    checkList(staged.emails, members);
+    checkList(staged.numbers, members);
+    checkList(staged.nicknames, members);
+    checkList(staged.cards, members);
+    FUZZ_CHECK(staged.records.empty());
+    for (const std::string_view address : fuzz::crLfPieces(staged.emails)) {
         FUZZ_CHECK(address.empty() || address.ends_with(kMailSuffix));
     }
     checkStagedReadBack(staged, members);
 
     const ScanLists record = buildScanLists(rows, ScanVariant::Record, kMailSuffix);
-    FUZZ_CHECK(record.EmailList == staged.EmailList);
-    FUZZ_CHECK(record.NumberList == staged.NumberList);
-    checkList(record.NicknameRecords, members);
-    for (const std::string& line : readBack(record.NicknameRecords)) {
+    FUZZ_CHECK(record.emails == staged.emails);
+    FUZZ_CHECK(record.numbers == staged.numbers);
+    checkList(record.records, members);
+    for (const std::string& line : readBack(record.records)) {
         FUZZ_CHECK(line.ends_with("。"));
     }
-    FUZZ_CHECK(record.NicknameList2.empty() && record.NicknameList3.empty());
+    FUZZ_CHECK(record.nicknames.empty() && record.cards.empty());
     checkSheets(rows, record, members);
     return 0;
 }

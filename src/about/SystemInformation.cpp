@@ -44,8 +44,8 @@ bool startFromPath(SystemFacts& facts, Launcher& launcher, const std::vector<std
 
 }  // namespace
 
-bool GetKeyValue(SystemFacts& facts, std::uint32_t root, const std::string& keyName,
-                 const std::string& valueName, std::string& valueText) {
+bool registryText(SystemFacts& facts, std::uint32_t root, const std::string& keyName,
+                  const std::string& valueName, std::string& valueText) {
     valueText.clear();
     std::optional<SystemFacts::RegistryAnswer> answer =
         facts.queryRegistryValue(root, keyName, valueName, kRegistryBufferSize);
@@ -62,14 +62,14 @@ bool GetKeyValue(SystemFacts& facts, std::uint32_t root, const std::string& keyN
     return true;
 }
 
-void StartSysInfo(SystemFacts& facts, Launcher& launcher, Dialogs& dialogs,
-                  const std::vector<std::string>& pathPrograms) {
+void startSystemInformation(SystemFacts& facts, Launcher& launcher, Dialogs& dialogs,
+                            const std::vector<std::string>& pathPrograms) {
     std::string value;
     bool started = false;
-    if (GetKeyValue(facts, SystemFacts::kLocalMachine, kMsinfoKey, "PATH", value)) {
+    if (registryText(facts, SystemFacts::kLocalMachine, kMsinfoKey, "PATH", value)) {
         started = launchCommandLine(launcher, value);
-    } else if (GetKeyValue(facts, SystemFacts::kLocalMachine, kMsinfoLocationKey, "MSINFO",
-                           value) &&
+    } else if (registryText(facts, SystemFacts::kLocalMachine, kMsinfoLocationKey, "MSINFO",
+                            value) &&
                facts.fileExists(value + "\\MSINFO32.EXE")) {
         started = launcher.launch(value + "\\MSINFO32.EXE", {});
     } else {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "extract/BatchSummary.h"
-#include "platform/Browser.h"
+#include "page/Browser.h"
 #include "platform/Dialogs.h"
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"

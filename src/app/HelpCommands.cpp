@@ -51,8 +51,8 @@ void HelpCommands::openSection(std::string_view section) {
 
 void HelpCommands::showAbout() {
     if (!about_) {
-        about_ = new frmAbout(launcher_, facts_, dialogs_,
-                              helpSectionUrl(programFolder_, kWebsiteSection), parent_);
+        about_ = new AboutDialog(launcher_, facts_, dialogs_,
+                                 helpSectionUrl(programFolder_, kWebsiteSection), parent_);
         // Without a window manager nobody hands the keyboard back to the main window.
         QObject::connect(about_, &QDialog::finished, parent_, [parent = parent_] {
             if (parent) {

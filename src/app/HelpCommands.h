@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/frmAbout.h"
+#include "app/AboutDialog.h"
 
 // The file:// address of a section of the help document in `programFolder`, by its anchor.
 std::string helpSectionUrl(const std::string& programFolder, std::string_view section);
@@ -30,7 +30,7 @@ public:
     void showAbout();
 
     // The open About box, or null.
-    frmAbout* aboutBox() const { return about_; }
+    AboutDialog* aboutBox() const { return about_; }
 
 private:
     void openSection(std::string_view section);
@@ -40,5 +40,5 @@ private:
     SystemFacts& facts_;
     Dialogs& dialogs_;
     QPointer<QWidget> parent_;
-    QPointer<frmAbout> about_;
+    QPointer<AboutDialog> about_;
 };

@@ -40,10 +40,10 @@ void ProgressView::show(const Progress& progress) {
 void ProgressView::climb() {
     const std::int64_t elapsed = clock_.nowMs() - climbSince_;
     const int span = target_.value - climbFrom_;
-    const int reached = climbFrom_ + static_cast<int>(span * std::min<std::int64_t>(elapsed, kClimbMs) /
-                                                      kClimbMs);
-    display(Progress{target_.prefix, std::clamp(std::max(reached, shown_.value + 1), 0,
-                                                target_.value)});
+    const int reached =
+        climbFrom_ + static_cast<int>(span * std::min<std::int64_t>(elapsed, kClimbMs) / kClimbMs);
+    display(Progress{target_.prefix,
+                     std::clamp(std::max(reached, shown_.value + 1), 0, target_.value)});
     if (shown_.value >= target_.value) {
         climber_->setEnabled(false);
         settled();

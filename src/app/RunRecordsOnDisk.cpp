@@ -10,8 +10,7 @@
 RunRecords::Kept RunRecordsOnDisk::keepInHistory(const ResultTarget& group, const std::tm& when,
                                                  const MemberSnapshot& members) {
     MemberHistory history(appFolder_);
-    const HistorySave saved =
-        history.saveRun(group.groupNumber, group.groupName, when, members);
+    const HistorySave saved = history.saveRun(group.groupNumber, group.groupName, when, members);
     Kept kept;
     if (std::string line = historyReportLine(saved.comparison); !line.empty()) {
         kept.reportLines.push_back(std::move(line));
@@ -29,7 +28,7 @@ RunRecords::Kept RunRecordsOnDisk::keepInHistory(const ResultTarget& group, cons
 std::string RunRecordsOnDisk::writeDetailsWorkbook(const std::filesystem::path& path,
                                                    const MemberDetails& details,
                                                    const std::optional<MembershipSheets>& sheets) {
-    const Result<void> written =
-        sheets ? ::writeDetailsWorkbook(path, details, *sheets) : ::writeDetailsWorkbook(path, details);
+    const Result<void> written = sheets ? ::writeDetailsWorkbook(path, details, *sheets)
+                                        : ::writeDetailsWorkbook(path, details);
     return writeProblemText(written, path.parent_path());
 }

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/ApplicationFolder.h"
-#include "app/Form1.h"
-#include "app/SystemVer.h"
+#include "app/MainWindow.h"
 #include "page/WebEngineBrowser.h"
+#include "platform/WindowsVersionName.h"
 #include "platform/qt/BrowserEnvironment.h"
 #include "platform/qt/ExitSignals.h"
 #include "platform/qt/QtClock.h"
@@ -51,7 +51,7 @@ int main(int argc, char* argv[]) {
     QtLauncher launcher;
     QtSystemFacts systemFacts;
     QtClock clock;
-    Form1 form(Form1Environment{
+    MainWindow form(MainWindowEnvironment{
         .browser = browser,
         .browserView = browser.view(),
         .dialogs = dialogs,
@@ -61,7 +61,7 @@ int main(int argc, char* argv[]) {
         .clock = clock,
         .appFolder = appFolder.path,
         .programFolder = programFolder,
-        .systemVersion = SystemVer,
+        .systemVersion = windowsVersionName,
     });
     dialogs.setOwner(&form);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

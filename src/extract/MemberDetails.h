@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Browser.h"
+#include "extract/MemberTable.h"
 
 // A date as the page writes it: "YYYY-MM-DD" or "YYYY/MM/DD", alone or followed by a space and
 // "hh:mm" or "hh:mm:ss".

@@ -53,7 +53,7 @@ std::string removeAll(std::string_view text, std::string_view part) {
 
 std::string recordLine(const MemberCells& row) {
     std::string line;
-    for (const auto* cell : {&row.name2, &row.name3, &row.number}) {
+    for (const auto* cell : {&row.nickname, &row.card, &row.number}) {
         if (*cell) {
             line.append(cellText(**cell)).append(",");
         }
@@ -65,8 +65,8 @@ std::string recordLine(const MemberCells& row) {
 }
 
 struct SheetFields {
-    std::string name2;
-    std::string name3;
+    std::string nickname;
+    std::string card;
     std::string number;
 };
 
@@ -94,7 +94,7 @@ std::string sheetCell(std::string_view text) {
 }
 
 std::string sheetLine(const SheetFields& fields, std::string_view numberEnd) {
-    return sheetCell(fields.name2) + '\t' + sheetCell(fields.name3) + '\t' +
+    return sheetCell(fields.nickname) + '\t' + sheetCell(fields.card) + '\t' +
            sheetCell(fields.number + std::string(numberEnd));
 }
 
@@ -110,9 +110,9 @@ SheetFields fieldsOfRecord(std::string_view line) {
     const std::size_t firstComma = names.find(',');
     SheetFields fields;
     fields.number = line.substr(lastComma + 1);
-    fields.name2 = names.substr(0, firstComma);
+    fields.nickname = names.substr(0, firstComma);
     if (firstComma != std::string_view::npos) {
-        fields.name3 = names.substr(firstComma + 1);
+        fields.card = names.substr(firstComma + 1);
     }
     return fields;
 }
@@ -133,7 +133,7 @@ std::string sheetFromRows(const MemberRows& rows, std::string_view numberEnd) {
     std::string text;
     for (const MemberCells& row : rows) {
         if (row.number) {
-            text.append(sheetLine({cellTextOrEmpty(row.name2), cellTextOrEmpty(row.name3),
+            text.append(sheetLine({cellTextOrEmpty(row.nickname), cellTextOrEmpty(row.card),
                                    cellTextOrEmpty(row.number)},
                                   numberEnd))
                 .append(kCrLf);
@@ -166,15 +166,15 @@ ScanLists buildScanLists(const MemberRows& rows, ScanVariant variant, std::strin
         if (!row.number) {
             continue;
         }
-        lists.EmailList.append(cellText(*row.number)).append(mailSuffix).append(kCrLf);
+        lists.emails.append(cellText(*row.number)).append(mailSuffix).append(kCrLf);
         if (variant == ScanVariant::Staged) {
-            lists.NicknameList2.append(cellTextOrEmpty(row.name2)).append(kCrLf);
-            lists.NicknameList3.append(cellTextOrEmpty(row.name3)).append(kCrLf);
+            lists.nicknames.append(cellTextOrEmpty(row.nickname)).append(kCrLf);
+            lists.cards.append(cellTextOrEmpty(row.card)).append(kCrLf);
         } else {
-            lists.NicknameRecords.append(recordLine(row)).append(kCrLf);
+            lists.records.append(recordLine(row)).append(kCrLf);
         }
     }
-    lists.NumberList = removeAll(lists.EmailList, mailSuffix);
+    lists.numbers = removeAll(lists.emails, mailSuffix);
     return lists;
 }
 

@@ -36,11 +36,11 @@ Suffixes suffixesOf(FileRole role) {
         case FileRole::StagedEmailSheet:
         case FileRole::StagedNumberSheet:
             return {")成员群名片.xls", {}};
-        case FileRole::Staging1:
+        case FileRole::StagingEmails:
             return {")成员QQ邮箱.txt", {}};
-        case FileRole::Staging2:
+        case FileRole::StagingNumbers:
             return {")成员QQ号.txt", {}};
-        case FileRole::Staging3:
+        case FileRole::StagingCards:
             return {")成员群名片(昵称).txt", {}};
         case FileRole::DetailsWorkbook:
             return {")成员详情.xlsx", {}};
@@ -71,11 +71,6 @@ std::span<const std::string_view> startupFolders() {
     return kStartupFolders;
 }
 
-bool isGroupNumber(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 ScanVariant scanVariantFor(std::string_view versionName) {
     return versionName == "Windows XP" || versionName == "Windows Vista" ? ScanVariant::Staged
                                                                          : ScanVariant::Record;
@@ -99,11 +94,11 @@ std::string_view folderOf(FileRole role) {
             return kEmailSheetFolder;
         case FileRole::StagedNumberSheet:
             return kNumberSheetFolder;
-        case FileRole::Staging1:
+        case FileRole::StagingEmails:
             return kTemp1Folder;
-        case FileRole::Staging2:
+        case FileRole::StagingNumbers:
             return kTemp2Folder;
-        case FileRole::Staging3:
+        case FileRole::StagingCards:
             return kTemp3Folder;
         case FileRole::DetailsWorkbook:
             return kDetailsFolder;

@@ -21,10 +21,6 @@ inline constexpr std::string_view kDetailsFolder = "QQ群成员详情(Excel)";
 // The eleven folders of the store in the order start-up creates them.
 std::span<const std::string_view> startupFolders();
 
-// Only a number of ASCII digits is a group number: it becomes part of file names, so nothing
-// the page shows may turn it into a path.
-bool isGroupNumber(std::string_view text);
-
 enum class NameForm { GroupNamed, NumberOnly };
 enum class ScanVariant { Staged, Record };
 
@@ -38,9 +34,9 @@ enum class FileRole {
     StagedCard,
     StagedEmailSheet,
     StagedNumberSheet,
-    Staging1,
-    Staging2,
-    Staging3,
+    StagingEmails,
+    StagingNumbers,
+    StagingCards,
     DetailsWorkbook,
 };
 

@@ -118,15 +118,15 @@ WriteFailures writeStagedResults(const ResultTarget& target, const ScanLists& li
                                        target.groupName, target.groupNumber));
     };
     WriteFailures failures;
-    writeResultFile(path(FileRole::Address), lists.EmailList, failures);
-    writeResultFile(path(FileRole::Number), lists.NumberList, failures);
-    const bool staged1 = writeResultFile(path(FileRole::Staging1), lists.NicknameList2, failures);
-    const bool staged2 = writeResultFile(path(FileRole::Staging2), lists.NicknameList3, failures);
-    const bool staged3 = writeResultFile(path(FileRole::Staging3), lists.NumberList, failures);
+    writeResultFile(path(FileRole::Address), lists.emails, failures);
+    writeResultFile(path(FileRole::Number), lists.numbers, failures);
+    const bool staged1 = writeResultFile(path(FileRole::StagingEmails), lists.nicknames, failures);
+    const bool staged2 = writeResultFile(path(FileRole::StagingNumbers), lists.cards, failures);
+    const bool staged3 = writeResultFile(path(FileRole::StagingCards), lists.numbers, failures);
 
-    StagingReader list2(path(FileRole::Staging1), staged1);
-    StagingReader list3(path(FileRole::Staging2), staged2);
-    StagingReader numbers(path(FileRole::Staging3), staged3);
+    StagingReader list2(path(FileRole::StagingEmails), staged1);
+    StagingReader list3(path(FileRole::StagingNumbers), staged2);
+    StagingReader numbers(path(FileRole::StagingCards), staged3);
     LineWriter card(path(FileRole::StagedCard));
     LineWriter emailSheet(path(FileRole::StagedEmailSheet));
     LineWriter numberSheet(path(FileRole::StagedNumberSheet));
@@ -159,9 +159,9 @@ WriteFailures writeRecordResults(const ResultTarget& target, const ScanLists& li
             resultPath(target.appFolder, role, target.form, target.groupName, target.groupNumber));
     };
     WriteFailures failures;
-    writeResultFile(path(FileRole::Address), lists.EmailList, failures);
-    writeResultFile(path(FileRole::Number), lists.NumberList, failures);
-    writeResultFile(path(FileRole::RecordCard), lists.NicknameRecords, failures);
+    writeResultFile(path(FileRole::Address), lists.emails, failures);
+    writeResultFile(path(FileRole::Number), lists.numbers, failures);
+    writeResultFile(path(FileRole::RecordCard), lists.records, failures);
     return failures;
 }
 

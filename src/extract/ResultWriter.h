@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "extract/MemberLists.h"
+#include "extract/MemberTable.h"
 #include "extract/ResultStore.h"
-#include "platform/Browser.h"
 
 // Where one group's results go. Texts are UTF-8.
 struct ResultTarget {

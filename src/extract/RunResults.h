@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "extract/MemberTable.h"
 #include "extract/ResultStore.h"
 #include "extract/ResultWriter.h"
-#include "platform/Browser.h"
 
 // What a run was asked for, taken once when it begins: the group, the variant and the file-name
 // form. Texts are UTF-8.

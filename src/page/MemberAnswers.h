@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Browser.h"
+#include "page/Browser.h"
 
 // Why the member service would not give a group's members.
 struct Refusal {

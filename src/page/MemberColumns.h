@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Browser.h"
+#include "page/Browser.h"
 
 // Where a member row holds the member's nickname, group card and number. The member page puts a
 // tag column before the number in groups that use member tags, so the columns are found by the

@@ -26,8 +26,8 @@ MemberSnapshot memberSnapshot(const MemberTable& table) {
         SnapshotMember member;
         if (row.cells.empty()) {
             // A row given by its names and number alone.
-            member.nick = withoutPageBlanks(row.name2.value_or(""));
-            member.card = withoutPageBlanks(row.name3.value_or(""));
+            member.nick = withoutPageBlanks(row.nickname.value_or(""));
+            member.card = withoutPageBlanks(row.card.value_or(""));
             member.number = withoutPageBlanks(row.number.value_or(""));
         } else {
             member.nick = cellAt(row, columns.nickname);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "extract/MembershipChanges.h"
-#include "platform/Browser.h"
+#include "page/Browser.h"
 
 inline constexpr const char* kJoinedHeading = "入群时间";
 inline constexpr const char* kLastSpokeHeading = "最后发言";

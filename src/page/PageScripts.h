@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Browser.h"
+#include "page/Browser.h"
 
 // The member page's scripts, kept as .js resources beside this file, and the reading of what
 // they return. Each read is one script evaluation that returns plain data, so that it sees one

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "extract/ResultStore.h"
+#include "page/PageAddress.h"
 #include "platform/Utf8Text.h"
 
 namespace {
@@ -23,7 +23,6 @@ std::string_view middle(std::string_view utf8, std::size_t start, std::size_t co
 std::size_t characterPosition(std::string_view utf8, std::size_t byteOffset) {
     return countUtf8Characters(utf8.substr(0, byteOffset)) + 1;
 }
-
 
 // Splits at every occurrence of the separator. An empty text has no pieces at all.
 std::vector<std::string_view> cut(std::string_view text, std::string_view separator) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Browser.h"
+#include "page/Browser.h"
 
 // What the program reads off the QQ group pages: the group number in the address, and the
 // group's number, name and member count in the page's title elements.

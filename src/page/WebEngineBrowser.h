@@ -5,7 +5,7 @@
 #include <QWebEngineView>
 #include <memory>
 
-#include "platform/Browser.h"
+#include "page/Browser.h"
 
 class QWebEngineProfile;
 

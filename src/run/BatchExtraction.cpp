@@ -90,30 +90,29 @@ void BatchExtraction::open() {
 void BatchExtraction::clickEntry() {
     clicking_ = true;
     lastClick_ = clock_.nowMs();
-    browser_.openChooserGroup(
-        groups_[current_].number,
-        [this, closing = life_.token(), click = clicks_.ask()](
-            const std::optional<ChooserClick>& clicked) {
-            if (*closing || !click.current() || step_ != Step::Opening) {
-                return;
-            }
-            clicking_ = false;
-            if (!clicked) {
-                return;  // looked at again on a later tick, within the limit
-            }
-            switch (*clicked) {
-                case ChooserClick::Clicked:
-                    step_ = Step::WaitingForGroup;
-                    since_ = clock_.nowMs();
-                    break;
-                case ChooserClick::Opening:
-                    chooserOpening_ = true;
-                    break;
-                case ChooserClick::NotListed:
-                    groupDone(failure("页面的群列表里没有这个群"));
-                    break;
-            }
-        });
+    browser_.openChooserGroup(groups_[current_].number,
+                              [this, closing = life_.token(),
+                               click = clicks_.ask()](const std::optional<ChooserClick>& clicked) {
+                                  if (*closing || !click.current() || step_ != Step::Opening) {
+                                      return;
+                                  }
+                                  clicking_ = false;
+                                  if (!clicked) {
+                                      return;  // looked at again on a later tick, within the limit
+                                  }
+                                  switch (*clicked) {
+                                      case ChooserClick::Clicked:
+                                          step_ = Step::WaitingForGroup;
+                                          since_ = clock_.nowMs();
+                                          break;
+                                      case ChooserClick::Opening:
+                                          chooserOpening_ = true;
+                                          break;
+                                      case ChooserClick::NotListed:
+                                          groupDone(failure("页面的群列表里没有这个群"));
+                                          break;
+                                  }
+                              });
 }
 
 void BatchExtraction::tick() {

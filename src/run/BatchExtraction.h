@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "extract/BatchSummary.h"
-#include "platform/Browser.h"
+#include "page/Browser.h"
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
 #include "run/ExtractionRun.h"

@@ -16,8 +16,8 @@ constexpr int kScanMs = 1;
 
 }  // namespace
 
-ExtractionRun::ExtractionRun(const PickedGroup& picked, Setup setup, Browser& browser,
-                             Clock& clock, RunRecords& records, RunNotices notices)
+ExtractionRun::ExtractionRun(const PickedGroup& picked, Setup setup, Browser& browser, Clock& clock,
+                             RunRecords& records, RunNotices notices)
     : picked_(picked),
       setup_(std::move(setup)),
       variant_(scanVariantFor(setup_.versionName)),
@@ -113,8 +113,8 @@ void ExtractionRun::scanTick() {
         if (clock_.nowMs() - titlesAskedAt_ >= PageLoadWait::kPageReadLimitMs) {
             titlesAsked_ = false;
             reads_.drop();
-            begin(RunRequest{ResultTarget{setup_.appFolder, form_, picked_.name, number},
-                             variant_});
+            begin(
+                RunRequest{ResultTarget{setup_.appFolder, form_, picked_.name, number}, variant_});
         }
         return;
     }
@@ -127,21 +127,20 @@ void ExtractionRun::scanTick() {
 void ExtractionRun::askGroupName(RunRequest request) {
     titlesAsked_ = true;
     titlesAskedAt_ = clock_.nowMs();
-    browser_.readGroupTitles(
-        [this, read = reads_.ask(), request](const GroupTitles& titles) mutable {
-            if (!read.current() || stage_ != Stage::WaitingForGroupPage) {
-                return;
-            }
-            titlesAsked_ = false;
-            const GroupFields shown = readGroupFields(titles);
-            if (shown.number != request.target.groupNumber) {
-                waitingTick();
-                return;
-            }
-            request.target.groupName =
-                cleanGroupName(shown.name, NameCleaning::WithoutQuestionMark);
-            begin(std::move(request));
-        });
+    browser_.readGroupTitles([this, read = reads_.ask(),
+                              request](const GroupTitles& titles) mutable {
+        if (!read.current() || stage_ != Stage::WaitingForGroupPage) {
+            return;
+        }
+        titlesAsked_ = false;
+        const GroupFields shown = readGroupFields(titles);
+        if (shown.number != request.target.groupNumber) {
+            waitingTick();
+            return;
+        }
+        request.target.groupName = cleanGroupName(shown.name, NameCleaning::WithoutQuestionMark);
+        begin(std::move(request));
+    });
 }
 
 // In the staged variant the bar runs up to its top while the run waits, as long as the boxes
@@ -246,8 +245,7 @@ void ExtractionRun::pageScrolled() {
     const std::optional<int> loading =
         stage_ == Stage::Loading ? wait_.memberCount() : std::nullopt;
     const std::string memberCount = loading ? std::to_string(*loading) : picked_.memberCount;
-    const std::string& number =
-        request_ && loading ? request_->target.groupNumber : picked_.number;
+    const std::string& number = request_ && loading ? request_->target.groupNumber : picked_.number;
     if (progressBoundPassed(memberCount, number, progress_.value)) {
         show(kLoadingPrefix, std::min(progress_.value + 1, Progress::kMaximum));
     }
@@ -313,8 +311,8 @@ void ExtractionRun::report() {
     report.filesWritten = filesWritten_;
     if (workbookWritten_) {
         const ResultTarget& t = request_->target;
-        report.filesWritten.push_back(resultPath(t.appFolder, FileRole::DetailsWorkbook, t.form,
-                                                 t.groupName, t.groupNumber));
+        report.filesWritten.push_back(
+            resultPath(t.appFolder, FileRole::DetailsWorkbook, t.form, t.groupName, t.groupNumber));
     }
     if (notices_.report) {
         notices_.report(report);

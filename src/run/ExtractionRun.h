@@ -8,8 +8,8 @@
 #include <string>
 
 #include "extract/RunResults.h"
+#include "page/Browser.h"
 #include "page/MemberAnswers.h"
-#include "platform/Browser.h"
 #include "platform/Timer.h"
 #include "run/LatestAsk.h"
 #include "run/PageLoadWait.h"

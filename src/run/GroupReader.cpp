@@ -12,15 +12,13 @@ constexpr char32_t kBackspace = 8;
 
 }  // namespace
 
-GroupReader::GroupReader(Browser& browser, Clock& clock, std::string memberPageUrl,
-                         Events events)
+GroupReader::GroupReader(Browser& browser, Clock& clock, std::string memberPageUrl, Events events)
     : browser_(browser),
       memberPageUrl_(std::move(memberPageUrl)),
       events_(std::move(events)),
       reader_(clock.createTimer(kReadEveryMs, true, [this] { readTitles(); })) {}
 
-void GroupReader::boxesEdited(std::string number, std::string_view name,
-                              std::string memberCount) {
+void GroupReader::boxesEdited(std::string number, std::string_view name, std::string memberCount) {
     picked_.number = std::move(number);
     picked_.name = cleanGroupName(name, NameCleaning::WithoutQuestionMark);
     picked_.memberCount = std::move(memberCount);

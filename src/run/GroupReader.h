@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Browser.h"
+#include "page/Browser.h"
 #include "platform/Timer.h"
 #include "run/LatestAsk.h"
 #include "run/PickedGroup.h"

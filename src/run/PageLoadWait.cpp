@@ -216,8 +216,8 @@ void PageLoadWait::answerHeard(const ServiceAnswer& answer) {
     // The observer speaks once the page has put the answer's rows in: the next load is asked for
     // at once, and a count asked now sees the rows (one still in flight was asked before them,
     // and is dropped).
-    if (answer.answered && answer.errorCode == 0 && answer.returned > 0 &&
-        answer.group == group_ && !serviceLoad().complete) {
+    if (answer.answered && answer.errorCode == 0 && answer.returned > 0 && answer.group == group_ &&
+        !serviceLoad().complete) {
         scroll();
         pacing_->scrolled(clock_.nowMs());
     }

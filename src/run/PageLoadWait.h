@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "page/Browser.h"
 #include "page/MemberAnswers.h"
-#include "platform/Browser.h"
 #include "platform/Timer.h"
 #include "run/LatestAsk.h"
 #include "run/LoadPacing.h"

@@ -103,15 +103,15 @@ WrittenRun writeRunFiles(const RunRequest& run, std::optional<MemberTable> read,
     if (filesNew) {
         // Either policy, so that the workbook is still written, on the first wait for it, where
         // no thread can be started.
-        written.workbook = std::async(
-            std::launch::async | std::launch::deferred,
-            [&records,
-             path = pathFromUtf8(resultPath(run.target.appFolder, FileRole::DetailsWorkbook,
-                                            run.target.form, run.target.groupName,
-                                            run.target.groupNumber)),
-             details = buildMemberDetails(table), sheets = std::move(sheets)] {
-                return records.writeDetailsWorkbook(path, details, sheets);
-            });
+        written.workbook =
+            std::async(std::launch::async | std::launch::deferred,
+                       [&records,
+                        path = pathFromUtf8(resultPath(
+                            run.target.appFolder, FileRole::DetailsWorkbook, run.target.form,
+                            run.target.groupName, run.target.groupNumber)),
+                        details = buildMemberDetails(table), sheets = std::move(sheets)] {
+                           return records.writeDetailsWorkbook(path, details, sheets);
+                       });
     }
     const WriteFailures sheetFailures = writeSheets(run, filesNew, table.rows, mailSuffix);
     written.outcome.failures.insert(written.outcome.failures.end(), sheetFailures.begin(),

@@ -9,9 +9,8 @@ constexpr int kStepMs = 1;
 
 }  // namespace
 
-CardSheetUpkeep::CardSheetUpkeep(std::string appFolder, ScanVariant variant,
-                                 std::string mailSuffix, Clock& clock,
-                                 std::function<bool()> wanted)
+CardSheetUpkeep::CardSheetUpkeep(std::string appFolder, ScanVariant variant, std::string mailSuffix,
+                                 Clock& clock, std::function<bool()> wanted)
     : appFolder_(std::move(appFolder)),
       variant_(variant),
       mailSuffix_(std::move(mailSuffix)),

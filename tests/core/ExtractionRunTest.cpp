@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "extract/ResultStore.h"
 #include "core/RunFixture.h"
+#include "extract/ResultStore.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
 #include "run/ExtractionRun.h"
@@ -326,8 +326,7 @@ TEST_F(ExtractionRunTest, AFileThatCannotBeWrittenIsNamedInTheReport) {
     fs::create_directories(numberFile);
     startAndWaitForTheReport();
     EXPECT_EQ(shown[0].text, completionReport(folder.str(), "21") + "\r未能写入文件：" +
-                                         utf8FromPath(numberFile) +
-                                         "（同名的文件夹占着它的位置）。");
+                                 utf8FromPath(numberFile) + "（同名的文件夹占着它的位置）。");
 }
 
 // The page still shows the count of the group shown before; the group's own answers hold its

@@ -33,8 +33,8 @@ TEST(MemberColumns, RowsTakeTheirNamesAndNumberFromTheFoundColumns) {
                       {MemberCells::fromCells({"", "1", "张三", "三哥", "学生", "10001"}),
                        MemberCells::fromCells({"", "2", "李四", "", "老师"})}};
     placeByColumns(table);
-    EXPECT_EQ(table.rows[0].name2, "张三");
-    EXPECT_EQ(table.rows[0].name3, "三哥");
+    EXPECT_EQ(table.rows[0].nickname, "张三");
+    EXPECT_EQ(table.rows[0].card, "三哥");
     EXPECT_EQ(table.rows[0].number, "10001");
     EXPECT_EQ(table.rows[0].cells.size(), 6u);
     // A row without a cell in the number column is no member row.

@@ -8,9 +8,9 @@ namespace {
 
 constexpr std::string_view kSuffix = "@qq.com";
 
-MemberCells row(std::optional<std::string> name2, std::optional<std::string> name3,
+MemberCells row(std::optional<std::string> nickname, std::optional<std::string> card,
                 std::optional<std::string> number) {
-    return {std::move(name2), std::move(name3), std::move(number)};
+    return {std::move(nickname), std::move(card), std::move(number)};
 }
 
 TEST(MemberListsCells, OnlySpacesAreTrimmedAndLineBreaksBecomeOneSpace) {
@@ -34,12 +34,12 @@ TEST(MemberListsCells, OnlySpacesAreTrimmedAndLineBreaksBecomeOneSpace) {
     for (const auto& c : cases) {
         const MemberRows rows = {row(c.raw, c.raw, c.raw)};
         const ScanLists staged = buildScanLists(rows, ScanVariant::Staged, kSuffix);
-        EXPECT_EQ(staged.NicknameList2, c.text + "\r\n") << c.raw;
-        EXPECT_EQ(staged.NicknameList3, c.text + "\r\n") << c.raw;
-        EXPECT_EQ(staged.EmailList, c.text + "@qq.com\r\n") << c.raw;
-        EXPECT_EQ(staged.NumberList, c.text + "\r\n") << c.raw;
+        EXPECT_EQ(staged.nicknames, c.text + "\r\n") << c.raw;
+        EXPECT_EQ(staged.cards, c.text + "\r\n") << c.raw;
+        EXPECT_EQ(staged.emails, c.text + "@qq.com\r\n") << c.raw;
+        EXPECT_EQ(staged.numbers, c.text + "\r\n") << c.raw;
         const ScanLists record = buildScanLists(rows, ScanVariant::Record, kSuffix);
-        EXPECT_EQ(record.NicknameRecords, c.text + "," + c.text + "," + c.text + "。\r\n") << c.raw;
+        EXPECT_EQ(record.records, c.text + "," + c.text + "," + c.text + "。\r\n") << c.raw;
     }
 }
 
@@ -51,13 +51,13 @@ TEST(MemberListsStaged, EachMemberIsOneLineOfEveryList) {
         row("无号", "无号", std::nullopt),  row("周\r\n九", "小\n周", "10008"),
     };
     const ScanLists lists = buildScanLists(rows, ScanVariant::Staged, kSuffix);
-    EXPECT_EQ(lists.EmailList,
+    EXPECT_EQ(lists.emails,
               "10001@qq.com\r\n10002@qq.com\r\n10003@qq.com\r\n@qq.com\r\n10005@qq.com\r\n"
               "10006@qq.com\r\n10008@qq.com\r\n");
-    EXPECT_EQ(lists.NumberList, "10001\r\n10002\r\n10003\r\n\r\n10005\r\n10006\r\n10008\r\n");
-    EXPECT_EQ(lists.NicknameList2, "张三\r\n李,四。\r\n王五\r\n赵六\r\n钱七\r\n\r\n周 九\r\n");
-    EXPECT_EQ(lists.NicknameList3, "小张\r\n\"阿四\"\r\n\r\n六哥\r\n\r\n孙八\r\n小 周\r\n");
-    EXPECT_EQ(lists.NicknameRecords, "");
+    EXPECT_EQ(lists.numbers, "10001\r\n10002\r\n10003\r\n\r\n10005\r\n10006\r\n10008\r\n");
+    EXPECT_EQ(lists.nicknames, "张三\r\n李,四。\r\n王五\r\n赵六\r\n钱七\r\n\r\n周 九\r\n");
+    EXPECT_EQ(lists.cards, "小张\r\n\"阿四\"\r\n\r\n六哥\r\n\r\n孙八\r\n小 周\r\n");
+    EXPECT_EQ(lists.records, "");
 }
 
 TEST(MemberListsRecord, RecordLinesJoinThePresentCellsWithCommas) {
@@ -77,9 +77,9 @@ TEST(MemberListsRecord, RecordLinesJoinThePresentCellsWithCommas) {
     };
     for (const auto& c : cases) {
         const ScanLists lists = buildScanLists({c.cells}, ScanVariant::Record, kSuffix);
-        EXPECT_EQ(lists.NicknameRecords, c.line + "\r\n") << c.line;
-        EXPECT_EQ(lists.NicknameList2, "") << c.line;
-        EXPECT_EQ(lists.NicknameList3, "") << c.line;
+        EXPECT_EQ(lists.records, c.line + "\r\n") << c.line;
+        EXPECT_EQ(lists.nicknames, "") << c.line;
+        EXPECT_EQ(lists.cards, "") << c.line;
     }
 }
 
@@ -91,29 +91,29 @@ TEST(MemberLists, RowWithoutNumberCellAddsNothingInEitherVariant) {
         row("李四", "阿四", "10002"),
     };
     const ScanLists staged = buildScanLists(rows, ScanVariant::Staged, kSuffix);
-    EXPECT_EQ(staged.EmailList, "10001@qq.com\r\n10002@qq.com\r\n");
-    EXPECT_EQ(staged.NicknameList2, "张三\r\n李四\r\n");
-    EXPECT_EQ(staged.NicknameList3, "小张\r\n阿四\r\n");
+    EXPECT_EQ(staged.emails, "10001@qq.com\r\n10002@qq.com\r\n");
+    EXPECT_EQ(staged.nicknames, "张三\r\n李四\r\n");
+    EXPECT_EQ(staged.cards, "小张\r\n阿四\r\n");
     const ScanLists record = buildScanLists(rows, ScanVariant::Record, kSuffix);
-    EXPECT_EQ(record.EmailList, staged.EmailList);
-    EXPECT_EQ(record.NicknameRecords, "张三,小张,10001。\r\n李四,阿四,10002。\r\n");
+    EXPECT_EQ(record.emails, staged.emails);
+    EXPECT_EQ(record.records, "张三,小张,10001。\r\n李四,阿四,10002。\r\n");
 }
 
 TEST(MemberLists, NumberListIsEmailListWithEverySuffixRemoved) {
     const MemberRows rows = {row("a", "b", "1@qq.com2"), row("c", "d", "@qq.com@qq.com")};
     const ScanLists lists = buildScanLists(rows, ScanVariant::Record, kSuffix);
-    EXPECT_EQ(lists.EmailList, "1@qq.com2@qq.com\r\n@qq.com@qq.com@qq.com\r\n");
-    EXPECT_EQ(lists.NumberList, "12\r\n\r\n");
+    EXPECT_EQ(lists.emails, "1@qq.com2@qq.com\r\n@qq.com@qq.com@qq.com\r\n");
+    EXPECT_EQ(lists.numbers, "12\r\n\r\n");
 }
 
 TEST(MemberLists, NoRowsGiveEmptyLists) {
     for (const ScanVariant variant : {ScanVariant::Staged, ScanVariant::Record}) {
         const ScanLists lists = buildScanLists({}, variant, kSuffix);
-        EXPECT_EQ(lists.EmailList, "");
-        EXPECT_EQ(lists.NumberList, "");
-        EXPECT_EQ(lists.NicknameList2, "");
-        EXPECT_EQ(lists.NicknameList3, "");
-        EXPECT_EQ(lists.NicknameRecords, "");
+        EXPECT_EQ(lists.emails, "");
+        EXPECT_EQ(lists.numbers, "");
+        EXPECT_EQ(lists.nicknames, "");
+        EXPECT_EQ(lists.cards, "");
+        EXPECT_EQ(lists.records, "");
     }
 }
 
@@ -268,8 +268,7 @@ TEST(MemberListsRecordSheets, RowsAndTheirCardFileGiveTheSameSheetsWhenNamesHold
         row("钱七", std::nullopt, "10005"),
     };
     // The card file holds the records and the empty line its write adds.
-    const std::string card =
-        buildScanLists(rows, ScanVariant::Record, kSuffix).NicknameRecords + "\r\n";
+    const std::string card = buildScanLists(rows, ScanVariant::Record, kSuffix).records + "\r\n";
     EXPECT_EQ(emailSheetText(rows, kSuffix), emailSheetTextFromCard(card, kSuffix));
     EXPECT_EQ(numberSheetText(rows), numberSheetTextFromCard(card));
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Browser.h"
+#include "page/Browser.h"
 
 // `count` members as a page lists them: the nicknames `name`1, `name`2, …, the cards 片1, 片2, …
 // and the numbers from 1000000001 on.

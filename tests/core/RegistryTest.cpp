@@ -82,9 +82,9 @@ TEST(Registry, ReadsValuesThroughTheWideCallsAsUtf8) {
 
     RegistryFacts facts;
     std::string value = "stale";
-    EXPECT_TRUE(GetKeyValue(facts, kCurrentUser, key, "路径", value));
+    EXPECT_TRUE(registryText(facts, kCurrentUser, key, "路径", value));
     EXPECT_EQ(value, "C:\\程序\\MSINFO32.EXE");
-    EXPECT_TRUE(GetKeyValue(facts, kCurrentUser, key, "number", value));
+    EXPECT_TRUE(registryText(facts, kCurrentUser, key, "number", value));
     EXPECT_EQ(value, "");
 }
 
@@ -93,9 +93,9 @@ TEST(Registry, ReadsValuesThroughTheWideCallsAsUtf8) {
 TEST(Registry, ReadsTheLocalMachineHive) {
     RegistryFacts facts;
     std::string name;
-    EXPECT_TRUE(GetKeyValue(facts, SystemFacts::kLocalMachine,
-                            "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "ProductName",
-                            name));
+    EXPECT_TRUE(registryText(facts, SystemFacts::kLocalMachine,
+                             "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "ProductName",
+                             name));
     EXPECT_NE(name.find("Windows"), std::string::npos) << name;
 }
 

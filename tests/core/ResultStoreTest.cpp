@@ -72,10 +72,11 @@ TEST(ResultStoreNaming, EveryRoleInBothForms) {
          "测试群群(12345)成员群名片.xls"},
         {FileRole::StagedNumberSheet, "QQ群成员号码Excel", "测试群群(12345)成员群名片.xls",
          "测试群群(12345)成员群名片.xls"},
-        {FileRole::Staging1, "temp1", "测试群群(12345)成员QQ邮箱.txt",
+        {FileRole::StagingEmails, "temp1", "测试群群(12345)成员QQ邮箱.txt",
          "测试群群(12345)成员QQ邮箱.txt"},
-        {FileRole::Staging2, "temp2", "测试群群(12345)成员QQ号.txt", "测试群群(12345)成员QQ号.txt"},
-        {FileRole::Staging3, "temp3", "测试群群(12345)成员群名片(昵称).txt",
+        {FileRole::StagingNumbers, "temp2", "测试群群(12345)成员QQ号.txt",
+         "测试群群(12345)成员QQ号.txt"},
+        {FileRole::StagingCards, "temp3", "测试群群(12345)成员群名片(昵称).txt",
          "测试群群(12345)成员群名片(昵称).txt"},
         {FileRole::DetailsWorkbook, "QQ群成员详情(Excel)", "测试群群(12345)成员详情.xlsx",
          "测试群群(12345)成员详情.xlsx"},
@@ -116,8 +117,9 @@ TEST(ResultStorePaths, SeparatorIsAddedOnlyWhenTheFolderLacksOne) {
 TEST(ResultStorePaths, ResultPathJoinsFolderAndFileName) {
     EXPECT_EQ(resultPath("E:\\", FileRole::Address, NameForm::NumberOnly, "名", "42", '\\'),
               "E:\\QQ群成员邮箱\\42群成员QQ邮箱.txt");
-    EXPECT_EQ(resultPath("D:\\Tools", FileRole::Staging3, NameForm::NumberOnly, "名", "42", '\\'),
-              "D:\\Tools\\temp3\\名群(42)成员群名片(昵称).txt");
+    EXPECT_EQ(
+        resultPath("D:\\Tools", FileRole::StagingCards, NameForm::NumberOnly, "名", "42", '\\'),
+        "D:\\Tools\\temp3\\名群(42)成员群名片(昵称).txt");
     EXPECT_EQ(
         resultPath("/opt/x", FileRole::StagedNumberSheet, NameForm::GroupNamed, "名", "42", '/'),
         "/opt/x/QQ群成员号码Excel/名群(42)成员群名片.xls");
@@ -204,16 +206,3 @@ TEST(ResultStoreFolders, StagingRemovalPassesOverAPlainFileOfThatName) {
 }
 
 }  // namespace
-
-TEST(GroupNumber, OnlyAsciiDigitsMakeAGroupNumber) {
-    const struct {
-        const char* text;
-        bool number;
-    } cases[] = {
-        {"123456", true}, {"0012", true},    {"", false},      {"../../x", false}, {"12.5", false},
-        {"123 ", false},  {"１２３", false}, {"12/34", false}, {"12\\3", false},   {"-12", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(isGroupNumber(c.text), c.number) << c.text;
-    }
-}

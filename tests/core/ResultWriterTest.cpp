@@ -68,10 +68,11 @@ TEST_F(ResultWriterTest, StagedVariantWritesTheFilesTheFixturesShow) {
     EXPECT_EQ(readBytes(file(FileRole::StagedCard)), fixture("staged/card.txt"));
     EXPECT_EQ(readBytes(file(FileRole::StagedEmailSheet)), fixture("staged/email-sheet.txt"));
     EXPECT_EQ(readBytes(file(FileRole::StagedNumberSheet)), fixture("staged/number-sheet.txt"));
-    EXPECT_EQ(readBytes(file(FileRole::Staging1)),
+    EXPECT_EQ(readBytes(file(FileRole::StagingEmails)),
               encodeAnsi("张三\r\n李,四。\r\n王五\r\n赵六\r\n\r\n"));
-    EXPECT_EQ(readBytes(file(FileRole::Staging2)), encodeAnsi("小张😀\r\n阿四\r\n\r\n六哥\r\n\r\n"));
-    EXPECT_EQ(readBytes(file(FileRole::Staging3)), fixture("number.txt"));
+    EXPECT_EQ(readBytes(file(FileRole::StagingNumbers)),
+              encodeAnsi("小张😀\r\n阿四\r\n\r\n六哥\r\n\r\n"));
+    EXPECT_EQ(readBytes(file(FileRole::StagingCards)), fixture("number.txt"));
     EXPECT_EQ(namesIn(folder(kEmailSheetFolder)),
               std::vector<std::string>{"测试群群(12345)成员群名片.xls"});
 }
@@ -212,9 +213,10 @@ TEST_F(ResultWriterTest, CardsASpreadsheetWouldRunAreTextInTheSheetsAndUnchanged
 TEST_F(ResultWriterTest, PageWithoutMembersGivesFilesOfOneEmptyLine) {
     const ScanLists staged = buildScanLists({}, ScanVariant::Staged, kSuffix);
     writeStagedResults(target_, staged, kSuffix);
-    for (const FileRole role : {FileRole::Address, FileRole::Number, FileRole::Staging1,
-                                FileRole::Staging2, FileRole::Staging3, FileRole::StagedCard,
-                                FileRole::StagedEmailSheet, FileRole::StagedNumberSheet}) {
+    for (const FileRole role :
+         {FileRole::Address, FileRole::Number, FileRole::StagingEmails, FileRole::StagingNumbers,
+          FileRole::StagingCards, FileRole::StagedCard, FileRole::StagedEmailSheet,
+          FileRole::StagedNumberSheet}) {
         EXPECT_EQ(readBytes(file(role)), "\r\n") << file(role);
     }
 
@@ -236,9 +238,9 @@ TEST_F(ResultWriterTest, PageWithoutMembersGivesFilesOfOneEmptyLine) {
 
 TEST_F(ResultWriterTest, StagedReadBackGivesEmptyTextsWhereAStagingFileEndsEarly) {
     ScanLists lists;
-    lists.NicknameList2 = "甲\r\n乙\r\n丙\r\n";
-    lists.NicknameList3 = "子\r\n";
-    lists.NumberList = "1\r\n2\r\n";
+    lists.nicknames = "甲\r\n乙\r\n丙\r\n";
+    lists.cards = "子\r\n";
+    lists.numbers = "1\r\n2\r\n";
     writeStagedResults(target_, lists, kSuffix);
     // Staging files of 4, 2 and 3 lines: the loop runs until the longest is exhausted.
     EXPECT_EQ(readBytes(file(FileRole::StagedCard)), encodeAnsi("甲(子)：1\r\n乙：2\r\n\r\n\r\n"));
@@ -281,7 +283,7 @@ TEST_F(ResultWriterTest, AMissingFolderLosesOnlyItsOwnFiles) {
         std::vector<FileRole> empty;
     } cases[] = {
         {{kTemp1Folder, kTemp2Folder, kTemp3Folder},
-         {FileRole::Staging1, FileRole::Staging2, FileRole::Staging3},
+         {FileRole::StagingEmails, FileRole::StagingNumbers, FileRole::StagingCards},
          {FileRole::StagedCard, FileRole::StagedEmailSheet, FileRole::StagedNumberSheet}},
         {{kEmailSheetFolder}, {FileRole::StagedEmailSheet}, {}},
         {{kCardFolder, kEmailSheetFolder, kNumberSheetFolder},
@@ -391,8 +393,8 @@ TEST_F(ResultWriterTest, ReadOnlyDiskNamesEveryFileAndKeepsTheEarlierOnes) {
         std::vector<std::string> expected = {path(FileRole::Address), path(FileRole::Number)};
         if (staged) {
             for (const FileRole role :
-                 {FileRole::Staging1, FileRole::Staging2, FileRole::Staging3, FileRole::StagedCard,
-                  FileRole::StagedEmailSheet, FileRole::StagedNumberSheet}) {
+                 {FileRole::StagingEmails, FileRole::StagingNumbers, FileRole::StagingCards,
+                  FileRole::StagedCard, FileRole::StagedEmailSheet, FileRole::StagedNumberSheet}) {
                 expected.push_back(path(role));
             }
         } else {
@@ -601,7 +603,8 @@ WriteFailures writeRun(ScanVariant variant, const ResultTarget& target, const Me
 TEST(ResultWriterOnAFullDisk, EachFileHoldsItsNewContentOrItsOldOneAndMissesAreNamed) {
     const MemberRows earlier = numberedRows(3, "旧");
     const MemberRows later = numberedRows(300, "新");
-    const FileRole stagingRoles[] = {FileRole::Staging1, FileRole::Staging2, FileRole::Staging3};
+    const FileRole stagingRoles[] = {FileRole::StagingEmails, FileRole::StagingNumbers,
+                                     FileRole::StagingCards};
     std::set<std::string> shortfalls, fits;
     for (const ScanVariant variant : {ScanVariant::Staged, ScanVariant::Record}) {
         for (int freePages = 0; freePages <= 9; ++freePages) {

@@ -6,8 +6,8 @@
 
 #include "core/RunFixture.h"
 #include "extract/ResultStore.h"
-#include "platform/FilePath.h"
 #include "platform/AnsiText.h"
+#include "platform/FilePath.h"
 #include "run/RunRules.h"
 
 namespace fs = std::filesystem;

@@ -9,10 +9,10 @@
 
 #include "core/TempFolder.h"
 #include "extract/ResultStore.h"
-#include "platform/FilePath.h"
 #include "fakes/FakeBrowser.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeRunRecords.h"
+#include "platform/FilePath.h"
 #include "run/ExtractionRun.h"
 #include "run/GroupReader.h"
 
@@ -40,8 +40,8 @@ protected:
     // A run for the version name, and its group reader; the page shows what the test set.
     void open(const std::string& versionName = "") {
         run.reset();
-        reader = std::make_unique<GroupReader>(browser, clock, kTestMemberPage,
-                                               GroupReader::Events{});
+        reader =
+            std::make_unique<GroupReader>(browser, clock, kTestMemberPage, GroupReader::Events{});
         run = std::make_unique<ExtractionRun>(
             reader->picked(),
             ExtractionRun::Setup{versionName, folder.str(), kTestMemberPage, "@qq.com"}, browser,
@@ -49,7 +49,9 @@ protected:
             RunNotices{
                 .progress = [this](const Progress& p) { progress.push_back(p); },
                 .message =
-                    [this](const RunMessage& m) { shown.push_back({m.text, m.caption, false}); },
+                    [this](const RunMessage& m) {
+                        shown.push_back({m.text, m.caption, false});
+                    },
                 .report =
                     [this](const RunReport& r) {
                         shown.push_back({r.message.text, r.message.caption, true});

@@ -1,3 +1,4 @@
+#include "page/PageText.h"
 #include "run/RunRules.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@ using namespace std::string_literals;
 constexpr const char* kMsinfoKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
 constexpr const char* kLocationKey = "SOFTWARE\\Microsoft\\Shared Tools Location";
 
-TEST(GetKeyValue, DecodesWhatTheQueryWrote) {
+TEST(registryText, DecodesWhatTheQueryWrote) {
     const struct {
         const char* name;
         std::optional<SystemFacts::RegistryAnswer> stored;
@@ -45,24 +45,24 @@ TEST(GetKeyValue, DecodesWhatTheQueryWrote) {
             facts.registry[{SystemFacts::kLocalMachine, kMsinfoKey, "PATH"}] = *c.stored;
         }
         std::string text = "left from before";
-        EXPECT_EQ(GetKeyValue(facts, SystemFacts::kLocalMachine, kMsinfoKey, "PATH", text), c.read)
+        EXPECT_EQ(registryText(facts, SystemFacts::kLocalMachine, kMsinfoKey, "PATH", text), c.read)
             << c.name;
         EXPECT_EQ(text, c.text) << c.name;
         EXPECT_EQ(facts.bufferSizes, std::vector<std::size_t>{1024}) << c.name;
     }
 }
 
-TEST(GetKeyValue, LooksUnderTheGivenRootOnly) {
+TEST(registryText, LooksUnderTheGivenRootOnly) {
     FakeSystemFacts facts;
     facts.registry[{0x80000001, kMsinfoKey, "PATH"}] = {1, "C:\\user\0"s};
     std::string text;
-    EXPECT_FALSE(GetKeyValue(facts, SystemFacts::kLocalMachine, kMsinfoKey, "PATH", text));
-    EXPECT_TRUE(GetKeyValue(facts, 0x80000001, kMsinfoKey, "PATH", text));
+    EXPECT_FALSE(registryText(facts, SystemFacts::kLocalMachine, kMsinfoKey, "PATH", text));
+    EXPECT_TRUE(registryText(facts, 0x80000001, kMsinfoKey, "PATH", text));
     EXPECT_EQ(text, "C:\\user");
 }
 
 // The registry branch alone, as on Windows, where no program is looked for on the PATH.
-TEST(StartSysInfo, StartsTheToolTheRegistryNames) {
+TEST(startSystemInformation, StartsTheToolTheRegistryNames) {
     using Launch = FakeLauncher::Launch;
     const struct {
         const char* name;
@@ -146,7 +146,7 @@ TEST(StartSysInfo, StartsTheToolTheRegistryNames) {
         FakeDialogs dialogs;
         c.arrange(facts);
         launcher.succeeds = c.launcherSucceeds;
-        StartSysInfo(facts, launcher, dialogs, {});
+        startSystemInformation(facts, launcher, dialogs, {});
         EXPECT_EQ(launcher.launches, c.launches) << c.name;
         if (c.unavailable) {
             ASSERT_EQ(dialogs.shown.size(), 1u) << c.name;
@@ -159,12 +159,12 @@ TEST(StartSysInfo, StartsTheToolTheRegistryNames) {
     }
 }
 
-TEST(StartSysInfo, ReadsTheToolPathWithoutTestingForAFile) {
+TEST(startSystemInformation, ReadsTheToolPathWithoutTestingForAFile) {
     FakeSystemFacts facts;
     FakeLauncher launcher;
     FakeDialogs dialogs;
     facts.setString(kMsinfoKey, "PATH", "C:\\msinfo32.exe");
-    StartSysInfo(facts, launcher, dialogs, {});
+    startSystemInformation(facts, launcher, dialogs, {});
     EXPECT_EQ(facts.valueQueries, std::vector<std::string>{std::string(kMsinfoKey) + "\\PATH"});
     EXPECT_TRUE(facts.fileTests.empty());
 }
@@ -172,17 +172,17 @@ TEST(StartSysInfo, ReadsTheToolPathWithoutTestingForAFile) {
 // Without a registry, as here, the first system-information program found on the PATH starts.
 #ifdef _WIN32
 // Windows names its tool in the registry only: nothing on the PATH is tried.
-TEST(StartSysInfo, OnWindowsTriesNothingOnThePath) {
+TEST(startSystemInformation, OnWindowsTriesNothingOnThePath) {
     FakeSystemFacts facts;
     FakeLauncher launcher;
     FakeDialogs dialogs;
     facts.programsOnPath = {{"kinfocenter", "C:\\kinfocenter.exe"}, {"msinfo32", "C:\\m.exe"}};
-    StartSysInfo(facts, launcher, dialogs);
+    startSystemInformation(facts, launcher, dialogs);
     EXPECT_TRUE(launcher.launches.empty());
     EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"此时系统信息不可用"});
 }
 #else
-TEST(StartSysInfo, FallsToTheFirstProgramOnThePath) {
+TEST(startSystemInformation, FallsToTheFirstProgramOnThePath) {
     const struct {
         const char* name;
         std::map<std::string, std::string> onPath;
@@ -214,7 +214,7 @@ TEST(StartSysInfo, FallsToTheFirstProgramOnThePath) {
         FakeDialogs dialogs;
         facts.programsOnPath = c.onPath;
         launcher.succeeds = c.launcherSucceeds;
-        StartSysInfo(facts, launcher, dialogs);
+        startSystemInformation(facts, launcher, dialogs);
         EXPECT_EQ(launcher.launches, c.launches) << c.name;
         EXPECT_EQ(dialogs.texts(), c.unavailable ? std::vector<std::string>{"此时系统信息不可用"}
                                                  : std::vector<std::string>{})
@@ -223,13 +223,13 @@ TEST(StartSysInfo, FallsToTheFirstProgramOnThePath) {
 }
 #endif
 
-TEST(StartSysInfo, TheRegistryComesBeforeThePath) {
+TEST(startSystemInformation, TheRegistryComesBeforeThePath) {
     FakeSystemFacts facts;
     FakeLauncher launcher;
     FakeDialogs dialogs;
     facts.setString(kMsinfoKey, "PATH", "C:\\msinfo32.exe");
     facts.programsOnPath["hardinfo"] = "/usr/bin/hardinfo";
-    StartSysInfo(facts, launcher, dialogs, {"hardinfo"});
+    startSystemInformation(facts, launcher, dialogs, {"hardinfo"});
     const std::vector<FakeLauncher::Launch> expected{{"program", "C:\\msinfo32.exe", {}}};
     EXPECT_EQ(launcher.launches, expected);
     EXPECT_TRUE(facts.programSearches.empty());

@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "app/BatchWindows.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "core/TempFolder.h"
 #include "e2e/RealPageData.h"
 #include "e2e/RealPageFiles.h"
@@ -68,7 +68,7 @@ TEST(BatchRun, ThreeGroupsOfTheAccountEachWithItsFilesAndOneSummary) {
     TempFolder& folder = onPage.folder;
     WebEngineBrowser& browser = onPage.browser;
     FakeDialogs& dialogs = onPage.dialogs;
-    Form1& form = onPage.form;
+    MainWindow& form = onPage.form;
     BatchWindow* window = nullptr;
     ASSERT_NO_FATAL_FAILURE(openBatchWindow(onPage, server, batch[0].gid, window));
     ASSERT_EQ(window->tickedGroups().size(), account.size());
@@ -126,7 +126,7 @@ TEST(BatchRun, ARefusedGroupIsPassedOverAndALostLoginWaitsForContinue) {
     ASSERT_TRUE(server.listening());
 
     WindowOnPage onPage{server.memberPageUrl().toStdString()};
-    Form1& form = onPage.form;
+    MainWindow& form = onPage.form;
     BatchWindow* window = nullptr;
     ASSERT_NO_FATAL_FAILURE(openBatchWindow(onPage, server, batch[0].gid, window));
     tickOnly(*window, batch);

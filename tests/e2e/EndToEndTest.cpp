@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "core/TempFolder.h"
 #include "core/WorkbookReader.h"
 #include "e2e/MemberPageServer.h"
@@ -74,14 +74,14 @@ protected:
     TempFolder& folder = onPage.folder;
     WebEngineBrowser& browser = onPage.browser;
     FakeDialogs& dialogs = onPage.dialogs;
-    Form1& form = onPage.form;
+    MainWindow& form = onPage.form;
 };
 
 }  // namespace
 
 // The members of group 123456 on the local page, with their cells as the program keeps them.
 struct Member {
-    std::string name2, name3, number;
+    std::string nickname, card, number;
 };
 
 std::vector<Member> membersOfTheTestGroup() {
@@ -137,19 +137,19 @@ TEST_F(EndToEnd, PickAGroupStartARunAndGetTheGroupsFiles) {
         {store / "QQ群成员群名片(昵称)" / (group + "成员群名片(昵称).txt"),
          listFile(
              members,
-             [](const Member& m) { return m.name2 + "," + m.name3 + "," + m.number + "。"; }, 1)},
+             [](const Member& m) { return m.nickname + "," + m.card + "," + m.number + "。"; }, 1)},
         {store / "QQ群成员群名片(昵称)Excel" / (group + "成员群名片(昵称).xls"),
          listFile(
              members,
              [](const Member& m) {
                  // A mail cell without a number would start with "@": a spreadsheet runs that.
-                 return m.name2 + "\t" + m.name3 + "\t" + (m.number.empty() ? "'" : "") + m.number +
-                        "@qq.com";
+                 return m.nickname + "\t" + m.card + "\t" + (m.number.empty() ? "'" : "") +
+                        m.number + "@qq.com";
              },
              2)},
         {store / "QQ群成员号码Excel" / (group + "成员群名片(昵称).xls"),
          listFile(
-             members, [](const Member& m) { return m.name2 + "\t" + m.name3 + "\t" + m.number; },
+             members, [](const Member& m) { return m.nickname + "\t" + m.card + "\t" + m.number; },
              2)},
     };
     for (const auto& f : files) {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "core/TempFolder.h"
 #include "core/WorkbookReader.h"
 #include "core/WorkbookSheets.h"
@@ -118,7 +118,7 @@ protected:
     TempFolder& folder = onPage.folder;
     WebEngineBrowser& browser = onPage.browser;
     FakeDialogs& dialogs = onPage.dialogs;
-    Form1& form = onPage.form;
+    MainWindow& form = onPage.form;
     // What the run wrote to the program's log.
     std::vector<std::string> runLog;
 };

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Browser.h"
+#include "page/Browser.h"
 
 // Serves events until done() holds, or false after `limitMs`. Unlike QTest::qWaitFor it never
 // sleeps between checks: the browser's own work runs on this thread's event loop, and sleeping

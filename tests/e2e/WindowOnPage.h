@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <string>
 
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "core/TempFolder.h"
 #include "e2e/ServeEvents.h"
 #include "fakes/FakeDialogs.h"
@@ -18,7 +18,7 @@
 struct WindowOnPage {
     explicit WindowOnPage(const std::string& memberPageUrl, double timerSpeedUp = 1.0)
         : clock(timerSpeedUp),
-          form(Form1Environment{
+          form(MainWindowEnvironment{
               .browser = browser,
               .browserView = browser.view(),
               .dialogs = dialogs,
@@ -51,5 +51,5 @@ struct WindowOnPage {
     FakeLauncher launcher;
     FakeSystemFacts facts;
     QtClock clock;
-    Form1 form;
+    MainWindow form;
 };

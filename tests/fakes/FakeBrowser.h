@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Browser.h"
+#include "page/Browser.h"
 
 // A scripted page: the test sets what the page shows, and the browser records what the
 // program asked of it. Each read takes the page as it is when asked; the answer comes at once,

@@ -21,7 +21,8 @@ public:
         kept.push_back({group, members});
         return Kept{historyLines, std::nullopt};
     }
-    std::string writeDetailsWorkbook(const std::filesystem::path& path, const MemberDetails& details,
+    std::string writeDetailsWorkbook(const std::filesystem::path& path,
+                                     const MemberDetails& details,
                                      const std::optional<MembershipSheets>&) override {
         const std::lock_guard lock(mutex_);
         workbooks.push_back({path, details.members.size()});

@@ -29,7 +29,7 @@ QString qs(std::string_view text) {
 int openAboutBoxes() {
     int count = 0;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (qobject_cast<frmAbout*>(window) && window->isVisible()) {
+        if (qobject_cast<AboutDialog*>(window) && window->isVisible()) {
             ++count;
         }
     }
@@ -44,9 +44,9 @@ protected:
     }
 
     // Opens the About box and waits until it has the keyboard, as after a click on the menu.
-    frmAbout* openActive() {
+    AboutDialog* openActive() {
         help->showAbout();
-        frmAbout* box = help->aboutBox();
+        AboutDialog* box = help->aboutBox();
         if (box == nullptr || !QTest::qWaitForWindowActive(box, 5000)) {
             return nullptr;
         }
@@ -120,7 +120,7 @@ TEST_F(AboutTest, EverySectionTheEntriesOpenIsInTheHelpDocument) {
 
 TEST_F(AboutTest, AboutBoxShowsNameVersionAndDescription) {
     help->showAbout();
-    frmAbout* box = help->aboutBox();
+    AboutDialog* box = help->aboutBox();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->windowTitle(), "关于 " + qs(kApplicationTitle));
@@ -146,14 +146,15 @@ TEST_F(AboutTest, AboutBoxShowsNameVersionAndDescription) {
     EXPECT_EQ(box->siteLink->palette().color(QPalette::WindowText),
               box->palette().color(QPalette::Highlight));
     EXPECT_EQ(box->siteLink->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(box->Line1[0]->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
-    EXPECT_EQ(box->Line1[1]->palette().color(QPalette::Window), QColor(Qt::white));
-    EXPECT_EQ(box->Line1[0]->geometry().bottom() + 1, box->Line1[1]->geometry().top());
+    EXPECT_EQ(box->separatorLines[0]->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(box->separatorLines[1]->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(box->separatorLines[0]->geometry().bottom() + 1,
+              box->separatorLines[1]->geometry().top());
 }
 
 TEST_F(AboutTest, AboutBoxIsAFixedModelessDialogInTheMiddleOfTheScreen) {
     help->showAbout();
-    frmAbout* box = help->aboutBox();
+    AboutDialog* box = help->aboutBox();
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->isModal());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -166,7 +167,7 @@ TEST_F(AboutTest, AboutBoxIsAFixedModelessDialogInTheMiddleOfTheScreen) {
 
 TEST_F(AboutTest, EnterAndEscapeCloseTheBox) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-        frmAbout* box = openActive();
+        AboutDialog* box = openActive();
         ASSERT_NE(box, nullptr) << key;
         QWidget* focus = QApplication::focusWidget();
         ASSERT_EQ(focus, box->okButton) << key;
@@ -188,7 +189,7 @@ TEST_F(AboutTest, OkButtonClosesTheBox) {
 
 TEST_F(AboutTest, AboutShowsOneBoxAtATime) {
     help->showAbout();
-    QPointer<frmAbout> first = help->aboutBox();
+    QPointer<AboutDialog> first = help->aboutBox();
     ASSERT_NE(first, nullptr);
     help->showAbout();
     EXPECT_EQ(help->aboutBox(), first);
@@ -210,7 +211,7 @@ TEST_F(AboutTest, AboutShowsOneBoxAtATime) {
 
 TEST_F(AboutTest, SiteLinkOpensTheWebsiteSectionOfTheHelp) {
     help->showAbout();
-    frmAbout* box = help->aboutBox();
+    AboutDialog* box = help->aboutBox();
     ASSERT_NE(box, nullptr);
     QTest::mouseClick(box->siteLink, Qt::LeftButton);
     EXPECT_EQ(launcher.launches, (Launches{{"url", "file:///opt/orvanta/help.html#website", {}}}));
@@ -218,7 +219,7 @@ TEST_F(AboutTest, SiteLinkOpensTheWebsiteSectionOfTheHelp) {
 }
 
 TEST_F(AboutTest, SystemInformationButtonStartsAToolOrSaysThereIsNone) {
-    frmAbout* box = openActive();
+    AboutDialog* box = openActive();
     ASSERT_NE(box, nullptr);
     QTest::mouseClick(box->systemInfoButton, Qt::LeftButton);
     EXPECT_TRUE(launcher.launches.empty());
@@ -241,7 +242,7 @@ TEST_F(AboutTest, BoxGoesWithItsOwner) {
     auto owner = std::make_unique<QWidget>();
     HelpCommands ownHelp("/opt/orvanta", launcher, facts, dialogs, owner.get());
     ownHelp.showAbout();
-    QPointer<frmAbout> box = ownHelp.aboutBox();
+    QPointer<AboutDialog> box = ownHelp.aboutBox();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isWindow());
     owner.reset();

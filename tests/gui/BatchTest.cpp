@@ -154,8 +154,8 @@ TEST_F(BatchTest, RunsEveryTickedGroupAndSummarisesThemOnce) {
     BatchWindow* window = openBatchWindow();
     std::vector<std::string> statusLines;
     const auto watcher = clock.createTimer(50, true, [&] {
-        const std::string line = form->statusPanel2->text().toStdString();
-        if (!form->statusPanel2->isHidden() &&
+        const std::string line = form->batchStatusPanel->text().toStdString();
+        if (!form->batchStatusPanel->isHidden() &&
             (statusLines.empty() || statusLines.back() != line)) {
             statusLines.push_back(line);
         }
@@ -176,7 +176,7 @@ TEST_F(BatchTest, RunsEveryTickedGroupAndSummarisesThemOnce) {
         EXPECT_GE(opened[i].second - opened[i - 1].second, BatchExtraction::kPauseMs);
     }
     EXPECT_FALSE(form->batch().running());
-    EXPECT_TRUE(form->statusPanel2->isHidden());
+    EXPECT_TRUE(form->batchStatusPanel->isHidden());
     EXPECT_FALSE(form->batchWindow());
 
     BatchSummaryWindow* summary = form->batchSummaryWindow();

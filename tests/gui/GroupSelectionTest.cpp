@@ -1,7 +1,7 @@
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QLabel>
 #include <QTest>
 
 #include "gui/WindowFixture.h"

@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/Form1.h"
+#include "app/MainWindow.h"
+#include "app/ProgressView.h"
 #include "core/TempFolder.h"
 #include "extract/ResultStore.h"
 #include "fakes/FakeBrowser.h"
@@ -19,14 +20,13 @@
 #include "fakes/FakeSystemFacts.h"
 #include "platform/qt/FieldText.h"
 #include "run/ExtractionRun.h"
-#include "app/ProgressView.h"
 #include "run/GroupReader.h"
 #include "tools/CardSheetUpkeep.h"
 
 inline constexpr const char* kTestMemberPage = "https://qun.example/member.html";
 
 // Keys go where a keyboard sends them: to the focus widget of the active window.
-inline QWidget* focusOnNumberBox(Form1& form) {
+inline QWidget* focusOnNumberBox(MainWindow& form) {
     form.show();
     form.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -42,7 +42,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void open(const std::string& appFolder = "", const std::string& versionName = "") {
         form.reset();
-        form = std::make_unique<Form1>(Form1Environment{
+        form = std::make_unique<MainWindow>(MainWindowEnvironment{
             .browser = browser,
             .browserView = nullptr,
             .dialogs = dialogs,
@@ -94,5 +94,5 @@ protected:
     FakeLauncher launcher;
     FakeSystemFacts facts;
     FakeClock clock;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
 };

@@ -12,10 +12,10 @@
 #include <QStatusBar>
 #include <cmath>
 
-#include "app/Form1.h"
 #include "app/HelpCommands.h"
-#include "platform/qt/FieldText.h"
+#include "app/MainWindow.h"
 #include "app/ProgressView.h"
+#include "platform/qt/FieldText.h"
 #include "run/RunRules.h"
 #include "tools/FileMenuCommands.h"
 #include "tools/ToolsMenuCommands.h"
@@ -44,15 +44,15 @@ double screenDpi() {
 
 }  // namespace
 
-int Form1::twipsToPixels(int twips) const {
+int MainWindow::twipsToPixels(int twips) const {
     return static_cast<int>(std::lround(twips * screenDpi() / kTwipsPerInch));
 }
 
-int Form1::pixelsToTwips(int pixels) const {
+int MainWindow::pixelsToTwips(int pixels) const {
     return static_cast<int>(std::lround(pixels * kTwipsPerInch / screenDpi()));
 }
 
-void Form1::createControls() {
+void MainWindow::createControls() {
     auto* client = new QWidget(this);
     client->setObjectName("client");
     client->setMouseTracking(true);
@@ -135,13 +135,13 @@ void Form1::createControls() {
     runStatusBar->setObjectName("StatusBar1");
     runStatusBar->setSizeGripEnabled(false);
     runStatusBar->setFixedHeight(twipsToPixels(kStatusBarHeight));
-    statusPanel1 = new QLabel(runStatusBar);
-    statusPanel1->setObjectName("StatusBar1Panel1");
-    statusPanel1->setFixedWidth(twipsToPixels(kStatusPanelWidth));
-    runStatusBar->addWidget(statusPanel1);
-    statusPanel2 = new QLabel(runStatusBar);
-    statusPanel2->setObjectName("StatusBar1Panel2");
-    statusPanel2->hide();
+    runStatusPanel = new QLabel(runStatusBar);
+    runStatusPanel->setObjectName("StatusBar1Panel1");
+    runStatusPanel->setFixedWidth(twipsToPixels(kStatusPanelWidth));
+    runStatusBar->addWidget(runStatusPanel);
+    batchStatusPanel = new QLabel(runStatusBar);
+    batchStatusPanel->setObjectName("StatusBar1Panel2");
+    batchStatusPanel->hide();
     setStatusBar(runStatusBar);
 
     progressBar = new QProgressBar(client);
@@ -152,7 +152,7 @@ void Form1::createControls() {
     progressBar->setAccessibleName(qs("提取进度"));
 }
 
-void Form1::placeControls() {
+void MainWindow::placeControls() {
     const std::pair<QWidget*, Place> places[] = {
         {browserView, {0, 720, 15135, 7575}},       {backPicture, {3480, 120, 465, 570}},
         {groupNameCaption, {4320, 240, 735, 375}},  {groupNameBox, {5040, 240, 1695, 300}},
@@ -175,34 +175,34 @@ void Form1::placeControls() {
     setWindowIcon(QIcon(":/images/icon.svg"));
 }
 
-void Form1::placeProgressBar() {
+void MainWindow::placeProgressBar() {
     progressBar->setParent(runStatusBar);
     layOutStatusBar();
     progressBar->show();
     progress_->show(Progress{kReadyPrefix, progressBar->value()});
 }
 
-void Form1::layOutStatusBar() {
+void MainWindow::layOutStatusBar() {
     // The bar lies over the status bar, to the right of its first panel, and of the batch's
     // panel while a batch runs.
-    const int left = statusPanel1->width() + twipsToPixels(10) +
-                     (statusPanel2->isVisible() ? statusPanel2->width() : 0);
-    if (statusPanel2->isVisible()) {
-        statusPanel2->setGeometry(statusPanel1->width() + twipsToPixels(10), 0,
-                                  twipsToPixels(kBatchPanelWidth), runStatusBar->height());
+    const int left = runStatusPanel->width() + twipsToPixels(10) +
+                     (batchStatusPanel->isVisible() ? batchStatusPanel->width() : 0);
+    if (batchStatusPanel->isVisible()) {
+        batchStatusPanel->setGeometry(runStatusPanel->width() + twipsToPixels(10), 0,
+                                      twipsToPixels(kBatchPanelWidth), runStatusBar->height());
     }
     progressBar->setGeometry(left, twipsToPixels(22), centralWidget()->width() - left,
                              runStatusBar->height());
 }
 
-void Form1::showBatchStatus(const std::string& text) {
-    statusPanel2->setText(qs(text));
-    statusPanel2->setFixedWidth(twipsToPixels(kBatchPanelWidth));
-    statusPanel2->setVisible(!text.empty());
+void MainWindow::showBatchStatus(const std::string& text) {
+    batchStatusPanel->setText(qs(text));
+    batchStatusPanel->setFixedWidth(twipsToPixels(kBatchPanelWidth));
+    batchStatusPanel->setVisible(!text.empty());
     layOutStatusBar();
 }
 
-void Form1::createMenus() {
+void MainWindow::createMenus() {
     // A table of some forty entries that lives for this call: its order reads as the menu does.
     struct Item {  // NOLINT(clang-analyzer-optin.performance.Padding)
         int depth;
@@ -286,7 +286,7 @@ void Form1::createMenus() {
     normalSpeed->setChecked(true);
 }
 
-void Form1::connectMenus() {
+void MainWindow::connectMenus() {
     connect(action("end"), &QAction::triggered, this, &QWidget::close);
 
     const auto connectEntries = [this](auto* commands, const auto& entries) {
@@ -318,8 +318,8 @@ void Form1::connectMenus() {
         {"Mnu_tool_OpenDetails", &ToolsMenuCommands::openDetailsFolder},
     };
     connectEntries(toolsMenu_.get(), toolsEntries);
-    connect(action("Mnu_tool_Batch"), &QAction::triggered, this, &Form1::openBatchWindow);
-    connect(action("Mnu_tool_History"), &QAction::triggered, this, &Form1::openHistoryWindow);
+    connect(action("Mnu_tool_Batch"), &QAction::triggered, this, &MainWindow::openBatchWindow);
+    connect(action("Mnu_tool_History"), &QAction::triggered, this, &MainWindow::openHistoryWindow);
 
     const std::pair<const char*, void (HelpCommands::*)()> helpEntries[] = {
         {"content", &HelpCommands::openHelpContents},
@@ -332,7 +332,7 @@ void Form1::connectMenus() {
     connectEntries(helpCommands_.get(), helpEntries);
 }
 
-QAction* Form1::action(const char* name) const {
+QAction* MainWindow::action(const char* name) const {
     for (QAction* a : menuBar()->findChildren<QAction*>()) {
         if (a->objectName() == QLatin1String(name)) {
             return a;
@@ -341,6 +341,6 @@ QAction* Form1::action(const char* name) const {
     return nullptr;
 }
 
-QMenu* Form1::menu(const char* name) const {
+QMenu* MainWindow::menu(const char* name) const {
     return menuBar()->findChild<QMenu*>(name);
 }

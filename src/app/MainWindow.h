@@ -9,7 +9,7 @@
 
 #include "Settings.h"
 #include "extract/BatchSummary.h"
-#include "platform/Browser.h"
+#include "page/Browser.h"
 #include "platform/Dialogs.h"
 #include "platform/FilePicker.h"
 #include "platform/Launcher.h"
@@ -42,7 +42,7 @@ class ToolsMenuCommands;
 class HelpCommands;
 
 // What the main window needs of the world outside it.
-struct Form1Environment {
+struct MainWindowEnvironment {
     Browser& browser;
     QWidget* browserView = nullptr;  // the browser's widget; tests have none
     Dialogs& dialogs;
@@ -60,16 +60,16 @@ struct Form1Environment {
 // each event to the handler of the subsystem it belongs to; its own handlers are start-up, the
 // saved group list and shutdown. Controls are named by role; each keeps the name of the window
 // design as its objectName, by which tests and screen readers find it.
-class Form1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit Form1(Form1Environment environment);
-    ~Form1() override;
+    explicit MainWindow(MainWindowEnvironment environment);
+    ~MainWindow() override;
 
-    void LoadGroupList();
-    void SaveGroupList();
-    void Unload();
+    void loadGroupList();
+    void saveGroupList();
+    void shutDown();
 
     GroupReader& groupReader() { return *groupReader_; }
     ExtractionRun& run() { return *run_; }
@@ -109,8 +109,8 @@ public:
     QLineEdit* versionNameBox = nullptr;  // the system's version name, which picks the scan variant
     QProgressBar* progressBar = nullptr;  // run progress, laid over the status bar
     QStatusBar* runStatusBar = nullptr;   // run status in its first panel
-    QLabel* statusPanel1 = nullptr;       // that first panel
-    QLabel* statusPanel2 = nullptr;       // the group a batch is at (shown during a batch)
+    QLabel* runStatusPanel = nullptr;     // that first panel
+    QLabel* batchStatusPanel = nullptr;   // the group a batch is at (shown during a batch)
     QLabel* startPictureNormal = nullptr;  // normal look of the start picture (hidden)
     QLabel* startPictureHover = nullptr;   // hover look of the start picture (hidden)
 
@@ -149,7 +149,7 @@ private:
     void runReported(const RunReport& report);
     std::string groupListText() const;
 
-    Form1Environment env_;
+    MainWindowEnvironment env_;
     WindowLife life_;
     std::unique_ptr<ProgressView> progress_;
     std::unique_ptr<GroupReader> groupReader_;

@@ -1,4 +1,4 @@
-#include "app/SystemVer.h"
+#include "platform/WindowsVersionName.h"
 
 #include "platform/SystemVersion.h"
 
@@ -54,7 +54,7 @@ std::string classifyWindowsVersion(std::uint32_t platformId, std::uint32_t major
     }
 }
 
-std::string SystemVer() {
+std::string windowsVersionName() {
     // A failed call gives the zeroed record, which names "Windows 32s".
     const std::optional<WindowsVersionNumbers> numbers = windowsVersionNumbers();
     if (!numbers) {

@@ -1,5 +1,5 @@
 // Start-up, the saved group list, shutdown, and the wiring of the window's events.
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,6 +15,8 @@
 #include "app/GroupListFile.h"
 #include "app/HelpCommands.h"
 #include "app/MemberHistoryWindow.h"
+#include "app/ProgressView.h"
+#include "app/RunRecordsOnDisk.h"
 #include "extract/BatchSummary.h"
 #include "extract/ResultStore.h"
 #include "extract/WriteProblem.h"
@@ -25,9 +27,6 @@
 #include "platform/qt/FieldText.h"
 #include "run/BatchExtraction.h"
 #include "run/ExtractionRun.h"
-#include "app/ProgressView.h"
-#include "app/RunRecordsOnDisk.h"
-#include "platform/LocalTime.h"
 #include "run/GroupReader.h"
 #include "run/RunRules.h"
 #include "tools/CardSheetUpkeep.h"
@@ -40,11 +39,11 @@ namespace {
 // The captions sit 30 twips below the top of the boxes they name.
 constexpr int kCaptionDrop = 30;
 
-int topTwips(const Form1& form, const QWidget* w) {
+int topTwips(const MainWindow& form, const QWidget* w) {
     return form.pixelsToTwips(w->y());
 }
 
-void setTopTwips(const Form1& form, QWidget* w, int twips) {
+void setTopTwips(const MainWindow& form, QWidget* w, int twips) {
     w->move(w->x(), form.twipsToPixels(twips));
 }
 
@@ -59,7 +58,7 @@ std::vector<std::string> entries(const QComboBox* combo) {
 
 }  // namespace
 
-Form1::Form1(Form1Environment environment) : env_(std::move(environment)) {
+MainWindow::MainWindow(MainWindowEnvironment environment) : env_(std::move(environment)) {
     // The pictures are compiled into a static library, whose resources must be pulled in.
     Q_INIT_RESOURCE(resources);
     setObjectName("Form1");
@@ -72,17 +71,17 @@ Form1::Form1(Form1Environment environment) : env_(std::move(environment)) {
     startUp();
 }
 
-Form1::~Form1() {
+MainWindow::~MainWindow() {
     life_.close();
 }
 
-struct Form1::PendingBox {
+struct MainWindow::PendingBox {
     RunMessage message;
     std::function<void()> closed;
 };
 
-void Form1::createSubsystems() {
-    progress_ = std::make_unique<ProgressView>(progressBar, statusPanel1, env_.clock);
+void MainWindow::createSubsystems() {
+    progress_ = std::make_unique<ProgressView>(progressBar, runStatusPanel, env_.clock);
     groupReader_ = std::make_unique<GroupReader>(
         env_.browser, env_.clock, env_.memberPageUrl,
         GroupReader::Events{
@@ -164,11 +163,11 @@ void Form1::createSubsystems() {
 
 // The start command puts the number first in the box's history, the lists beside it keeping as
 // many entries.
-void Form1::keepNumberFirst() {
+void MainWindow::keepNumberFirst() {
     constexpr int kHistoryLength = 20;
     QComboBox* const history = groupNumberBox;
-    const int earlier = history->findText(history->currentText(), Qt::MatchFixedString |
-                                                                     Qt::MatchCaseSensitive);
+    const int earlier =
+        history->findText(history->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (earlier >= 0) {
         removeEntry(history, earlier);
     }
@@ -184,7 +183,7 @@ void Form1::keepNumberFirst() {
     }
 }
 
-void Form1::startUp() {
+void MainWindow::startUp() {
     versionNameBox->setText(QString::fromStdString(env_.systemVersion ? env_.systemVersion() : ""));
     setText(groupNumberBox, "");
     // The red marks sit a little lower than the captions they stand before.
@@ -196,18 +195,18 @@ void Form1::startUp() {
     env_.browser.navigate(env_.memberPageUrl);
     createResultFolders(env_.appFolder);
     placeProgressBar();
-    LoadGroupList();
+    loadGroupList();
     savedGroupList_ = groupListText();
     alignCaptions();
 }
 
-void Form1::alignCaptions() {
+void MainWindow::alignCaptions() {
     setTopTwips(*this, groupNumberCaption, topTwips(*this, groupNumberBox) + kCaptionDrop);
     setTopTwips(*this, memberCountCaption, topTwips(*this, groupNumberCaption));
     setTopTwips(*this, groupNameCaption, topTwips(*this, groupNumberCaption));
 }
 
-void Form1::LoadGroupList() {
+void MainWindow::loadGroupList() {
     const GroupListLocation location = groupListLoadPath(env_.appFolder);
     std::error_code error;
     if (!std::filesystem::exists(location.path, error)) {
@@ -235,19 +234,19 @@ void Form1::LoadGroupList() {
     }
 }
 
-void Form1::SaveGroupList() {
+void MainWindow::saveGroupList() {
     const GroupLists lists{entries(groupNameBox), entries(groupNumberBox), entries(memberCountBox)};
-    if (saveGroupList(groupListSavePath(env_.appFolder), lists)) {
+    if (::saveGroupList(groupListSavePath(env_.appFolder), lists)) {
         savedGroupList_ = formatGroupList(lists);
     }
 }
 
-std::string Form1::groupListText() const {
+std::string MainWindow::groupListText() const {
     return formatGroupList(
         GroupLists{entries(groupNameBox), entries(groupNumberBox), entries(memberCountBox)});
 }
 
-void Form1::startCommand() {
+void MainWindow::startCommand() {
     // During a batch the batch starts each group's run; the user's own start only beeps.
     if (batch_->running()) {
         env_.dialogs.beep();
@@ -256,7 +255,7 @@ void Form1::startCommand() {
     startRunNow();
 }
 
-void Form1::startRunNow() {
+void MainWindow::startRunNow() {
     // A start pressed again while the first one lets events run would see its history half
     // updated.
     if (startRunning_) {
@@ -271,20 +270,20 @@ void Form1::startRunNow() {
     // The number history changes only here; saving it at once keeps the groups it shows when
     // the program is killed or the power goes.
     if (!life_.closing() && groupListText() != savedGroupList_) {
-        SaveGroupList();
+        saveGroupList();
     }
 }
 
-BatchWindow* Form1::batchWindow() const {
+BatchWindow* MainWindow::batchWindow() const {
     return batchWindow_ && !batchWindow_->isHidden() ? batchWindow_.data() : nullptr;
 }
 
-BatchSummaryWindow* Form1::batchSummaryWindow() const {
+BatchSummaryWindow* MainWindow::batchSummaryWindow() const {
     return batchSummaryWindow_ && !batchSummaryWindow_->isHidden() ? batchSummaryWindow_.data()
                                                                    : nullptr;
 }
 
-void Form1::openBatchWindow() {
+void MainWindow::openBatchWindow() {
     if (batchWindow()) {
         batchWindow_->raise();
         batchWindow_->activateWindow();
@@ -295,11 +294,11 @@ void Form1::openBatchWindow() {
     batchWindow_->show();
 }
 
-MemberHistoryWindow* Form1::historyWindow() const {
+MemberHistoryWindow* MainWindow::historyWindow() const {
     return historyWindow_ && !historyWindow_->isHidden() ? historyWindow_.data() : nullptr;
 }
 
-void Form1::openHistoryWindow() {
+void MainWindow::openHistoryWindow() {
     // A window left open from before shows the history as it is now.
     if (historyWindow()) {
         historyWindow_->reload();
@@ -315,7 +314,7 @@ void Form1::openHistoryWindow() {
     historyWindow_->show();
 }
 
-void Form1::batchFinished(const std::vector<BatchGroupResult>& results) {
+void MainWindow::batchFinished(const std::vector<BatchGroupResult>& results) {
     if (batchWindow_) {
         batchWindow_->close();
     }
@@ -336,17 +335,17 @@ void Form1::batchFinished(const std::vector<BatchGroupResult>& results) {
     batchSummaryWindow_->show();
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing is never refused.
     event->accept();
     if (life_.closing()) {
         return;
     }
-    SaveGroupList();
-    Unload();
+    saveGroupList();
+    shutDown();
 }
 
-void Form1::Unload() {
+void MainWindow::shutDown() {
     life_.close();
     groupReader_->stop();
     boxTimer_->setEnabled(false);
@@ -362,11 +361,11 @@ void Form1::Unload() {
     }
 }
 
-std::string Form1::statusText() const {
+std::string MainWindow::statusText() const {
     return progress_->statusText();
 }
 
-void Form1::showPicked(const PickedGroup& picked) {
+void MainWindow::showPicked(const PickedGroup& picked) {
     showingPicked_ = true;
     setText(groupNumberBox, picked.number);
     setText(groupNameBox, picked.name);
@@ -374,18 +373,18 @@ void Form1::showPicked(const PickedGroup& picked) {
     showingPicked_ = false;
 }
 
-void Form1::boxEdited() {
+void MainWindow::boxEdited() {
     if (!showingPicked_) {
         groupReader_->boxesEdited(text(groupNumberBox), text(groupNameBox), text(memberCountBox));
     }
 }
 
-void Form1::showBox(const RunMessage& message, std::function<void()> closed) {
+void MainWindow::showBox(const RunMessage& message, std::function<void()> closed) {
     boxes_.push_back(PendingBox{message, std::move(closed)});
     boxTimer_->setEnabled(true);
 }
 
-void Form1::showNextBox() {
+void MainWindow::showNextBox() {
     if (boxes_.empty() || life_.closing()) {
         boxTimer_->setEnabled(false);
         return;
@@ -400,13 +399,12 @@ void Form1::showNextBox() {
 
 // The report opens once the bar has run up to its top, and the run goes back to the group list
 // once the user has read it.
-void Form1::runReported(const RunReport& report) {
-    progress_->whenShown([this, message = report.message] {
-        showBox(message, [this] { run_->reportClosed(); });
-    });
+void MainWindow::runReported(const RunReport& report) {
+    progress_->whenShown(
+        [this, message = report.message] { showBox(message, [this] { run_->reportClosed(); }); });
 }
 
-bool Form1::filterNumberKey(const QKeyEvent* key) {
+bool MainWindow::filterNumberKey(const QKeyEvent* key) {
     // Every key that types a character, control characters included, goes through the
     // filter; keys that type nothing (arrows, Delete, Tab to the next field) work as usual.
     int code = 0;
@@ -421,7 +419,7 @@ bool Form1::filterNumberKey(const QKeyEvent* key) {
     return !groupReader_->numberKeyTyped(static_cast<char32_t>(code));
 }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress:
             if (watched == groupNumberBox || watched == groupNumberBox->lineEdit()) {

@@ -1,4 +1,4 @@
-#include "app/SystemVer.h"
+#include "platform/WindowsVersionName.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(SystemVer, ClassifiesEveryRowOfTheDecisionTable) {
+TEST(windowsVersionName, ClassifiesEveryRowOfTheDecisionTable) {
     const struct {
         std::uint32_t platformId, major, minor;
         std::string name;
@@ -50,7 +50,7 @@ TEST(SystemVer, ClassifiesEveryRowOfTheDecisionTable) {
 // The version comes from GetVersionExA, which tells a program without a manifest that names newer
 // systems that Windows 8.1, 10 and 11 are 6.2: there the name is "Windows 8" and the files are
 // named by number only, as the program this one replaces named them on those systems.
-TEST(SystemVer, NamesTheVersionGetVersionExATells) {
+TEST(windowsVersionName, NamesTheVersionGetVersionExATells) {
     using GetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
     const auto realVersion = reinterpret_cast<GetVersion>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
@@ -60,16 +60,17 @@ TEST(SystemVer, NamesTheVersionGetVersionExATells) {
     ASSERT_EQ(realVersion(&real), 0);
     if (real.dwMajorVersion < 6 || (real.dwMajorVersion == 6 && real.dwMinorVersion < 2)) {
         // Older systems are told their own version.
-        EXPECT_EQ(SystemVer(), classifyWindowsVersion(2, real.dwMajorVersion, real.dwMinorVersion));
+        EXPECT_EQ(windowsVersionName(),
+                  classifyWindowsVersion(2, real.dwMajorVersion, real.dwMinorVersion));
         return;
     }
-    EXPECT_EQ(SystemVer(), "Windows 8");
-    EXPECT_EQ(nameFormFor(SystemVer()), NameForm::NumberOnly);
-    EXPECT_EQ(scanVariantFor(SystemVer()), ScanVariant::Record);
+    EXPECT_EQ(windowsVersionName(), "Windows 8");
+    EXPECT_EQ(nameFormFor(windowsVersionName()), NameForm::NumberOnly);
+    EXPECT_EQ(scanVariantFor(windowsVersionName()), ScanVariant::Record);
 }
 #else
-TEST(SystemVer, OffWindowsSelectsTheRecordVariantWithGroupNamedFiles) {
-    const std::string name = SystemVer();
+TEST(windowsVersionName, OffWindowsSelectsTheRecordVariantWithGroupNamedFiles) {
+    const std::string name = windowsVersionName();
     EXPECT_EQ(name, "");
     EXPECT_EQ(scanVariantFor(name), ScanVariant::Record);
     EXPECT_EQ(nameFormFor(name), NameForm::GroupNamed);

@@ -1,4 +1,4 @@
-#include "app/frmAbout.h"
+#include "app/AboutDialog.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -30,8 +30,8 @@ QFrame* separatorLine(const QColor& colour) {
 
 }  // namespace
 
-frmAbout::frmAbout(Launcher& launcher, SystemFacts& facts, Dialogs& dialogs, std::string siteUrl,
-                   QWidget* parent)
+AboutDialog::AboutDialog(Launcher& launcher, SystemFacts& facts, Dialogs& dialogs,
+                         std::string siteUrl, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
@@ -42,11 +42,11 @@ frmAbout::frmAbout(Launcher& launcher, SystemFacts& facts, Dialogs& dialogs, std
     Q_INIT_RESOURCE(resources);
     setAttribute(Qt::WA_DeleteOnClose);
     createControls();
-    Load();
+    showProgramName();
     okButton->setFocus();
 }
 
-void frmAbout::createControls() {
+void AboutDialog::createControls() {
     iconHolder = new QLabel(this);
     iconHolder->setPixmap(QIcon(":/images/icon.svg").pixmap(48, 48));
     iconHolder->hide();
@@ -68,8 +68,8 @@ void frmAbout::createControls() {
     siteLink->setCursor(Qt::PointingHandCursor);
     siteLink->installEventFilter(this);
 
-    Line1[0] = separatorLine(QColor(0x80, 0x80, 0x80));
-    Line1[1] = separatorLine(Qt::white);
+    separatorLines[0] = separatorLine(QColor(0x80, 0x80, 0x80));
+    separatorLines[1] = separatorLine(Qt::white);
 
     disclaimerLabel = new QLabel(
         "注意：本软件受著作权法保护。未经许可，任何单位或个人不得复制、传播或出售本软件的"
@@ -80,8 +80,8 @@ void frmAbout::createControls() {
     okButton = new QPushButton("确定");
     okButton->setDefault(true);
     systemInfoButton = new QPushButton("系统信息(&S)...");
-    connect(okButton, &QPushButton::clicked, this, &frmAbout::okClicked);
-    connect(systemInfoButton, &QPushButton::clicked, this, &frmAbout::systemInfoClicked);
+    connect(okButton, &QPushButton::clicked, this, &AboutDialog::okClicked);
+    connect(systemInfoButton, &QPushButton::clicked, this, &AboutDialog::systemInfoClicked);
 
     auto* site = new QHBoxLayout;
     site->addWidget(siteCaption);
@@ -101,8 +101,8 @@ void frmAbout::createControls() {
 
     auto* separator = new QVBoxLayout;
     separator->setSpacing(0);
-    separator->addWidget(Line1[0]);
-    separator->addWidget(Line1[1]);
+    separator->addWidget(separatorLines[0]);
+    separator->addWidget(separatorLines[1]);
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(okButton);
@@ -123,7 +123,7 @@ void frmAbout::createControls() {
     setTabOrder(okButton, systemInfoButton);
 }
 
-void frmAbout::Load() {
+void AboutDialog::showProgramName() {
     const QString title = qs(kApplicationTitle);
     setWindowTitle("关于 " + title);
     setWindowIcon(QIcon(":/images/icon.svg"));
@@ -134,7 +134,7 @@ void frmAbout::Load() {
     iconPicture->setPixmap(iconHolder->pixmap());
 }
 
-void frmAbout::showEvent(QShowEvent* event) {
+void AboutDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (placed_) {
         return;
@@ -148,23 +148,23 @@ void frmAbout::showEvent(QShowEvent* event) {
     }
 }
 
-void frmAbout::okClicked() {
+void AboutDialog::okClicked() {
     close();
 }
 
-void frmAbout::systemInfoClicked() {
-    StartSysInfo();
+void AboutDialog::systemInfoClicked() {
+    startSystemInformation();
 }
 
-void frmAbout::siteLinkClicked() {
+void AboutDialog::siteLinkClicked() {
     launcher_.openUrl(siteUrl_);
 }
 
-void frmAbout::StartSysInfo() {
-    ::StartSysInfo(facts_, launcher_, dialogs_);
+void AboutDialog::startSystemInformation() {
+    ::startSystemInformation(facts_, launcher_, dialogs_);
 }
 
-bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
+bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == siteLink && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         // Like a button, the link acts only when the press is let go over it.

@@ -9,4 +9,4 @@ std::string classifyWindowsVersion(std::uint32_t platformId, std::uint32_t major
                                    std::uint32_t minor);
 
 // Empty off Windows, which selects the record variant with group-named result files.
-std::string SystemVer();
+std::string windowsVersionName();
