@@ -46,9 +46,10 @@ struct Timing {
     // The page alone, scrolling itself the moment each answer's rows are in and keeping the rows
     // already loaded out of layout: the best pace the page allows.
     double pageAloneSeconds = -1;
-    double beforeWaitSeconds = 0;  // from the start command to the page wait
-    double waitSeconds = 0;        // the page wait alone
-    double climbSeconds = 0;       // from the run's end, its files written, to the report box
+    double beforeWaitSeconds = 0;    // from the start command to the page wait
+    double waitSeconds = 0;          // the page wait alone
+    double climbSeconds = 0;         // from the run's end, its files written, to the report box
+    double readAndFilesSeconds = 0;  // from the end of the page wait to the files written
     int requests = 0;
     bool complete = false;
 };
@@ -145,6 +146,7 @@ Timing run(const Case& c) {
     timing.seconds = static_cast<double>(elapsed.elapsed()) / 1000.0;
     timing.waitSeconds = static_cast<double>(waitEnded - waitStarted) / 1000.0;
     timing.climbSeconds = static_cast<double>(boxOpened - ended) / 1000.0;
+    timing.readAndFilesSeconds = static_cast<double>(ended - waitEnded) / 1000.0;
     timing.requests = server.memberRequests() - requestsBefore;
     timing.loadingSeconds = timing.requests * c.delayMs / 1000.0;
     timing.complete =
@@ -189,12 +191,13 @@ int main(int argc, char* argv[]) {
             "      the page alone at its best pace: %.1f s; the run takes %.2f times that, its "
             "page "
             "wait %.2f times (goal: at most 1.10)\n"
-            "      the bar's climb from the files written to the report: %.3f s (goal: at most "
-            "0.2 s)\n",
+            "      the read and the files after the wait: %.2f s; the bar's climb from the files "
+            "written to the report: %.3f s (goal: at most 0.2 s)\n",
             c.members, c.delayMs, t.seconds, t.beforeWaitSeconds, t.waitSeconds, t.requests,
             t.loadingSeconds, goal, steppedWait, t.complete ? "" : " NOT COMPLETE",
             t.pageAloneSeconds, t.pageAloneSeconds > 0 ? t.seconds / t.pageAloneSeconds : 0.0,
-            t.pageAloneSeconds > 0 ? t.waitSeconds / t.pageAloneSeconds : 0.0, t.climbSeconds);
+            t.pageAloneSeconds > 0 ? t.waitSeconds / t.pageAloneSeconds : 0.0,
+            t.readAndFilesSeconds, t.climbSeconds);
         allMet = allMet && t.complete && t.seconds <= goal && t.climbSeconds <= 0.2;
     }
     return allMet ? 0 : 1;

@@ -1,7 +1,5 @@
 #include "page/PageAddress.h"
 
-#include <algorithm>
-
 #include "page/PageText.h"
 
 namespace {
@@ -33,9 +31,4 @@ bool showsPickedGroup(std::string_view url) {
 bool isGroupPage(std::string_view url, std::string_view groupNumber) {
     return showsPickedGroup(url) && isGroupNumber(groupNumber) &&
            groupNumberFromAddress(url) == groupNumber;
-}
-
-bool isGroupNumber(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

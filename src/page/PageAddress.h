@@ -14,7 +14,3 @@ bool showsPickedGroup(std::string_view url);
 // Whether the address is the member page of exactly this group: the number after "#gid=" is the
 // number, not merely a text that holds it.
 bool isGroupPage(std::string_view url, std::string_view groupNumber);
-
-// Only a number of ASCII digits is a group number: it becomes part of file names, so nothing
-// the page shows may turn it into a path.
-bool isGroupNumber(std::string_view text);

@@ -1,5 +1,6 @@
 #include "page/PageText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -7,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include "page/PageAddress.h"
 #include "platform/Utf8Text.h"
 
 namespace {
@@ -195,4 +195,9 @@ std::optional<int> memberCountShown(std::string_view bodyText) {
         return std::nullopt;
     }
     return static_cast<int>(rounded);
+}
+
+bool isGroupNumber(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

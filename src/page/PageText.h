@@ -34,3 +34,7 @@ std::optional<double> parseNumber(std::string_view text);
 // The member count the page's body text shows after "群成员人数" and two more characters;
 // nothing when no number stands there.
 std::optional<int> memberCountShown(std::string_view bodyText);
+
+// Only a number of ASCII digits is a group number: it becomes part of file names, so nothing
+// the page shows may turn it into a path.
+bool isGroupNumber(std::string_view text);

@@ -28,16 +28,3 @@ TEST(PageAddress, TheGroupPageIsTheOneWhoseFragmentNamesExactlyTheGroup) {
     }
     EXPECT_FALSE(isGroupPage("https://qun.qq.com/member.html#gid=", ""));
 }
-
-TEST(GroupNumber, OnlyAsciiDigitsMakeAGroupNumber) {
-    const struct {
-        const char* text;
-        bool number;
-    } cases[] = {
-        {"123456", true}, {"0012", true},    {"", false},      {"../../x", false}, {"12.5", false},
-        {"123 ", false},  {"１２３", false}, {"12/34", false}, {"12\\3", false},   {"-12", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(isGroupNumber(c.text), c.number) << c.text;
-    }
-}

@@ -1,8 +1,9 @@
 // Every cell of rows 1 onward of every table, in document order, the heading row of the first
 // table with members (of the first table with a row, while none has members), and the text of
 // the member-count element at the same moment. Rows folded while the page loaded give the texts
-// kept for them and are unfolded. The answer is one JSON text: handing over thousands of
-// separate strings costs more than parsing it.
+// kept for them and are unfolded once the answer is on its way: laying out thousands of rows
+// again is the page's own work, which need not hold up the read. The answer is one JSON text:
+// handing over thousands of separate strings costs more than parsing it.
 (function () {
     var tables = document.getElementsByTagName("table"), rows = [], headings = null;
     var headingsOfMembers = false;
@@ -21,16 +22,21 @@
         }
         for (var i = 1; i < r.length; i++) rows.push(texts(r[i]));
     }
+    var count = document.getElementById("groupMemberTit");
+    var answer = JSON.stringify({ headings: headings || [], rows: rows,
+                                  memberCount: count ? count.innerText : null });
+    var folded = [];
     for (t = 0; t < tables.length; t++) {
         for (var b = 0; b < tables[t].tBodies.length; b++) {
-            var body = tables[t].tBodies[b];
-            if (body.orvantaFolded) {
-                body.style.display = body.orvantaFolded.display;
-                body.orvantaFolded = null;
-            }
+            if (tables[t].tBodies[b].orvantaFolded) folded.push(tables[t].tBodies[b]);
         }
     }
-    var count = document.getElementById("groupMemberTit");
-    return JSON.stringify({ headings: headings || [], rows: rows,
-                            memberCount: count ? count.innerText : null });
+    setTimeout(function () {
+        for (var f = 0; f < folded.length; f++) {
+            if (!folded[f].orvantaFolded) continue;
+            folded[f].style.display = folded[f].orvantaFolded.display;
+            folded[f].orvantaFolded = null;
+        }
+    }, 0);
+    return answer;
 })
