@@ -144,7 +144,7 @@ void BatchExtraction::tick() {
             break;
         }
         case Step::Pausing:
-            if (waited >= kPauseMs) {
+            if (waited >= pauseMs_) {
                 openNext();
             }
             break;

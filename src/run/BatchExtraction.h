@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,8 +34,11 @@ public:
         std::function<void()> loginLost;
     };
 
-    // The pause between two groups, and how long a group may take to show once clicked.
-    static constexpr std::int64_t kPauseMs = 2000;
+    // The pause between two groups: reading many large groups quickly one after another draws
+    // the service's refusals, so it is never shorter than two seconds. And how long a group may
+    // take to show once clicked.
+    static constexpr std::int64_t kShortestPauseMs = 2000;
+    static constexpr std::int64_t kDefaultPauseMs = 5000;
     static constexpr std::int64_t kOpenLimitMs = 30000;
     // How often a chooser that the page is still building is looked at again.
     static constexpr std::int64_t kChooserRetryMs = 300;
@@ -49,6 +53,9 @@ public:
     // Goes on after a lost login with the groups not done yet, the one it stopped in first.
     void resume();
     bool running() const { return step_ != Step::Idle; }
+    // The pause between two groups, from the next pause on; kept no shorter than the shortest.
+    void setPauseMs(std::int64_t pauseMs) { pauseMs_ = std::max(pauseMs, kShortestPauseMs); }
+    std::int64_t pauseMs() const { return pauseMs_; }
     bool waitingForLogin() const { return step_ == Step::LoginLost; }
     // Groups without an outcome yet.
     std::size_t groupsLeft() const;
@@ -78,6 +85,7 @@ private:
     std::vector<std::optional<BatchGroupResult>> results_;
     std::size_t current_ = 0;
     Step step_ = Step::Idle;
+    std::int64_t pauseMs_ = kDefaultPauseMs;
     std::int64_t since_ = 0;
     bool cancelled_ = false;
     // Only the latest click's answer counts.

@@ -173,7 +173,7 @@ TEST_F(BatchTest, RunsEveryTickedGroupAndSummarisesThemOnce) {
     // One group at a time, with at least two seconds between the end of one and the next.
     ASSERT_EQ(opened.size(), 3u);
     for (std::size_t i = 1; i < opened.size(); ++i) {
-        EXPECT_GE(opened[i].second - opened[i - 1].second, BatchExtraction::kPauseMs);
+        EXPECT_GE(opened[i].second - opened[i - 1].second, BatchExtraction::kDefaultPauseMs);
     }
     EXPECT_FALSE(form->batch().running());
     EXPECT_TRUE(form->batchStatusPanel->isHidden());

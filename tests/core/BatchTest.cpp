@@ -1,0 +1,222 @@
+// A batch with nobody at a window, and a batch on a schedule: the run, the group reader and the
+// batch with the scripted page, records in memory and the test clock.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/RunFixture.h"
+#include "platform/WindowLife.h"
+#include "run/BatchExtraction.h"
+#include "run/BatchSchedule.h"
+
+namespace {
+
+using Outcome = BatchGroupResult::Outcome;
+
+constexpr std::int64_t kHour = BatchSchedule::kHourMs;
+
+// An account of three groups. The page opens a group when its chooser entry is clicked and asks
+// the member service for its first members, which answers with the group's members, or refuses
+// them with the error code the test set for the group.
+class BatchTest : public RunTest {
+protected:
+    BatchTest() {
+        open();
+        browser.chooser = {{"111", "一班", "我创建的群"},
+                           {"222", "二班", "我管理的群"},
+                           {"333", "三班", "我加入的群"}};
+        browser.onOpenGroup = [this](const std::string& number) { openPage(number); };
+        openPage("111");
+        clock.advance(100);
+        batch = std::make_unique<BatchExtraction>(
+            reader->picked(), *run, browser, clock, life,
+            BatchExtraction::Window{
+                .start = [this] { run->startCommand(); },
+                .showStatus = [](const std::string&) {},
+                .finished =
+                    [this](const std::vector<BatchGroupResult>& results) {
+                        rounds.push_back(results);
+                        schedule.roundEnded(results);
+                    },
+                .loginLost = [this] { ++loginsLost; },
+            });
+    }
+
+    void openPage(const std::string& number) {
+        opened.push_back(number);
+        const int members = members_.at(number);
+        showGroup(number, std::to_string(members));
+        browser.titles.groupTit = names_.at(number) + "(" + number + ")";
+        MemberRows rows;
+        for (int i = 1; i <= members; ++i) {
+            rows.push_back({"名" + std::to_string(i), "", number + std::to_string(i)});
+        }
+        browser.memberRows = rows;
+        ServiceAnswer answer;
+        answer.group = number;
+        answer.first = 0;
+        answer.last = 20;
+        answer.answered = false;
+        browser.serviceAnswers(answer);
+        answer.answered = true;
+        answer.errorCode = refusing.contains(number) ? refusing.at(number) : 0;
+        if (answer.errorCode == 0) {
+            answer.count = members;
+            answer.returned = members;
+        }
+        browser.serviceAnswers(answer);
+    }
+
+    std::vector<std::string> numbersOf(const std::vector<BatchGroupResult>& round) const {
+        std::vector<std::string> numbers;
+        for (const BatchGroupResult& result : round) {
+            numbers.push_back(result.number);
+        }
+        return numbers;
+    }
+    bool busy() const { return batch->running() || run->stage() != ExtractionRun::Stage::Idle; }
+
+    WindowLife life;
+    std::map<std::string, int> refusing;
+    std::vector<std::string> opened;
+    std::vector<std::vector<BatchGroupResult>> rounds;
+    int loginsLost = 0;
+    std::unique_ptr<BatchExtraction> batch;
+    BatchSchedule schedule{clock, BatchSchedule::Events{
+                                      .busy = [this] { return busy(); },
+                                      .startRound =
+                                          [this](const std::vector<ChooserGroup>& groups) {
+                                              batch->start(groups);
+                                          },
+                                  }};
+
+private:
+    const std::map<std::string, int> members_ = {{"111", 5}, {"222", 30}, {"333", 2}};
+    const std::map<std::string, std::string> names_ = {
+        {"111", "一班"}, {"222", "二班"}, {"333", "三班"}};
+};
+
+}  // namespace
+
+// Every ticked group in turn, paced: the next group is opened no sooner than the pause after the
+// last one's files, five seconds unless set otherwise, and never less than two.
+TEST_F(BatchTest, RunsEveryGroupWithThePauseBetweenThem) {
+    const struct {
+        std::int64_t asked;
+        std::int64_t pause;
+    } cases[] = {{BatchExtraction::kDefaultPauseMs, 5000}, {8000, 8000}, {500, 2000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        rounds.clear();
+        batch->setPauseMs(c.asked);
+        EXPECT_EQ(batch->pauseMs(), c.pause);
+        std::vector<std::int64_t> starts;
+        const auto watcher = clock.createTimer(1, true, [&] {
+            if (run->stage() == ExtractionRun::Stage::WaitingForGroupPage &&
+                (starts.empty() || clock.now() - starts.back() > 1000)) {
+                starts.push_back(clock.now());
+            }
+        });
+        batch->start(browser.chooser);
+        ASSERT_TRUE(clock.advanceUntil([&] { return !rounds.empty(); }, 600'000));
+        ASSERT_EQ(rounds[0].size(), 3u);
+        for (const BatchGroupResult& result : rounds[0]) {
+            EXPECT_EQ(result.outcome, Outcome::Complete) << result.number << " " << result.reason;
+        }
+        ASSERT_EQ(starts.size(), 3u);
+        EXPECT_GE(starts[1] - starts[0], c.pause);
+        EXPECT_LT(starts[1] - starts[0], c.pause + 1000);
+    }
+}
+
+// Rounds come on time, and the next a whole period after the last began.
+TEST_F(BatchTest, AScheduledRoundStartsOnTime) {
+    schedule.repeat(browser.chooser, 2);
+    ASSERT_TRUE(schedule.nextRoundAt());
+    EXPECT_EQ(*schedule.nextRoundAt(), clock.now() + 2 * kHour);
+    clock.advance(2 * kHour - 2000);
+    EXPECT_FALSE(batch->running());
+    clock.advance(2000);
+    EXPECT_TRUE(batch->running());
+    const std::int64_t began = clock.now();
+    EXPECT_EQ(*schedule.nextRoundAt(), began + 2 * kHour);
+    ASSERT_TRUE(clock.advanceUntil([&] { return rounds.size() == 1; }, 600'000));
+    EXPECT_EQ(numbersOf(rounds[0]), (std::vector<std::string>{"111", "222", "333"}));
+    clock.advance(2 * kHour);
+    ASSERT_TRUE(clock.advanceUntil([&] { return rounds.size() == 2; }, 600'000));
+}
+
+// A round never starts while another run is going: it waits until the program is free.
+TEST_F(BatchTest, ARoundDueDuringARunWaitsUntilTheRunHasEnded) {
+    schedule.repeat(browser.chooser, 1);
+    clock.advance(kHour - 10'000);
+    // The user starts a run on a page that is not the group's: it waits there.
+    browser.url = std::string(kTestMemberPage) + "#gid=999";
+    run->startCommand();
+    clock.advance(60'000);
+    EXPECT_EQ(run->stage(), ExtractionRun::Stage::WaitingForGroupPage);
+    EXPECT_FALSE(batch->running());
+    // The page comes back to the group: the run ends, and then the round begins.
+    openPage("111");
+    ASSERT_TRUE(clock.advanceUntil([&] { return batch->running(); }, 60'000));
+    EXPECT_EQ(reports.size(), 1u);
+    ASSERT_TRUE(clock.advanceUntil([&] { return rounds.size() == 1; }, 600'000));
+}
+
+// A round whose login runs out holds, and no later round starts until the user goes on.
+TEST_F(BatchTest, ARoundWhoseLoginRunsOutHoldsAndNoOtherRoundStarts) {
+    schedule.repeat(browser.chooser, 1);
+    refusing["222"] = 1;  // the login runs out at the second group
+    clock.advance(kHour);
+    ASSERT_TRUE(clock.advanceUntil([&] { return loginsLost == 1; }, 600'000));
+    EXPECT_TRUE(batch->waitingForLogin());
+    const std::size_t openedBefore = opened.size();
+    clock.advance(3 * kHour);
+    EXPECT_TRUE(rounds.empty());
+    EXPECT_EQ(opened.size(), openedBefore);
+
+    // Logged in again, the round goes on with the groups not done.
+    refusing.erase("222");
+    batch->resume();
+    ASSERT_TRUE(clock.advanceUntil([&] { return rounds.size() == 1; }, 600'000));
+    for (const BatchGroupResult& result : rounds[0]) {
+        EXPECT_EQ(result.outcome, Outcome::Complete) << result.number;
+    }
+}
+
+// A group the service refused in two rounds in a row is left out of later rounds, until the user
+// ticks it again.
+TEST_F(BatchTest, AGroupRefusedTwiceInARowIsLeftOutUntilTickedAgain) {
+    refusing["222"] = 7;
+    schedule.repeat(browser.chooser, 1);
+    for (std::size_t round = 1; round <= 3; ++round) {
+        clock.advance(kHour);
+        ASSERT_TRUE(clock.advanceUntil([&] { return rounds.size() == round; }, 600'000));
+    }
+    EXPECT_EQ(rounds[0][1].outcome, Outcome::Refused);
+    EXPECT_EQ(rounds[1][1].outcome, Outcome::Refused);
+    EXPECT_TRUE(schedule.leftOut("222"));
+    EXPECT_EQ(numbersOf(rounds[2]), (std::vector<std::string>{"111", "333"}));
+
+    schedule.repeat(browser.chooser, 1);
+    EXPECT_FALSE(schedule.leftOut("222"));
+    clock.advance(kHour);
+    ASSERT_TRUE(clock.advanceUntil([&] { return rounds.size() == 4; }, 600'000));
+    EXPECT_EQ(numbersOf(rounds[3]), (std::vector<std::string>{"111", "222", "333"}));
+}
+
+// Once refused, then read: the count starts again.
+TEST_F(BatchTest, ARefusalThenAReadStartsTheCountAgain) {
+    schedule.repeat(browser.chooser, 1);
+    refusing["222"] = 7;
+    clock.advance(kHour);
+    ASSERT_TRUE(clock.advanceUntil([&] { return rounds.size() == 1; }, 600'000));
+    refusing.erase("222");
+    clock.advance(kHour);
+    ASSERT_TRUE(clock.advanceUntil([&] { return rounds.size() == 2; }, 600'000));
+    refusing["222"] = 7;
+    clock.advance(kHour);
+    ASSERT_TRUE(clock.advanceUntil([&] { return rounds.size() == 3; }, 600'000));
+    EXPECT_FALSE(schedule.leftOut("222"));
+}
