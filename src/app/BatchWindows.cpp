@@ -1,6 +1,8 @@
 #include "app/BatchWindows.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -18,6 +21,8 @@
 #include "page/PageAddress.h"
 #include "platform/qt/FieldText.h"
 #include "run/BatchExtraction.h"
+#include "run/BatchSchedule.h"
+#include "run/BatchSettings.h"
 
 namespace {
 
@@ -40,12 +45,16 @@ const char* const kNoGroups = "没有找到QQ群。请在主窗口的页面上�
 }  // namespace
 
 BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const WindowLife& life,
-                         BatchExtraction& batch, QWidget* parent)
+                         BatchExtraction& batch, BatchSchedule& schedule, std::string appFolder,
+                         QWidget* parent)
     : QDialog(parent),
       browser_(browser),
       dialogs_(dialogs),
       life_(life),
       batch_(batch),
+      schedule_(schedule),
+      clock_(clock),
+      appFolder_(std::move(appFolder)),
       retry_(clock.createTimer(kChooserRetryMs, false, [this] { readGroups(); })) {
     setObjectName("BatchWindow");
     setWindowTitle(qs("批量提取QQ群"));
@@ -62,6 +71,29 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
     continueButton->setObjectName("BatchContinue");
     continueButton->setVisible(false);
     cancelButton = new QPushButton(qs("取消"), this);
+    const BatchSettings settings = loadBatchSettings(appFolder_);
+    repeatBox = new QCheckBox(qs("定时重复：每"), this);
+    repeatBox->setObjectName("BatchRepeat");
+    repeatBox->setChecked(schedule_.repeating() || settings.repeatHours > 0);
+    repeatHours = new QSpinBox(this);
+    repeatHours->setObjectName("BatchRepeatHours");
+    repeatHours->setAccessibleName(qs("定时重复的间隔（小时）"));
+    repeatHours->setRange(BatchSchedule::kFewestHours, BatchSchedule::kMostHours);
+    repeatHours->setSuffix(qs(" 小时"));
+    repeatHours->setValue(schedule_.repeating()      ? schedule_.hours()
+                          : settings.repeatHours > 0 ? settings.repeatHours
+                                                     : 24);
+    pauseSeconds = new QSpinBox(this);
+    pauseSeconds->setObjectName("BatchPause");
+    pauseSeconds->setAccessibleName(qs("每两个群之间暂停（秒）"));
+    pauseSeconds->setRange(BatchSettings::kShortestPauseSeconds,
+                           BatchSettings::kLongestPauseSeconds);
+    pauseSeconds->setPrefix(qs("每两个群之间暂停 "));
+    pauseSeconds->setSuffix(qs(" 秒"));
+    pauseSeconds->setValue(settings.pauseSeconds);
+    nextRoundNote = new QLabel(this);
+    nextRoundNote->setObjectName("BatchNextRound");
+    showNextRound();
     startButton->setDefault(true);
     startButton->setEnabled(false);
     selectAll->setEnabled(false);
@@ -74,9 +106,16 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
     buttons->addWidget(startButton);
     buttons->addWidget(continueButton);
     buttons->addWidget(cancelButton);
+    auto* repeating = new QHBoxLayout;
+    repeating->addWidget(repeatBox);
+    repeating->addWidget(repeatHours);
+    repeating->addStretch();
+    repeating->addWidget(pauseSeconds);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(note);
     layout->addWidget(groups);
+    layout->addLayout(repeating);
+    layout->addWidget(nextRoundNote);
     layout->addLayout(buttons);
     resize(420, 460);
 
@@ -85,6 +124,7 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
     connect(startButton, &QPushButton::clicked, this, [this] { startBatch(); });
     connect(continueButton, &QPushButton::clicked, this, [this] { resumeBatch(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancelOrClose(); });
+    connect(repeatBox, &QCheckBox::toggled, this, [this](bool on) { repeatToggled(on); });
 
     if (!showsPickedGroup(browser_.locationUrl())) {
         note->setText(qs(kNotLoggedIn));
@@ -121,6 +161,7 @@ void BatchWindow::readGroups() {
 
 void BatchWindow::showGroups(const std::vector<ChooserGroup>& found) {
     found_ = found;
+    const std::vector<std::string> saved = loadBatchSettings(appFolder_).groups;
     groups->clear();
     std::string section;
     for (const ChooserGroup& group : found_) {
@@ -132,9 +173,16 @@ void BatchWindow::showGroups(const std::vector<ChooserGroup>& found) {
             bold.setBold(true);
             heading->setFont(bold);
         }
-        auto* item = new QListWidgetItem(qs(group.name + "（" + group.number + "）"), groups);
+        std::string text = group.name + "（" + group.number + "）";
+        if (schedule_.repeating() && schedule_.leftOut(group.number)) {
+            text += "：连续两次被拒绝，定时提取已跳过（重新勾选后再提取）";
+        }
+        auto* item = new QListWidgetItem(qs(text), groups);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
+        // The groups ticked last time stay ticked; the first time, every group is.
+        const bool ticked =
+            saved.empty() || std::find(saved.begin(), saved.end(), group.number) != saved.end();
+        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
         item->setData(kNumberRole, qs(group.number));
         item->setData(kSectionRole, qs(group.section));
     }
@@ -188,7 +236,46 @@ void BatchWindow::startBatch() {
     selectAll->setEnabled(false);
     selectNone->setEnabled(false);
     startButton->setEnabled(false);
+    keepSettings();
+    batch_.setPauseMs(std::int64_t{pauseSeconds->value()} * 1000);
+    if (repeatBox->isChecked()) {
+        schedule_.repeat(ticked, repeatHours->value());
+    }
+    showNextRound();
     batch_.start(std::move(ticked));
+}
+
+void BatchWindow::keepSettings() {
+    BatchSettings settings;
+    for (const ChooserGroup& group : tickedGroups()) {
+        settings.groups.push_back(group.number);
+    }
+    settings.repeatHours = repeatBox->isChecked() ? repeatHours->value() : 0;
+    settings.pauseSeconds = pauseSeconds->value();
+    // Settings that cannot be kept only cost the user the same ticks next time.
+    (void)saveBatchSettings(appFolder_, settings);
+}
+
+// Unticking the schedule stops it at once; ticking it takes effect with the next start.
+void BatchWindow::repeatToggled(bool on) {
+    if (!on && schedule_.repeating()) {
+        schedule_.stop();
+        BatchSettings settings = loadBatchSettings(appFolder_);
+        settings.repeatHours = 0;
+        (void)saveBatchSettings(appFolder_, settings);
+    }
+    showNextRound();
+}
+
+void BatchWindow::showNextRound() {
+    const std::optional<std::int64_t> next = schedule_.nextRoundAt();
+    if (!next) {
+        nextRoundNote->setText(qs("没有定时提取。"));
+        return;
+    }
+    const QDateTime at = QDateTime::currentDateTime().addMSecs(*next - clock_.nowMs());
+    nextRoundNote->setText(qs("下一轮定时提取：") + at.toString("yyyy-MM-dd HH:mm") +
+                           qs("（程序开着时按时进行）"));
 }
 
 void BatchWindow::loginLost() {

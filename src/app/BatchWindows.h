@@ -12,19 +12,24 @@
 #include "platform/WindowLife.h"
 
 class BatchExtraction;
+class BatchSchedule;
+class QCheckBox;
 class QLabel;
+class QSpinBox;
 class QListWidget;
 class QPushButton;
 class QTableWidget;
 
 // "批量提取QQ群": the account's groups as the page's own group chooser lists them, each with a
-// tick box, and the command that extracts the ticked ones one after another. Without a login, or
-// with no group found, it says so and offers nothing to start. Closing it during a batch ends the
-// batch after the current group.
+// tick box, and the command that extracts the ticked ones one after another, paced, and if the
+// user wishes again every N hours. The ticked groups, the schedule and the pause are kept for the
+// next start. Without a login, or with no group found, it says so and offers nothing to start.
+// Closing it during a batch ends the batch after the current group; a schedule goes on.
 class BatchWindow : public QDialog {
 public:
     BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const WindowLife& life,
-                BatchExtraction& batch, QWidget* parent);
+                BatchExtraction& batch, BatchSchedule& schedule, std::string appFolder,
+                QWidget* parent);
     ~BatchWindow() override;
 
     QLabel* note = nullptr;                 // what the window is doing, or why nothing can start
@@ -34,11 +39,17 @@ public:
     QPushButton* startButton = nullptr;     // "开始提取", the default button
     QPushButton* continueButton = nullptr;  // "继续", once a lost login has held the batch
     QPushButton* cancelButton = nullptr;    // "取消"
+    QCheckBox* repeatBox = nullptr;         // "定时重复：每 N 小时"
+    QSpinBox* repeatHours = nullptr;        // N, 1 to 168
+    QSpinBox* pauseSeconds = nullptr;       // the pause between two groups, at least 2 s
+    QLabel* nextRoundNote = nullptr;        // when the next round of a schedule is due
 
     // The ticked groups, in the chooser's order.
     std::vector<ChooserGroup> tickedGroups() const;
     // The batch waits for the user to log in again on the page and go on.
     void loginLost();
+    // Shows when the schedule's next round is due, or that there is no schedule.
+    void showNextRound();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -50,11 +61,16 @@ private:
     void startBatch();
     void cancelOrClose();
     void resumeBatch();
+    void repeatToggled(bool on);
+    void keepSettings();
 
     Browser& browser_;
     Dialogs& dialogs_;
     const WindowLife& life_;
     BatchExtraction& batch_;
+    BatchSchedule& schedule_;
+    Clock& clock_;
+    std::string appFolder_;
     std::vector<ChooserGroup> found_;
     // The page may fill its chooser only once it is opened: a few more reads are given to it.
     std::unique_ptr<Timer> retry_;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSystemTrayIcon>
 #include <ctime>
 #include <filesystem>
 
@@ -26,6 +27,8 @@
 #include "platform/LocalTime.h"
 #include "platform/qt/FieldText.h"
 #include "run/BatchExtraction.h"
+#include "run/BatchSchedule.h"
+#include "run/BatchSettings.h"
 #include "run/ExtractionRun.h"
 #include "run/GroupReader.h"
 #include "run/RunRules.h"
@@ -116,11 +119,18 @@ void MainWindow::createSubsystems() {
             .showStatus = [this](const std::string& text) { showBatchStatus(text); },
             .finished =
                 [this](const std::vector<BatchGroupResult>& results) { batchFinished(results); },
-            .loginLost =
-                [this] {
-                    if (batchWindow_) {
-                        batchWindow_->loginLost();
-                    }
+            .loginLost = [this] { batchLoginLost(); },
+        });
+    schedule_ = std::make_unique<BatchSchedule>(
+        env_.clock,
+        BatchSchedule::Events{
+            .busy =
+                [this] { return batch_->running() || run_->stage() != ExtractionRun::Stage::Idle; },
+            .startRound =
+                [this](const std::vector<ChooserGroup>& groups) {
+                    batch_->setPauseMs(
+                        std::int64_t{loadBatchSettings(env_.appFolder).pauseSeconds} * 1000);
+                    batch_->start(groups);
                 },
         });
 
@@ -289,7 +299,8 @@ void MainWindow::openBatchWindow() {
         batchWindow_->activateWindow();
         return;
     }
-    batchWindow_ = new BatchWindow(env_.browser, env_.clock, env_.dialogs, life_, *batch_, this);
+    batchWindow_ = new BatchWindow(env_.browser, env_.clock, env_.dialogs, life_, *batch_,
+                                   *schedule_, env_.appFolder, this);
     batchWindow_->setAttribute(Qt::WA_DeleteOnClose);
     batchWindow_->show();
 }
@@ -314,9 +325,35 @@ void MainWindow::openHistoryWindow() {
     historyWindow_->show();
 }
 
+// A lost login holds the batch until the user has logged in again and goes on, which the batch
+// window offers: it opens if it was closed (a round of a schedule runs without it), and the user
+// is told where the desktop allows it, by a message of the tray icon, else by the taskbar.
+void MainWindow::batchLoginLost() {
+    if (!batchWindow()) {
+        openBatchWindow();
+    }
+    batchWindow_->loginLost();
+    const QString title = qs("批量提取已暂停");
+    const QString text = qs("登录已过期。请在主窗口的页面上重新登录，再在批量提取窗口里点“继续”。");
+    if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
+        if (!trayIcon_) {
+            trayIcon_ = new QSystemTrayIcon(windowIcon(), this);
+            trayIcon_->setToolTip(qs(kApplicationTitle));
+        }
+        trayIcon_->show();
+        trayIcon_->showMessage(title, text, QSystemTrayIcon::Warning);
+    }
+    QApplication::alert(this);
+    QApplication::alert(batchWindow_);
+}
+
 void MainWindow::batchFinished(const std::vector<BatchGroupResult>& results) {
+    schedule_->roundEnded(results);
     if (batchWindow_) {
         batchWindow_->close();
+    }
+    if (trayIcon_) {
+        trayIcon_->hide();
     }
     if (life_.closing()) {
         return;

@@ -33,6 +33,8 @@ class CardSheetUpkeep;
 struct RunMessage;
 struct RunReport;
 class BatchExtraction;
+class BatchSchedule;
+class QSystemTrayIcon;
 class BatchWindow;
 class BatchSummaryWindow;
 class MemberHistoryWindow;
@@ -74,6 +76,8 @@ public:
     GroupReader& groupReader() { return *groupReader_; }
     ExtractionRun& run() { return *run_; }
     BatchExtraction& batch() { return *batch_; }
+    // The batch that comes round again every so many hours while the program is open.
+    BatchSchedule& batchSchedule() { return *schedule_; }
     // The batch window and the summary of the last batch, while they are open.
     BatchWindow* batchWindow() const;
     BatchSummaryWindow* batchSummaryWindow() const;
@@ -136,6 +140,7 @@ private:
     void layOutStatusBar();
     void showBatchStatus(const std::string& text);
     void batchFinished(const std::vector<BatchGroupResult>& results);
+    void batchLoginLost();
     void startRunNow();
     void alignCaptions();
     bool filterNumberKey(const QKeyEvent* key);
@@ -163,6 +168,8 @@ private:
     // user's typing.
     bool showingPicked_ = false;
     std::unique_ptr<BatchExtraction> batch_;
+    std::unique_ptr<BatchSchedule> schedule_;
+    QPointer<QSystemTrayIcon> trayIcon_;
     QPointer<BatchWindow> batchWindow_;
     QPointer<BatchSummaryWindow> batchSummaryWindow_;
     QPointer<MemberHistoryWindow> historyWindow_;

@@ -9,6 +9,7 @@
 #include "platform/WindowLife.h"
 #include "run/BatchExtraction.h"
 #include "run/BatchSchedule.h"
+#include "run/BatchSettings.h"
 
 namespace {
 
@@ -83,13 +84,12 @@ protected:
     std::vector<std::vector<BatchGroupResult>> rounds;
     int loginsLost = 0;
     std::unique_ptr<BatchExtraction> batch;
-    BatchSchedule schedule{clock, BatchSchedule::Events{
-                                      .busy = [this] { return busy(); },
-                                      .startRound =
-                                          [this](const std::vector<ChooserGroup>& groups) {
-                                              batch->start(groups);
-                                          },
-                                  }};
+    BatchSchedule schedule{
+        clock,
+        BatchSchedule::Events{
+            .busy = [this] { return busy(); },
+            .startRound = [this](const std::vector<ChooserGroup>& groups) { batch->start(groups); },
+        }};
 
 private:
     const std::map<std::string, int> members_ = {{"111", 5}, {"222", 30}, {"333", 2}};
@@ -219,4 +219,28 @@ TEST_F(BatchTest, ARefusalThenAReadStartsTheCountAgain) {
     clock.advance(kHour);
     ASSERT_TRUE(clock.advanceUntil([&] { return rounds.size() == 3; }, 600'000));
     EXPECT_FALSE(schedule.leftOut("222"));
+}
+
+// What the batch keeps for its next start, read back as it was written; a file that says too
+// much or too little keeps the defaults and the ranges.
+TEST(BatchSettingsFile, KeepsTheTickedGroupsTheScheduleAndThePause) {
+    const struct {
+        const char* text;
+        BatchSettings settings;
+    } cases[] = {
+        {"groups=111,222\r\nrepeatHours=6\r\npauseSeconds=9\r\n", {{"111", "222"}, 6, 9}},
+        {"", {{}, 0, 5}},
+        {"groups=111,,../x,111,2 2\r\nrepeatHours=500\r\npauseSeconds=1", {{"111"}, 168, 2}},
+        {"repeatHours=-3\r\npauseSeconds=abc\r\nother=1", {{}, 0, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseBatchSettings(c.text), c.settings);
+        EXPECT_EQ(parseBatchSettings(formatBatchSettings(c.settings)), c.settings);
+    }
+    TempFolder app;
+    EXPECT_EQ(loadBatchSettings(app.str()), BatchSettings{});
+    const BatchSettings kept{{"333", "111"}, 24, 15};
+    ASSERT_TRUE(saveBatchSettings(app.str(), kept));
+    EXPECT_EQ(loadBatchSettings(app.str()), kept);
 }

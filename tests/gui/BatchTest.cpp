@@ -2,11 +2,13 @@
 // one after another without a report each, and one summary at the end, in a window and in a
 // workbook.
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTableWidget>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
 #include "run/BatchExtraction.h"
+#include "run/BatchSchedule.h"
 
 namespace fs = std::filesystem;
 
@@ -393,4 +396,66 @@ TEST(BatchSummaryWindowTest, EveryOutcomeIsShownWholeWithinTheScreen) {
                       outcomeText(results[static_cast<std::size_t>(r)]));
         }
     }
+}
+
+// The ticked groups, the schedule and the pause are kept for the next start; the window says
+// when the next round is due, and the round comes on time with the window closed.
+TEST_F(BatchTest, TheScheduleAndThePauseAreKeptAndTheNextRoundComesOnTime) {
+    openLoggedIn();
+    BatchWindow* window = openBatchWindow();
+    window->groups->item(window->groups->count() - 1)->setCheckState(Qt::Unchecked);  // 三班
+    window->repeatBox->setChecked(true);
+    window->repeatHours->setValue(6);
+    window->pauseSeconds->setValue(8);
+    window->startButton->click();
+    EXPECT_EQ(window->nextRoundNote->text().toStdString().rfind("下一轮定时提取：", 0), 0u);
+    ASSERT_TRUE(waitForSummary());
+    EXPECT_EQ(readBytes(folder.path() / pathFromUtf8("批量提取设置.txt")),
+              "groups=111,222\r\nrepeatHours=6\r\npauseSeconds=8\r\n");
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_GE(opened[1].second - opened[0].second, 8000);
+    form->batchSummaryWindow()->close();
+
+    // Six hours after the first round began, the second one comes by itself.
+    opened.clear();
+    ASSERT_TRUE(clock.advanceUntil([&] { return opened.size() == 2; }, 6 * 3'600'000));
+    ASSERT_TRUE(waitForSummary());
+
+    // The next start offers the same.
+    window = openBatchWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->repeatBox->isChecked());
+    EXPECT_EQ(window->repeatHours->value(), 6);
+    EXPECT_EQ(window->pauseSeconds->value(), 8);
+    std::vector<std::string> ticked;
+    for (const ChooserGroup& group : window->tickedGroups()) {
+        ticked.push_back(group.number);
+    }
+    EXPECT_EQ(ticked, (std::vector<std::string>{"111", "222"}));
+
+    // Unticked, the schedule stops at once.
+    window->repeatBox->setChecked(false);
+    EXPECT_FALSE(form->batchSchedule().repeating());
+    EXPECT_EQ(window->nextRoundNote->text().toStdString(), "没有定时提取。");
+}
+
+// A scheduled round whose login runs out opens the batch window, which offers "继续".
+TEST_F(BatchTest, AScheduledRoundWhoseLoginRunsOutOpensTheBatchWindowToGoOn) {
+    openLoggedIn();
+    BatchWindow* window = openBatchWindow();
+    window->repeatBox->setChecked(true);
+    window->repeatHours->setValue(1);
+    window->startButton->click();
+    ASSERT_TRUE(waitForSummary());
+    form->batchSummaryWindow()->close();
+    ASSERT_FALSE(form->batchWindow());
+
+    browser.onOpenGroup = [this](const std::string& number) {
+        openWithTheService(number, number == "222" ? 1 : 0);
+    };
+    ASSERT_TRUE(clock.advanceUntil([&] { return form->batch().waitingForLogin(); }, 3'600'000));
+    window = form->batchWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->continueButton->isVisible());
+    EXPECT_NE(window->note->text().toStdString().find("登录已过期"), std::string::npos);
 }

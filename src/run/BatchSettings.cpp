@@ -1,0 +1,82 @@
+#include "run/BatchSettings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+#include "extract/ResultStore.h"
+#include "page/PageText.h"
+#include "platform/AnsiText.h"
+#include "platform/FilePath.h"
+#include "run/BatchSchedule.h"
+
+namespace {
+
+std::vector<std::string> numbersIn(std::string_view list) {
+    std::vector<std::string> numbers;
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        const std::string_view number = list.substr(0, comma);
+        if (isGroupNumber(number) &&
+            std::find(numbers.begin(), numbers.end(), number) == numbers.end()) {
+            numbers.emplace_back(number);
+        }
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    }
+    return numbers;
+}
+
+bool readWhole(std::string_view text, int& value) {
+    int read = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return false;
+    }
+    value = read;
+    return true;
+}
+
+}  // namespace
+
+BatchSettings parseBatchSettings(const std::string& text) {
+    BatchSettings settings;
+    for (const std::string& line : splitLines(text)) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            continue;
+        }
+        const std::string_view name = std::string_view(line).substr(0, equals);
+        const std::string_view value = std::string_view(line).substr(equals + 1);
+        int number = 0;
+        if (name == "groups") {
+            settings.groups = numbersIn(value);
+        } else if (name == "repeatHours" && readWhole(value, number)) {
+            settings.repeatHours = number <= 0 ? 0
+                                               : std::clamp(number, BatchSchedule::kFewestHours,
+                                                            BatchSchedule::kMostHours);
+        } else if (name == "pauseSeconds" && readWhole(value, number)) {
+            settings.pauseSeconds = std::clamp(number, BatchSettings::kShortestPauseSeconds,
+                                               BatchSettings::kLongestPauseSeconds);
+        }
+    }
+    return settings;
+}
+
+std::string formatBatchSettings(const BatchSettings& settings) {
+    std::string groups;
+    for (const std::string& number : settings.groups) {
+        groups += (groups.empty() ? "" : ",") + number;
+    }
+    return "groups=" + groups + "\r\nrepeatHours=" + std::to_string(settings.repeatHours) +
+           "\r\npauseSeconds=" + std::to_string(settings.pauseSeconds) + "\r\n";
+}
+
+BatchSettings loadBatchSettings(const std::string& appFolder) {
+    const auto text = readAnsiFile(pathFromUtf8(joinUnder(appFolder, BatchSettings::kFileName)));
+    return text ? parseBatchSettings(*text) : BatchSettings{};
+}
+
+Result<void> saveBatchSettings(const std::string& appFolder, const BatchSettings& settings) {
+    return replaceAnsiFile(pathFromUtf8(joinUnder(appFolder, BatchSettings::kFileName)),
+                           formatBatchSettings(settings));
+}
