@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <ctime>
 #include <filesystem>
 
@@ -26,6 +27,7 @@
 #include "platform/FileReplace.h"
 #include "platform/LocalTime.h"
 #include "platform/qt/FieldText.h"
+#include "run/BatchCommand.h"
 #include "run/BatchExtraction.h"
 #include "run/BatchSchedule.h"
 #include "run/BatchSettings.h"
@@ -329,6 +331,10 @@ void MainWindow::openHistoryWindow() {
 // window offers: it opens if it was closed (a round of a schedule runs without it), and the user
 // is told where the desktop allows it, by a message of the tray icon, else by the taskbar.
 void MainWindow::batchLoginLost() {
+    if (command_) {
+        command_->loginLost();
+        return;
+    }
     if (!batchWindow()) {
         openBatchWindow();
     }
@@ -345,6 +351,41 @@ void MainWindow::batchLoginLost() {
     }
     QApplication::alert(this);
     QApplication::alert(batchWindow_);
+}
+
+bool MainWindow::runBatchCommand(std::vector<std::string> groups,
+                                 std::function<void(const std::string&)> print,
+                                 std::function<void(int)> done) {
+    if (command_ || batch_->running() || run_->stage() != ExtractionRun::Stage::Idle) {
+        return false;
+    }
+    const BatchSettings settings = loadBatchSettings(env_.appFolder);
+    if (groups.empty()) {
+        groups = settings.groups;
+    }
+    command_ = std::make_unique<BatchCommand>(
+        env_.browser, env_.clock, std::move(groups),
+        BatchCommand::Events{
+            .print = std::move(print),
+            .start =
+                [this,
+                 pauseSeconds = settings.pauseSeconds](const std::vector<ChooserGroup>& chosen) {
+                    batch_->setPauseMs(std::int64_t{pauseSeconds} * 1000);
+                    batch_->start(chosen);
+                },
+            .cancel = [this] { batch_->cancel(); },
+            .describe = [](const BatchGroupResult& result) { return outcomeText(result); },
+            .done =
+                [this, done = std::move(done)](int exitCode) {
+                    // A command that ends before its batch began leaves nothing behind.
+                    if (!batch_->running()) {
+                        QTimer::singleShot(0, this, [this] { command_.reset(); });
+                    }
+                    done(exitCode);
+                },
+        });
+    command_->begin();
+    return true;
 }
 
 void MainWindow::batchFinished(const std::vector<BatchGroupResult>& results) {
@@ -364,6 +405,12 @@ void MainWindow::batchFinished(const std::vector<BatchGroupResult>& results) {
     const std::filesystem::path file = pathFromUtf8(path);
     const std::string problem =
         writeProblemText(writeBatchSummary(file, results), file.parent_path());
+    if (command_) {
+        // The command's end may end the program; the command goes first.
+        const std::unique_ptr<BatchCommand> command = std::move(command_);
+        command->finished(results, path, problem);
+        return;
+    }
     if (batchSummaryWindow_) {
         batchSummaryWindow_->close();
     }

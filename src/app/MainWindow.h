@@ -34,6 +34,7 @@ struct RunMessage;
 struct RunReport;
 class BatchExtraction;
 class BatchSchedule;
+class BatchCommand;
 class QSystemTrayIcon;
 class BatchWindow;
 class BatchSummaryWindow;
@@ -84,6 +85,12 @@ public:
     // The start command: the start picture, or Enter in the number box. During a batch it only
     // beeps.
     void startCommand();
+    // The command line's batch (`orvanta --batch`), run by this window's batch without a window
+    // of its own: `groups` as asked, or the groups ticked last; its lines go to `print`, and
+    // `done` gets the exit code. False, with nothing done, while a run or a batch goes.
+    bool runBatchCommand(std::vector<std::string> groups,
+                         std::function<void(const std::string&)> print,
+                         std::function<void(int)> done);
     // Tools → 批量提取QQ群.
     void openBatchWindow();
     // Tools → 成员历史, and that window while it is open.
@@ -169,6 +176,7 @@ private:
     bool showingPicked_ = false;
     std::unique_ptr<BatchExtraction> batch_;
     std::unique_ptr<BatchSchedule> schedule_;
+    std::unique_ptr<BatchCommand> command_;
     QPointer<QSystemTrayIcon> trayIcon_;
     QPointer<BatchWindow> batchWindow_;
     QPointer<BatchSummaryWindow> batchSummaryWindow_;

@@ -4,13 +4,18 @@
 #include <QLocale>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTranslator>
 #include <QWebEngineView>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/ApplicationFolder.h"
 #include "app/MainWindow.h"
+#include "app/ProgramOptions.h"
 #include "page/WebEngineBrowser.h"
 #include "platform/WindowsVersionName.h"
 #include "platform/qt/BrowserEnvironment.h"
@@ -21,7 +26,48 @@
 #include "platform/qt/QtSystemFacts.h"
 #include "platform/qt/SingleInstance.h"
 
+namespace {
+
+void printLine(std::FILE* stream, const std::string& line) {
+    std::fprintf(stream, "%s\n", line.c_str());
+    std::fflush(stream);
+}
+
+std::string joined(const std::vector<std::string>& numbers) {
+    std::string list;
+    for (const std::string& number : numbers) {
+        list += (list.empty() ? "" : ",") + number;
+    }
+    return list;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    const ProgramOptions options =
+        parseProgramOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    switch (options.action) {
+        case ProgramOptions::Action::Help:
+            std::fputs(programUsage().c_str(), stdout);
+            return 0;
+        case ProgramOptions::Action::Version:
+            printLine(stdout, programVersion(ORVANTA_VERSION_MAJOR, ORVANTA_VERSION_MINOR,
+                                             ORVANTA_VERSION_PATCH));
+            return 0;
+        default:
+            break;
+    }
+    if (!options.error.empty()) {
+        printLine(stderr, "orvanta: " + options.error);
+        printLine(stderr, "orvanta --help 显示用法。");
+        return 1;
+    }
+    const bool batch = options.action == ProgramOptions::Action::Batch;
+    // A timer or cron starts the batch where there may be no desktop at all.
+    if (batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     prepareBrowserEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orvanta");
@@ -34,7 +80,18 @@ int main(int argc, char* argv[]) {
     }
     // Before the browser opens the profile, which two programs must not share.
     SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    if (!instance.claim()) {
+    if (batch && !instance.claimQuietly()) {
+        // The program's window is open on the same login: it runs the batch, and this start
+        // passes on what it prints.
+        const std::optional<int> exitCode = instance.handBatchOver(
+            QString::fromStdString(joined(options.groups)),
+            [](const QString& line) { printLine(stdout, line.toStdString()); });
+        if (!exitCode) {
+            printLine(stderr, "orvanta: 已经开着的程序没有接手批量提取。");
+        }
+        return exitCode.value_or(1);
+    }
+    if (!batch && !instance.claim()) {
         return 0;
     }
 
@@ -64,6 +121,37 @@ int main(int argc, char* argv[]) {
         .systemVersion = windowsVersionName,
     });
     dialogs.setOwner(&form);
+    if (batch) {
+        // The batch runs in the window's own run and batch, with no window shown.
+        const bool began = form.runBatchCommand(
+            options.groups, [](const std::string& line) { printLine(stdout, line); },
+            // Queued, as a command may end before the event loop has begun.
+            [](int exitCode) {
+                QTimer::singleShot(0, [exitCode] { QCoreApplication::exit(exitCode); });
+            });
+        if (!began) {
+            return 1;
+        }
+        ExitSignals exitSignals([&form] {
+            form.close();
+            QCoreApplication::exit(1);
+        });
+        return QApplication::exec();
+    }
+    instance.onBatch = [&form](const QString& groups, std::function<void(const QString&)> print,
+                               std::function<void(int)> done) {
+        std::vector<std::string> numbers;
+        for (const QString& number : groups.split(',', Qt::SkipEmptyParts)) {
+            numbers.push_back(number.toStdString());
+        }
+        const bool began = form.runBatchCommand(
+            numbers, [print](const std::string& line) { print(QString::fromStdString(line)); },
+            [done](int exitCode) { done(exitCode); });
+        if (!began) {
+            print(QString::fromUtf8("程序正在提取，请等它结束后再试。"));
+            done(1);
+        }
+    };
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         form.adjustSize();
         form.move(screen->availableGeometry().center() - form.rect().center());

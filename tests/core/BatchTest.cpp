@@ -7,6 +7,7 @@
 
 #include "core/RunFixture.h"
 #include "platform/WindowLife.h"
+#include "run/BatchCommand.h"
 #include "run/BatchExtraction.h"
 #include "run/BatchSchedule.h"
 #include "run/BatchSettings.h"
@@ -39,8 +40,17 @@ protected:
                     [this](const std::vector<BatchGroupResult>& results) {
                         rounds.push_back(results);
                         schedule.roundEnded(results);
+                        if (command) {
+                            command->finished(results, "汇总.xlsx", {});
+                        }
                     },
-                .loginLost = [this] { ++loginsLost; },
+                .loginLost =
+                    [this] {
+                        ++loginsLost;
+                        if (command) {
+                            command->loginLost();
+                        }
+                    },
             });
     }
 
@@ -83,7 +93,24 @@ protected:
     std::vector<std::string> opened;
     std::vector<std::vector<BatchGroupResult>> rounds;
     int loginsLost = 0;
+    // The command line's batch, on the same batch, and what it printed and ended with.
+    void runCommand(std::vector<std::string> numbers) {
+        command = std::make_unique<BatchCommand>(
+            browser, clock, std::move(numbers),
+            BatchCommand::Events{
+                .print = [this](const std::string& line) { printed.push_back(line); },
+                .start = [this](const std::vector<ChooserGroup>& groups) { batch->start(groups); },
+                .cancel = [this] { batch->cancel(); },
+                .describe = [](const BatchGroupResult& r) { return r.reason; },
+                .done = [this](int code) { exitCode = code; },
+            });
+        command->begin();
+    }
+
     std::unique_ptr<BatchExtraction> batch;
+    std::unique_ptr<BatchCommand> command;
+    std::vector<std::string> printed;
+    std::optional<int> exitCode;
     BatchSchedule schedule{
         clock,
         BatchSchedule::Events{
@@ -243,4 +270,63 @@ TEST(BatchSettingsFile, KeepsTheTickedGroupsTheScheduleAndThePause) {
     const BatchSettings kept{{"333", "111"}, 24, 15};
     ASSERT_TRUE(saveBatchSettings(app.str(), kept));
     EXPECT_EQ(loadBatchSettings(app.str()), kept);
+}
+
+// The command line's batch: one line per group with its number, name, members read and result,
+// then the summary, and an exit code for each way a batch can end.
+TEST_F(BatchTest, TheCommandLinePrintsAGroupALineAndEndsWithItsExitCode) {
+    const struct {
+        const char* what;
+        std::map<std::string, int> refusing;
+        std::vector<std::string> asked;
+        int exitCode;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {"every group complete",
+         {},
+         {"333", "111"},
+         BatchCommand::kAllComplete,
+         {"333\t三班\t2\t", "111\t一班\t5\t", "汇总：汇总.xlsx"}},
+        {"one refused",
+         {{"222", 7}},
+         {"111", "222"},
+         BatchCommand::kSomeNotComplete,
+         {"111\t一班\t5\t", "222\t二班\t0\t只有群主和管理员能查看本群成员，本账号不能提取这个群。",
+          "汇总：汇总.xlsx"}},
+        {"the login runs out",
+         {{"222", 1}},
+         {"111", "222", "333"},
+         BatchCommand::kLoginRanOut,
+         {"登录已过期，批量提取已停止：请打开程序的窗口，在页面上重新登录后再试。",
+          "111\t一班\t5\t", "222\t二班\t0\t登录已过期", "333\t三班\t0\t登录已过期",
+          "汇总：汇总.xlsx"}},
+        {"nothing to run",
+         {},
+         {},
+         BatchCommand::kCouldNotStart,
+         {"没有要提取的群：请先在批量提取窗口里勾选要提取的群，或用 --groups 指定。"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        refusing = c.refusing;
+        printed.clear();
+        exitCode.reset();
+        runCommand(c.asked);
+        ASSERT_TRUE(clock.advanceUntil([&] { return exitCode.has_value(); }, 600'000));
+        EXPECT_EQ(*exitCode, c.exitCode);
+        EXPECT_EQ(printed, c.printed);
+        command.reset();
+    }
+}
+
+// Without a login the page shows no group: the command waits a minute for it, then ends.
+TEST_F(BatchTest, TheCommandLineWithoutALoginEndsWithTheLoginsExitCode) {
+    browser.url = kTestMemberPage;
+    runCommand({"111"});
+    clock.advance(BatchCommand::kLoginLimitMs - 1000);
+    EXPECT_FALSE(exitCode);
+    clock.advance(2000);
+    ASSERT_TRUE(exitCode);
+    EXPECT_EQ(*exitCode, BatchCommand::kLoginRanOut);
+    EXPECT_FALSE(batch->running());
 }

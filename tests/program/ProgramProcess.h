@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -31,10 +32,10 @@ public:
         }
     }
 
-    // Starts `binary` with `home` as its home and working folder, and `extra` added to its
-    // environment; false when it did not start.
+    // Starts `binary` with `home` as its home and working folder, `extra` added to its
+    // environment, and these arguments; false when it did not start.
     bool start(const std::filesystem::path& binary, const std::filesystem::path& home,
-               const std::map<QString, QString>& extra = {}) {
+               const std::map<QString, QString>& extra = {}, const QStringList& arguments = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("HOME", QString::fromStdString(home.string()));
@@ -51,7 +52,7 @@ public:
         // The program must not outlive a test run that dies or is stopped by its time limit.
         process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process_.setWorkingDirectory(QString::fromStdString(home.string()));
-        process_.start(QString::fromStdString(binary.string()), {});
+        process_.start(QString::fromStdString(binary.string()), arguments);
         return process_.waitForStarted(kStartLimitMs);
     }
 

@@ -120,6 +120,46 @@ TEST_F(SingleInstanceProgram, TheLockOfAKilledProgramDoesNotBlockTheNextStart) {
     endNormally(second_);
 }
 
+// The command line as a timer uses it: what it prints and the code it ends with.
+TEST_F(SingleInstanceProgram, TheCommandLineAnswersWithItsTextAndExitCode) {
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char* printed;
+    } cases[] = {
+        {{"--help"}, 0, "退出码：0 每个群都完整提取"},
+        {{"--version"}, 0, "orvanta 1.0.0"},
+        {{"--bach"}, 1, "不认识的参数：--bach"},
+        {{"--batch", "--groups", "../x"}, 1, "不是群号码"},
+        // No group was ever ticked, and none is named.
+        {{"--batch"}, 1, "没有要提取的群"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        ProgramProcess program;
+        ASSERT_TRUE(program.start(binary_, home_.path(), {}, c.arguments));
+        ASSERT_TRUE(program.process().waitForFinished(ProgramProcess::kExitLimitMs));
+        EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.process().exitCode(), c.exitCode);
+        EXPECT_NE(program.finalOutput().find(c.printed), std::string::npos);
+    }
+}
+
+// With the window open on the same login, the command line hands its batch to the window and
+// passes on what it prints and its exit code; the window runs on.
+TEST_F(SingleInstanceProgram, ABatchStartedWhileTheWindowIsOpenIsHandedToIt) {
+    ASSERT_TRUE(first_.start(binary_, home_.path()));
+    ASSERT_TRUE(waitUntilWindowUp(first_));
+    ASSERT_TRUE(second_.start(binary_, home_.path(), {}, {"--batch"}));
+    ASSERT_TRUE(second_.process().waitForFinished(ProgramProcess::kExitLimitMs));
+    EXPECT_EQ(second_.process().exitCode(), 1);
+    const std::string printed = second_.finalOutput();
+    // The window holds the lock, so only the window can have run the batch that said so.
+    EXPECT_NE(printed.find("没有要提取的群"), std::string::npos) << printed;
+    EXPECT_EQ(first_.process().state(), QProcess::Running);
+    endNormally(first_);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 #include <QWidget>
@@ -15,6 +16,13 @@ constexpr auto kLockName = "instance.lock";
 // The running program may have just taken the lock and not yet be listening.
 constexpr int kAskLimitMs = 5000;
 constexpr int kRetryPauseMs = 50;
+// What a later start says: show the window, or run a batch of these groups. A start of an older
+// program says nothing and only connects.
+constexpr QByteArrayView kShow = "show\n";
+constexpr QByteArrayView kBatch = "batch ";
+constexpr QByteArrayView kExit = "exit ";
+// A batch that is handed over may take hours.
+constexpr int kBatchLimitMs = 24 * 3600 * 1000;
 
 }  // namespace
 
@@ -48,16 +56,20 @@ QString SingleInstance::serverName(const QString& dataFolder) {
 }
 
 bool SingleInstance::claim() {
+    if (claimQuietly()) {
+        return true;
+    }
+    askRunningProgram();
+    return false;
+}
+
+bool SingleInstance::claimQuietly() {
     QDir().mkpath(dataFolder_);
     if (lock_.tryLock(0)) {
         listen();
         return true;
     }
-    if (lock_.error() != QLockFile::LockFailedError) {
-        return true;
-    }
-    askRunningProgram();
-    return false;
+    return lock_.error() != QLockFile::LockFailedError;
 }
 
 void SingleInstance::setWindow(QWidget* window) {
@@ -74,10 +86,16 @@ void SingleInstance::listen() {
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            socket->disconnectFromServer();
+            // A start that only connects, as an older program's does, asks for the window too.
+            connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+                if (!socket->property("heard").toBool()) {
+                    socket->setProperty("heard", true);
+                    bringWindowToFront();
+                    emit activationRequested();
+                }
+            });
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { heard(socket); });
         }
-        bringWindowToFront();
-        emit activationRequested();
     });
     if (!server_->listen(name)) {
         // Later starts then cannot reach this program; they still end, and this one runs on.
@@ -85,18 +103,84 @@ void SingleInstance::listen() {
     }
 }
 
-void SingleInstance::askRunningProgram() const {
-    const QString name = serverName(dataFolder_);
+void SingleInstance::heard(QLocalSocket* socket) {
+    if (socket->property("heard").toBool() || !socket->canReadLine()) {
+        return;
+    }
+    socket->setProperty("heard", true);
+    const QByteArray line = socket->readLine();
+    if (!line.startsWith(kBatch) || !onBatch) {
+        socket->disconnectFromServer();
+        bringWindowToFront();
+        emit activationRequested();
+        return;
+    }
+    const QString groups = QString::fromUtf8(line.mid(kBatch.size()).trimmed());
+    const QPointer<QLocalSocket> peer(socket);
+    onBatch(
+        groups,
+        [peer](const QString& text) {
+            if (peer) {
+                peer->write(text.toUtf8().replace('\n', ' ') + '\n');
+                peer->flush();
+            }
+        },
+        [peer](int exitCode) {
+            if (peer) {
+                peer->write(kExit.toByteArray() + QByteArray::number(exitCode) + '\n');
+                peer->flush();
+                peer->disconnectFromServer();
+            }
+        });
+}
+
+// Connects to the running program, retrying while it may still be starting to listen.
+static bool connectToRunning(QLocalSocket& socket, const QString& name) {
     const QDeadlineTimer deadline(kAskLimitMs);
     while (!deadline.hasExpired()) {
-        QLocalSocket socket;
         socket.connectToServer(name);
         if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-            socket.disconnectFromServer();
-            return;
+            return true;
         }
         QThread::msleep(kRetryPauseMs);
     }
+    return false;
+}
+
+void SingleInstance::askRunningProgram() const {
+    QLocalSocket socket;
+    if (connectToRunning(socket, serverName(dataFolder_))) {
+        socket.write(kShow.toByteArray());
+        socket.waitForBytesWritten(kAskLimitMs);
+        socket.disconnectFromServer();
+    }
+}
+
+std::optional<int> SingleInstance::handBatchOver(
+    const QString& groups, const std::function<void(const QString&)>& print) const {
+    QLocalSocket socket;
+    if (!connectToRunning(socket, serverName(dataFolder_))) {
+        return std::nullopt;
+    }
+    socket.write(kBatch.toByteArray() + groups.toUtf8() + '\n');
+    socket.waitForBytesWritten(kAskLimitMs);
+    const QDeadlineTimer deadline(kBatchLimitMs);
+    while (!deadline.hasExpired()) {
+        while (socket.canReadLine()) {
+            const QByteArray line = socket.readLine().chopped(1);
+            if (line.startsWith(kExit)) {
+                bool ok = false;
+                const int exitCode = line.mid(kExit.size()).toInt(&ok);
+                return ok ? std::optional<int>(exitCode) : std::nullopt;
+            }
+            print(QString::fromUtf8(line));
+        }
+        if (socket.state() != QLocalSocket::ConnectedState) {
+            return std::nullopt;
+        }
+        socket.waitForReadyRead(1000);
+    }
+    return std::nullopt;
 }
 
 void SingleInstance::bringWindowToFront() {

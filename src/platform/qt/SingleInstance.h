@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 class QWidget;
@@ -26,6 +28,21 @@ public:
     // one does; it has then been asked to show its window. A lock that cannot be made at all (a
     // data folder that cannot be written) keeps no program from running.
     bool claim();
+    // As claim(), but a program that already runs is not asked for its window: the command
+    // line's batch hands its work over instead.
+    bool claimQuietly();
+
+    // Hands a batch of these groups (comma-separated; empty for the groups ticked last) to the
+    // program that runs, and passes each line it prints on to `print`; its exit code, or nothing
+    // when it could not be reached or broke off.
+    std::optional<int> handBatchOver(const QString& groups,
+                                     const std::function<void(const QString&)>& print) const;
+
+    // How this program runs a batch handed to it: the groups, where its lines go, and where its
+    // exit code goes once it is over.
+    std::function<void(const QString& groups, std::function<void(const QString&)> print,
+                       std::function<void(int)> done)>
+        onBatch;
 
     // The window that later starts bring to the front.
     void setWindow(QWidget* window);
@@ -41,6 +58,7 @@ signals:
 private:
     void listen();
     void askRunningProgram() const;
+    void heard(class QLocalSocket* socket);
     void bringWindowToFront();
 
     QString dataFolder_;

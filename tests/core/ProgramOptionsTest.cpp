@@ -1,0 +1,46 @@
+#include "app/ProgramOptions.h"
+
+#include <gtest/gtest.h>
+
+using Action = ProgramOptions::Action;
+
+TEST(ProgramOptions, TheCommandLineAsksForTheWindowABatchHelpOrTheVersion) {
+    const struct {
+        std::vector<std::string> arguments;
+        ProgramOptions options;
+    } cases[] = {
+        {{}, {Action::Window, {}, {}}},
+        {{"--batch"}, {Action::Batch, {}, {}}},
+        {{"--batch", "--groups", "111,222,111"}, {Action::Batch, {"111", "222"}, {}}},
+        {{"--groups=333", "--batch"}, {Action::Batch, {"333"}, {}}},
+        {{"--batch", "--help"}, {Action::Help, {}, {}}},
+        {{"-h"}, {Action::Help, {}, {}}},
+        {{"--version", "--batch"}, {Action::Version, {}, {}}},
+        // The window toolkit's own arguments are its business.
+        {{"-platform", "offscreen"}, {Action::Window, {}, {}}},
+        {{"--groups", "111"}, {Action::Window, {"111"}, "--groups 只和 --batch 一起用"}},
+        {{"--batch", "--groups"},
+         {Action::Batch, {}, "--groups 需要群号码，例如 --groups 123456,654321"}},
+        {{"--batch", "--groups", "1,../x"}, {Action::Batch, {"1"}, "不是群号码：“../x”"}},
+        {{"--batch", "--groups", "1,,2"}, {Action::Batch, {"1"}, "不是群号码：“”"}},
+        {{"--bach"}, {Action::Window, {}, "不认识的参数：--bach"}},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& argument : c.arguments) {
+            line += argument + " ";
+        }
+        SCOPED_TRACE(line);
+        EXPECT_EQ(parseProgramOptions(c.arguments), c.options);
+    }
+}
+
+TEST(ProgramOptions, TheHelpNamesTheExitCodesATimerAndACronLine) {
+    const std::string usage = programUsage();
+    for (const char* part :
+         {"--batch", "--groups", "退出码：0", "2 有的群", "3 登录已过期", "1 无法开始",
+          "OnCalendar=", "systemctl --user enable", "0 */6 * * * /usr/bin/orvanta --batch"}) {
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(programVersion(1, 0, 0), "orvanta 1.0.0");
+}
