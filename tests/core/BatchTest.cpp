@@ -64,19 +64,8 @@ protected:
             rows.push_back({"名" + std::to_string(i), "", number + std::to_string(i)});
         }
         browser.memberRows = rows;
-        ServiceAnswer answer;
-        answer.group = number;
-        answer.first = 0;
-        answer.last = 20;
-        answer.answered = false;
-        browser.serviceAnswers(answer);
-        answer.answered = true;
-        answer.errorCode = refusing.contains(number) ? refusing.at(number) : 0;
-        if (answer.errorCode == 0) {
-            answer.count = members;
-            answer.returned = members;
-        }
-        browser.serviceAnswers(answer);
+        browser.serviceAnswersFirstMembers(
+            number, refusing.contains(number) ? refusing.at(number) : 0, members, members);
     }
 
     std::vector<std::string> numbersOf(const std::vector<BatchGroupResult>& round) const {

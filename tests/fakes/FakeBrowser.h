@@ -131,6 +131,24 @@ public:
             onServiceAnswer(heard);
         }
     }
+    // The page asks the member service for a group's first members and the service answers:
+    // `returned` members of `count`, or the error code.
+    void serviceAnswersFirstMembers(const std::string& group, int errorCode, int count,
+                                    int returned) {
+        ServiceAnswer answer;
+        answer.group = group;
+        answer.first = 0;
+        answer.last = 20;
+        answer.answered = false;
+        serviceAnswers(answer);
+        answer.answered = true;
+        answer.errorCode = errorCode;
+        if (errorCode == 0) {
+            answer.count = count;
+            answer.returned = returned;
+        }
+        serviceAnswers(answer);
+    }
     // Ends the page's renderer, as a crash does: reads go unanswered from then on.
     void endRenderer() {
         answering = Answering::Never;

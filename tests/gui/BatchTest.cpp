@@ -68,19 +68,8 @@ protected:
     void openWithTheService(const std::string& number, int errorCode) {
         opened.push_back({number, clock.now()});
         showPage(number);
-        ServiceAnswer answer;
-        answer.group = number;
-        answer.first = 0;
-        answer.last = 20;
-        answer.answered = false;
-        browser.serviceAnswers(answer);
-        answer.answered = true;
-        answer.errorCode = errorCode;
-        if (errorCode == 0) {
-            answer.count = pages.at(number).membersShown;
-            answer.returned = pages.at(number).rows;
-        }
-        browser.serviceAnswers(answer);
+        browser.serviceAnswersFirstMembers(number, errorCode, pages.at(number).membersShown,
+                                           pages.at(number).rows);
     }
     BatchWindow* openBatchWindow() {
         form->action("Mnu_tool_Batch")->trigger();
