@@ -53,13 +53,19 @@ constexpr const char* kSchemaStatements[] = {
     "CREATE INDEX spans_of_group ON spans(group_id, until_run)",
     // A member looked up by number, in every group.
     "CREATE INDEX spans_of_number ON spans(number)",
+    // Every card and nick a member had in any group, each once: what a search by name reads
+    // instead of every span, which a new last message alone also makes.
+    "CREATE TABLE names ("
+    " name TEXT NOT NULL,"
+    " number TEXT NOT NULL,"
+    " PRIMARY KEY (name, number)) WITHOUT ROWID",
     // The version of kSchema.
     "PRAGMA user_version = 2",
 };
 
 void addRunCounts(HistorySession& session);
 
-// Version 1 kept no counts with the runs and had no index of numbers.
+// Version 1 kept no counts with the runs, and neither an index of numbers nor the names.
 constexpr HistoryUpgrade kUpgrades[] = {{1, addRunCounts}};
 
 constexpr HistorySchema kSchema{2, kSchemaStatements, kUpgrades};
@@ -198,6 +204,15 @@ HistoryComparison compared(std::optional<HistoryRun> base, const MemberSnapshot&
     return comparison;
 }
 
+// Keeps the member's nick and card among the names a search reads.
+void addNames(HistorySession& session, QSqlQuery& insert, const SnapshotMember& member) {
+    for (const std::string* name : {&member.nick, &member.card}) {
+        if (!name->empty()) {
+            session.run(insert, {qstr(*name), qstr(member.number)});
+        }
+    }
+}
+
 // A run saved, and its members compared with the group's previous run.
 struct SavedRun {
     HistoryRun run;
@@ -249,13 +264,17 @@ Result<void> saveInto(HistorySession& session, const std::string& groupNumber,
             std::string("INSERT INTO spans (group_id, ") + kSpanColumns +
             ", first_run, until_run) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)";
         auto insert = session.prepare(insertSql.c_str());
+        auto name = session.prepare("INSERT OR IGNORE INTO names (name, number) VALUES (?, ?)");
         for (const SnapshotMember& m : members) {
-            if (!close || !insert || !session.ok()) {
+            if (!close || !insert || !name || !session.ok()) {
                 break;
             }
+            bool sameNames = false;
             const auto found = open.find(m.number);
             if (found != open.end()) {
-                const bool same = *found->second.member == m;
+                const SnapshotMember& before = *found->second.member;
+                const bool same = before == m;
+                sameNames = before.nick == m.nick && before.card == m.card;
                 const qint64 spanId = found->second.id;
                 open.erase(found);
                 if (same) {
@@ -266,6 +285,9 @@ Result<void> saveInto(HistorySession& session, const std::string& groupNumber,
             session.run(*insert,
                         {*group, qstr(m.number), qstr(m.nick), qstr(m.card), qstr(m.joined),
                          qstr(m.lastSpoke), qstr(m.level), qstr(m.role), *runId});
+            if (!sameNames) {
+                addNames(session, *name, m);
+            }
         }
         // Whoever is still open was not seen by this run.
         for (const auto& [number, span] : open) {
@@ -392,7 +414,13 @@ void addRunCounts(HistorySession& session) {
     for (const char* statement : {"ALTER TABLE runs ADD COLUMN joined_count INTEGER",
                                   "ALTER TABLE runs ADD COLUMN left_count INTEGER",
                                   "ALTER TABLE runs ADD COLUMN renamed_count INTEGER",
-                                  "CREATE INDEX spans_of_number ON spans(number)"}) {
+                                  "CREATE INDEX spans_of_number ON spans(number)",
+                                  "CREATE TABLE names (name TEXT NOT NULL, number TEXT NOT NULL,"
+                                  " PRIMARY KEY (name, number)) WITHOUT ROWID",
+                                  "INSERT OR IGNORE INTO names (name, number)"
+                                  " SELECT nick, number FROM spans WHERE nick <> ''",
+                                  "INSERT OR IGNORE INTO names (name, number)"
+                                  " SELECT card, number FROM spans WHERE card <> ''"}) {
         session.execute(statement);
     }
     std::vector<qint64> groups;
@@ -704,16 +732,15 @@ Result<MemberSearch> MemberHistory::findMembers(const std::string& searched,
         return search;
     }
     const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
-        // The member of that number first, through the index; the names need every span read.
+        // The member of that number first, through the index; then those of the names.
         std::vector<std::string> numbers;
         if (session.value("SELECT 1 FROM spans WHERE number = ? LIMIT 1", {qstr(wanted)})) {
             numbers.push_back(wanted);
         }
         const QString pattern = containing(wanted);
-        auto named = session.run(
-            "SELECT DISTINCT number FROM spans"
-            " WHERE card LIKE ? ESCAPE '\\' OR nick LIKE ? ESCAPE '\\' LIMIT ?",
-            {pattern, pattern, static_cast<qint64>(maxMembers) + 1});
+        auto named =
+            session.run("SELECT DISTINCT number FROM names WHERE name LIKE ? ESCAPE '\\' LIMIT ?",
+                        {pattern, static_cast<qint64>(maxMembers) + 1});
         while (named && named->next()) {
             std::string number = text(named->value(0));
             if (number != wanted) {

@@ -192,7 +192,11 @@ TEST_F(HistoryQueriesTest, ASearchFindingMoreMembersThanItListsSaysSo) {
     const Result<MemberSearch> search = history.findMembers("老", 1);
     ASSERT_TRUE(search);
     EXPECT_TRUE(search->cut);
-    ASSERT_EQ(search->stays.size(), 1u);
+    // One of the two members, with all of their stays.
+    ASSERT_FALSE(search->stays.empty());
+    for (const MemberStay& stay : search->stays) {
+        EXPECT_EQ(stay.number, search->stays[0].number);
+    }
     // The member whose number is the text is never the one left out.
     const Result<MemberSearch> byNumber = history.findMembers("10003", 1);
     ASSERT_TRUE(byNumber);
@@ -210,14 +214,15 @@ TEST(HistoryQueriesWithoutAStore, FindNothingAndMakeNoStore) {
 }
 
 // A store as the program kept it before the runs held their counts: today's store with those
-// columns and the index of numbers taken away again, version 1.
+// columns, the index of numbers and the names taken away again, version 1.
 class OlderStoreTest : public HistoryQueriesTest {
 protected:
     void SetUp() override {
         HistoryQueriesTest::SetUp();
         OtherConnection older(store());
         for (const char* statement :
-             {"DROP INDEX spans_of_number", "ALTER TABLE runs DROP COLUMN joined_count",
+             {"DROP INDEX spans_of_number", "DROP TABLE names",
+              "ALTER TABLE runs DROP COLUMN joined_count",
               "ALTER TABLE runs DROP COLUMN left_count",
               "ALTER TABLE runs DROP COLUMN renamed_count", "PRAGMA user_version = 1"}) {
             ASSERT_TRUE(older.exec(statement));
