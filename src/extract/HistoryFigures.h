@@ -42,7 +42,7 @@ struct MembershipChart {
 
 // The charts of a group's runs: the members at each run, and the joins and leaves of each run
 // compared with the one before. At most `maxLabels` (2 or more) dates label the bars.
-MembershipChart membershipChart(const std::vector<RunFigures>& runs, std::size_t maxLabels = 8);
+MembershipChart membershipChart(const std::vector<RunFigures>& runs, std::size_t maxLabels = 6);
 
 // An axis that holds `low` to `high` in at most `maxTicks` (2 or more) marks at 1, 2 or 5 times a
 // power of ten; a single value gets a step on each side, but never below 0.
