@@ -50,7 +50,7 @@ MemberSnapshot firstMembers(int group) {
         std::snprintf(joined, sizeof joined, "%04d/%02d/%02d", 2013 + i % 9, 1 + i % 12,
                       1 + i % 28);
         std::snprintf(spoke, sizeof spoke, "%04d/%02d/%02d", 2021 + i % 2, 1 + i % 12, 1 + i % 28);
-        members.push_back({std::to_string(100000000LL + group * 1000000LL + i * 7),
+        members.push_back({std::to_string(100000000LL + group * 1000000LL + i * 7LL),
                            "群友" + std::to_string(group) + "号" + std::to_string(i),
                            i % 2 ? "名片" + std::to_string(i) : "", joined, spoke, kLevels[i % 4],
                            ""});
@@ -65,7 +65,7 @@ void changeOnePercent(MemberSnapshot& members, int group, int run) {
         members.erase(members.begin() + static_cast<std::ptrdiff_t>(at));
     }
     for (int k = 0; k < 10; ++k) {
-        members.push_back({std::to_string(900000000LL + group * 100000LL + run * 10 + k),
+        members.push_back({std::to_string(900000000LL + group * 100000LL + run * 10LL + k),
                            "新人" + std::to_string(run) + "-" + std::to_string(k), "", "2024/01/01",
                            "-", "潜水(0)", ""});
     }
