@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake make g++ pkg-config
-    qt6-base-dev qt6-svg-dev libqt6svg6 libqt6sql6-sqlite
+    qt6-base-dev qt6-svg-dev libqt6svg6 libqt6sql6-sqlite qt6-charts-dev libqt6charts6
     qt6-webengine-dev libqt6webenginecore6-bin
     libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev

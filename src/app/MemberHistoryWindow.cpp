@@ -6,11 +6,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <system_error>
 
+#include "app/HistoryCharts.h"
+#include "app/MemberSearchPanel.h"
 #include "extract/DetailsWorkbook.h"
 #include "extract/ResultStore.h"
 #include "extract/WriteProblem.h"
@@ -94,14 +97,21 @@ MemberHistoryWindow::MemberHistoryWindow(const std::string& appFolder, QWidget* 
     layout->addWidget(note);
     layout->addLayout(choices);
     layout->addWidget(summary);
-    layout->addWidget(changesTable);
+    pages = new QTabWidget(this);
+    pages->setObjectName("HistoryPages");
+    pages->setAccessibleName(qs("成员历史"));
+    pages->addTab(changesTable, qs("成员变动"));
+    pages->addTab(charts = new HistoryCharts(appFolder, this), qs("图表"));
+    pages->addTab(memberSearch = new MemberSearchPanel(appFolder, this), qs("查找成员"));
+    layout->addWidget(pages);
     layout->addLayout(buttons);
     setTabOrder(groupBox, fromBox);
     setTabOrder(fromBox, toBox);
-    setTabOrder(toBox, changesTable);
+    setTabOrder(toBox, pages);
+    setTabOrder(pages, changesTable);
     setTabOrder(changesTable, saveButton);
     setTabOrder(saveButton, closeButton);
-    resize(760, 480);
+    resize(860, 640);
 
     connect(groupBox, &QComboBox::currentIndexChanged, this, [this] { showGroup(); });
     connect(fromBox, &QComboBox::currentIndexChanged, this, [this] { showChanges(); });
@@ -161,6 +171,7 @@ void MemberHistoryWindow::showGroup() {
             toBox->setCurrentIndex(last);
         }
     }
+    charts->showGroup(group ? group->number : "", group ? group->name : "");
     fromBox->setEnabled(group != nullptr);
     toBox->setEnabled(group != nullptr);
     showChanges();

@@ -6,10 +6,13 @@
 
 #include "extract/MemberHistory.h"
 
+class HistoryCharts;
+class MemberSearchPanel;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QTabWidget;
 
 // Tools → "成员历史": the groups of the membership history, each with its runs (time and
 // members read). For two runs of a group it shows the changes from the one to the other and
@@ -26,6 +29,12 @@ public:
     QTableWidget* changesTable = nullptr;  // one row per change
     QPushButton* saveButton = nullptr;     // "保存为工作簿", the default button
     QPushButton* closeButton = nullptr;    // "关闭"
+
+    // The pages under the choices: the changes table, the group's runs as charts, and the search
+    // for one member across every group.
+    QTabWidget* pages = nullptr;
+    HistoryCharts* charts = nullptr;
+    MemberSearchPanel* memberSearch = nullptr;
 
     // Reads the history again and shows the first group's two latest runs.
     void reload();

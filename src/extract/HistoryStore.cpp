@@ -1,6 +1,7 @@
 #include "extract/HistoryStore.h"
 
 #include <QSqlDriver>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -111,6 +112,46 @@ bool HistorySession::made() const {
     return version_ >= schemaVersion_;
 }
 
+bool HistorySession::older() const {
+    return version_ > 0 && version_ < schemaVersion_;
+}
+
+void HistorySession::bringUpToDate(const HistorySchema& schema) {
+    // Another program may have changed the store between opening it and the transaction.
+    const auto version = value("PRAGMA user_version", {});
+    if (!version) {
+        return;
+    }
+    version_ = version->toInt();
+    if (version_ > schemaVersion_) {
+        failure_ = Error(HistoryError::Newer);
+        return;
+    }
+    if (version_ == 0) {
+        for (const char* statement : schema.statements) {
+            execute(statement);
+        }
+    } else if (version_ < schemaVersion_) {
+        if (std::none_of(schema.upgrades.begin(), schema.upgrades.end(),
+                         [this](const HistoryUpgrade& step) { return step.from == version_; })) {
+            failure_ =
+                Error(HistoryError::Sqlite, "no upgrade from version " + std::to_string(version_));
+            return;
+        }
+        for (const HistoryUpgrade& step : schema.upgrades) {
+            if (step.from >= version_ && ok()) {
+                step.apply(*this);
+            }
+        }
+        // The version is a number of the program's own; PRAGMA takes no bound values.
+        execute(
+            QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion_).toUtf8().constData());
+    }
+    if (ok()) {
+        version_ = schemaVersion_;
+    }
+}
+
 std::optional<QSqlQuery> HistorySession::prepare(const char* sql) {
     if (failure_) {
         return std::nullopt;
@@ -209,6 +250,9 @@ Result<void> HistoryStore::read(const Work& work) const {
     Result<void> done;
     {
         HistorySession session(path(), busyTimeoutMs_, schema_.version);
+        if (session.ok() && session.older()) {
+            upgrade(session);
+        }
         if (session.ok() && session.made()) {
             done = work(session);
         }
@@ -232,11 +276,7 @@ Result<void> HistoryStore::writeOnce(const Work& work) const {
         if (!session.execute("BEGIN IMMEDIATE")) {
             failure = session.failure_;
         } else {
-            if (!session.made()) {
-                for (const char* statement : schema_.statements) {
-                    session.execute(statement);
-                }
-            }
+            session.bringUpToDate(schema_);
             Result<void> done = session.ok() ? work(session) : Result<void>();
             if (!done && session.ok()) {
                 // The work's own error, which is not the connection's and needs no settling.
@@ -253,6 +293,18 @@ Result<void> HistoryStore::writeOnce(const Work& work) const {
         return settled(*failure);
     }
     return {};
+}
+
+// Upgrades an older store for a read, in a transaction of its own; a store that cannot be
+// upgraded, being locked or read-only, cannot be read either.
+void HistoryStore::upgrade(HistorySession& session) const {
+    if (!session.execute("BEGIN IMMEDIATE")) {
+        return;
+    }
+    session.bringUpToDate(schema_);
+    if (!session.ok() || !session.execute("COMMIT")) {
+        session.rollBack();
+    }
 }
 
 StoreWrite HistoryStore::write(const std::tm& when, const Work& work) const {

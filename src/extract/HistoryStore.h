@@ -16,6 +16,15 @@
 #include "extract/HistoryError.h"
 #include "platform/Result.h"
 
+class HistorySession;
+
+// What brings a store of an older layout, `from`, to the next one: it runs within the
+// transaction that upgrades the store, and fails the session to keep the store as it was.
+struct HistoryUpgrade {
+    int from = 0;
+    void (*apply)(HistorySession&) = nullptr;
+};
+
 // The tables a store holds, as the code that keeps data in them made them.
 struct HistorySchema {
     // The PRAGMA user_version of a store that holds the tables. A store with a higher one is a
@@ -23,6 +32,10 @@ struct HistorySchema {
     int version = 0;
     // The statements that make the tables in an empty store; the last one sets the version.
     std::span<const char* const> statements;
+    // One step for each older version a store may have, oldest first. A store of an older
+    // version goes through the steps from its own on, in one transaction, the first time it is
+    // opened, for a read as for a write.
+    std::span<const HistoryUpgrade> upgrades;
 };
 
 // One connection to the store for the length of one read or write of a HistoryStore, under a
@@ -56,6 +69,10 @@ private:
 
     // Whether the store holds the tables yet.
     bool made() const;
+    // Whether the store holds an older program's tables.
+    bool older() const;
+    // Within a transaction: makes the tables of an empty store, or upgrades an older one.
+    void bringUpToDate(const HistorySchema& schema);
     // Ends the transaction without keeping any of it, also in a stopped session.
     void rollBack();
 
@@ -106,6 +123,7 @@ public:
 
 private:
     Result<void> writeOnce(const Work& work) const;
+    void upgrade(HistorySession& session) const;
     Error settled(Error error) const;
     Result<std::string> setAside(const std::tm& when) const;
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
+#include <map>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -19,6 +21,8 @@ namespace {
 // The store's layout. A span holds one member's values from the run that first saw them
 // (first_run) up to the run that no longer did (until_run, not included; NULL while the group's
 // latest run still does). Run ids only grow, so "seen in run R" is first_run <= R < until_run.
+// A run keeps the counts of its changes since the group's previous run (NULL for the group's
+// first run), so that the history's charts read no spans.
 constexpr const char* kSchemaStatements[] = {
     "CREATE TABLE groups ("
     " id INTEGER PRIMARY KEY,"
@@ -29,7 +33,10 @@ constexpr const char* kSchemaStatements[] = {
     " group_id INTEGER NOT NULL REFERENCES groups(id),"
     " ran_at TEXT NOT NULL,"
     " group_name TEXT NOT NULL,"
-    " members_read INTEGER NOT NULL)",
+    " members_read INTEGER NOT NULL,"
+    " joined_count INTEGER,"
+    " left_count INTEGER,"
+    " renamed_count INTEGER)",
     "CREATE INDEX runs_of_group ON runs(group_id, id)",
     "CREATE TABLE spans ("
     " id INTEGER PRIMARY KEY,"
@@ -44,10 +51,24 @@ constexpr const char* kSchemaStatements[] = {
     " first_run INTEGER NOT NULL REFERENCES runs(id),"
     " until_run INTEGER REFERENCES runs(id))",
     "CREATE INDEX spans_of_group ON spans(group_id, until_run)",
+    // A member looked up by number, in every group.
+    "CREATE INDEX spans_of_number ON spans(number)",
+    // Every card and nick a member had in any group, each once: what a search by name reads
+    // instead of every span, which a new last message alone also makes.
+    "CREATE TABLE names ("
+    " name TEXT NOT NULL,"
+    " number TEXT NOT NULL,"
+    " PRIMARY KEY (name, number)) WITHOUT ROWID",
     // The version of kSchema.
-    "PRAGMA user_version = 1",
+    "PRAGMA user_version = 2",
 };
-constexpr HistorySchema kSchema{1, kSchemaStatements};
+
+void addRunCounts(HistorySession& session);
+
+// Version 1 kept no counts with the runs, and neither an index of numbers nor the names.
+constexpr HistoryUpgrade kUpgrades[] = {{1, addRunCounts}};
+
+constexpr HistorySchema kSchema{2, kSchemaStatements, kUpgrades};
 
 constexpr const char* kSpanColumns = "number, nick, card, joined, last_spoke, level, role";
 
@@ -183,6 +204,15 @@ HistoryComparison compared(std::optional<HistoryRun> base, const MemberSnapshot&
     return comparison;
 }
 
+// Keeps the member's nick and card among the names a search reads.
+void addNames(HistorySession& session, QSqlQuery& insert, const SnapshotMember& member) {
+    for (const std::string* name : {&member.nick, &member.card}) {
+        if (!name->empty()) {
+            session.run(insert, {qstr(*name), qstr(member.number)});
+        }
+    }
+}
+
 // A run saved, and its members compared with the group's previous run.
 struct SavedRun {
     HistoryRun run;
@@ -204,12 +234,21 @@ Result<void> saveInto(HistorySession& session, const std::string& groupNumber,
     std::optional<HistoryRun> previous;
     std::optional<LatestMembers> latest;
     std::optional<qint64> runId;
+    HistoryComparison comparison;
     if (group) {
         previous = latestRun(session, *group, groupNumber);
         latest = latestMembers(session, *group);
+    }
+    if (group && latest) {
+        comparison = compared(previous, latest->members, members);
+        const bool counted = comparison.base.has_value();
+        const auto count = [counted](int n) { return counted ? QVariant(n) : QVariant(); };
         if (auto inserted = session.run(
-                "INSERT INTO runs (group_id, ran_at, group_name, members_read) VALUES (?, ?, ?, ?)",
-                {*group, qstr(time), qstr(groupName), static_cast<int>(members.size())})) {
+                "INSERT INTO runs (group_id, ran_at, group_name, members_read, joined_count,"
+                " left_count, renamed_count) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {*group, qstr(time), qstr(groupName), static_cast<int>(members.size()),
+                 count(comparison.counts.joined), count(comparison.counts.left),
+                 count(comparison.counts.renamed)})) {
             runId = inserted->lastInsertId().toLongLong();
         }
     }
@@ -225,13 +264,17 @@ Result<void> saveInto(HistorySession& session, const std::string& groupNumber,
             std::string("INSERT INTO spans (group_id, ") + kSpanColumns +
             ", first_run, until_run) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)";
         auto insert = session.prepare(insertSql.c_str());
+        auto name = session.prepare("INSERT OR IGNORE INTO names (name, number) VALUES (?, ?)");
         for (const SnapshotMember& m : members) {
-            if (!close || !insert || !session.ok()) {
+            if (!close || !insert || !name || !session.ok()) {
                 break;
             }
+            bool sameNames = false;
             const auto found = open.find(m.number);
             if (found != open.end()) {
-                const bool same = *found->second.member == m;
+                const SnapshotMember& before = *found->second.member;
+                const bool same = before == m;
+                sameNames = before.nick == m.nick && before.card == m.card;
                 const qint64 spanId = found->second.id;
                 open.erase(found);
                 if (same) {
@@ -242,6 +285,9 @@ Result<void> saveInto(HistorySession& session, const std::string& groupNumber,
             session.run(*insert,
                         {*group, qstr(m.number), qstr(m.nick), qstr(m.card), qstr(m.joined),
                          qstr(m.lastSpoke), qstr(m.level), qstr(m.role), *runId});
+            if (!sameNames) {
+                addNames(session, *name, m);
+            }
         }
         // Whoever is still open was not seen by this run.
         for (const auto& [number, span] : open) {
@@ -259,7 +305,7 @@ Result<void> saveInto(HistorySession& session, const std::string& groupNumber,
         return Error(HistoryError::Sqlite, "no run was added");
     }
     saved.run = HistoryRun{*runId, groupNumber, groupName, time, static_cast<int>(members.size())};
-    saved.comparison = compared(std::move(previous), latest->members, members);
+    saved.comparison = std::move(comparison);
     return {};
 }
 
@@ -277,6 +323,224 @@ std::optional<StoredRun> storedRun(HistorySession& session, std::int64_t runId) 
         return std::nullopt;
     }
     return StoredRun{runFrom(*query, 2, text(query->value(1))), query->value(0).toLongLong()};
+}
+
+// A span as the store keeps it.
+struct StoredSpan {
+    SnapshotMember member;
+    qint64 group = 0;
+    qint64 firstRun = 0;
+    std::optional<qint64> untilRun;
+};
+
+std::optional<std::vector<StoredSpan>> storedSpans(HistorySession& session, const char* condition,
+                                                   std::initializer_list<QVariant> values) {
+    const std::string sql = std::string("SELECT ") + kSpanColumns +
+                            ", first_run, until_run, group_id FROM spans WHERE " + condition +
+                            " ORDER BY id";
+    auto query = session.run(sql.c_str(), values);
+    if (!query) {
+        return std::nullopt;
+    }
+    std::vector<StoredSpan> spans;
+    while (query->next()) {
+        StoredSpan& span = spans.emplace_back();
+        span.member = memberFrom(*query, 0);
+        span.firstRun = query->value(7).toLongLong();
+        if (!query->value(8).isNull()) {
+            span.untilRun = query->value(8).toLongLong();
+        }
+        span.group = query->value(9).toLongLong();
+    }
+    if (query->lastError().isValid()) {
+        session.fail(query->lastError());
+        return std::nullopt;
+    }
+    return spans;
+}
+
+// The changes of each of a group's runs (`runIds`, oldest first) since the run before it; none
+// for the first. A span that covers two runs that follow each other holds no change between
+// them, so the changes of run R lie between the spans that end at R and those that begin at R.
+std::vector<std::vector<MemberChange>> changesOfRuns(const std::vector<StoredSpan>& spans,
+                                                     const std::vector<qint64>& runIds) {
+    std::unordered_map<qint64, MemberSnapshot> ending;
+    std::unordered_map<qint64, MemberSnapshot> beginning;
+    for (const StoredSpan& span : spans) {
+        beginning[span.firstRun].push_back(span.member);
+        if (span.untilRun) {
+            ending[*span.untilRun].push_back(span.member);
+        }
+    }
+    std::vector<std::vector<MemberChange>> changes(runIds.size());
+    for (std::size_t i = 1; i < runIds.size(); ++i) {
+        changes[i] = membershipChanges(ending[runIds[i]], beginning[runIds[i]]);
+    }
+    return changes;
+}
+
+std::vector<RunFigures> figuresOf(HistorySession& session, qint64 group,
+                                  const std::string& groupNumber) {
+    std::vector<RunFigures> figures;
+    auto query = session.run(
+        "SELECT id, ran_at, group_name, members_read, joined_count, left_count, renamed_count"
+        " FROM runs WHERE group_id = ? ORDER BY id",
+        {group});
+    while (query && query->next()) {
+        RunFigures& run = figures.emplace_back();
+        run.run = runFrom(*query, 0, groupNumber);
+        if (!query->value(4).isNull()) {
+            run.changes = ChangeCounts{query->value(4).toInt(), query->value(5).toInt(),
+                                       query->value(6).toInt()};
+        }
+    }
+    if (query && query->lastError().isValid()) {
+        session.fail(query->lastError());
+    }
+    return figures;
+}
+
+std::vector<qint64> idsOf(const std::vector<RunFigures>& runs) {
+    std::vector<qint64> ids;
+    ids.reserve(runs.size());
+    for (const RunFigures& run : runs) {
+        ids.push_back(run.run.id);
+    }
+    return ids;
+}
+
+// Gives the runs of a version 1 store the counts of their changes, worked out from the spans.
+void addRunCounts(HistorySession& session) {
+    for (const char* statement : {"ALTER TABLE runs ADD COLUMN joined_count INTEGER",
+                                  "ALTER TABLE runs ADD COLUMN left_count INTEGER",
+                                  "ALTER TABLE runs ADD COLUMN renamed_count INTEGER",
+                                  "CREATE INDEX spans_of_number ON spans(number)",
+                                  "CREATE TABLE names (name TEXT NOT NULL, number TEXT NOT NULL,"
+                                  " PRIMARY KEY (name, number)) WITHOUT ROWID",
+                                  "INSERT OR IGNORE INTO names (name, number)"
+                                  " SELECT nick, number FROM spans WHERE nick <> ''",
+                                  "INSERT OR IGNORE INTO names (name, number)"
+                                  " SELECT card, number FROM spans WHERE card <> ''"}) {
+        session.execute(statement);
+    }
+    std::vector<qint64> groups;
+    auto query = session.run("SELECT id FROM groups ORDER BY id", {});
+    while (query && query->next()) {
+        groups.push_back(query->value(0).toLongLong());
+    }
+    auto update = session.prepare(
+        "UPDATE runs SET joined_count = ?, left_count = ?, renamed_count = ? WHERE id = ?");
+    for (const qint64 group : groups) {
+        const std::vector<qint64> runIds = idsOf(figuresOf(session, group, {}));
+        const auto spans = storedSpans(session, "group_id = ?", {group});
+        if (!spans || !update || !session.ok()) {
+            return;
+        }
+        const std::vector<std::vector<MemberChange>> changes = changesOfRuns(*spans, runIds);
+        for (std::size_t i = 1; i < runIds.size(); ++i) {
+            const ChangeCounts counts = countChanges(changes[i]);
+            session.run(*update, {counts.joined, counts.left, counts.renamed, runIds[i]});
+        }
+    }
+}
+
+// `text` as a LIKE pattern that matches it anywhere, its own % and _ taken as they are.
+QString containing(const std::string& text) {
+    QString pattern = QStringLiteral("%");
+    for (const QChar c : qstr(text)) {
+        if (c == u'%' || c == u'_' || c == u'\\') {
+            pattern += u'\\';
+        }
+        pattern += c;
+    }
+    return pattern + u'%';
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+void addOnce(std::vector<std::string>& names, const std::string& name) {
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
+        names.push_back(name);
+    }
+}
+
+// A group's runs and its name, for the stays of its members.
+struct GroupRuns {
+    std::string number;
+    std::string name;
+    std::vector<HistoryRun> runs;  // oldest first
+};
+
+GroupRuns groupRuns(HistorySession& session, qint64 group) {
+    GroupRuns runs;
+    if (auto names = session.run("SELECT number, name FROM groups WHERE id = ?", {group});
+        names && names->next()) {
+        runs.number = text(names->value(0));
+        runs.name = text(names->value(1));
+    }
+    for (RunFigures& figures : figuresOf(session, group, runs.number)) {
+        runs.runs.push_back(std::move(figures.run));
+    }
+    return runs;
+}
+
+const HistoryRun* runOf(const GroupRuns& group, qint64 id) {
+    const auto found =
+        std::lower_bound(group.runs.begin(), group.runs.end(), id,
+                         [](const HistoryRun& run, qint64 wanted) { return run.id < wanted; });
+    return found != group.runs.end() && found->id == id ? &*found : nullptr;
+}
+
+// The member's stays in a group, from their spans there, oldest first: spans that follow each
+// other without a run between are one stay.
+void addStays(const std::string& number, const GroupRuns& group,
+              const std::vector<StoredSpan>& spans, std::vector<MemberStay>& stays) {
+    std::optional<MemberStay> stay;
+    std::optional<qint64> until;
+    const auto finish = [&] {
+        if (!stay) {
+            return;
+        }
+        if (until) {
+            // The last run before the one that no longer saw them.
+            const auto next = std::lower_bound(
+                group.runs.begin(), group.runs.end(), *until,
+                [](const HistoryRun& run, qint64 wanted) { return run.id < wanted; });
+            if (next != group.runs.begin()) {
+                stay->lastSeen = *std::prev(next);
+            }
+            if (const HistoryRun* left = runOf(group, *until)) {
+                stay->leftBy = *left;
+            }
+        } else if (!group.runs.empty()) {
+            stay->lastSeen = group.runs.back();
+        }
+        stays.push_back(std::move(*stay));
+        stay.reset();
+    };
+    for (const StoredSpan& span : spans) {
+        if (!stay || !until || *until != span.firstRun) {
+            finish();
+            stay = MemberStay{};
+            stay->number = number;
+            stay->groupNumber = group.number;
+            stay->groupName = group.name;
+            if (const HistoryRun* first = runOf(group, span.firstRun)) {
+                stay->firstSeen = *first;
+            }
+        }
+        until = span.untilRun;
+        stay->joined = span.member.joined;
+        addOnce(stay->cards, span.member.card);
+        addOnce(stay->nicks, span.member.nick);
+    }
+    finish();
 }
 
 }  // namespace
@@ -411,4 +675,110 @@ Result<HistoryComparison> MemberHistory::changesBetween(std::int64_t fromRunId,
         return read.error();
     }
     return comparison;
+}
+
+Result<std::vector<RunFigures>> MemberHistory::runFigures(const std::string& groupNumber) const {
+    const HistoryStore store = storeIn(folder_, options_);
+    std::vector<RunFigures> figures;
+    if (!store.exists()) {
+        return figures;
+    }
+    const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
+        if (const std::optional<qint64> group = groupId(session, groupNumber)) {
+            figures = figuresOf(session, *group, groupNumber);
+        }
+        return {};
+    });
+    if (!read) {
+        return read.error();
+    }
+    return figures;
+}
+
+Result<std::vector<RunChanges>> MemberHistory::groupHistory(const std::string& groupNumber) const {
+    const HistoryStore store = storeIn(folder_, options_);
+    std::vector<RunChanges> history;
+    if (!store.exists()) {
+        return history;
+    }
+    const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
+        const std::optional<qint64> group = groupId(session, groupNumber);
+        if (!group) {
+            return {};
+        }
+        std::vector<RunFigures> figures = figuresOf(session, *group, groupNumber);
+        const auto spans = storedSpans(session, "group_id = ?", {*group});
+        if (!spans || !session.ok()) {
+            return {};
+        }
+        std::vector<std::vector<MemberChange>> changes = changesOfRuns(*spans, idsOf(figures));
+        for (std::size_t i = 0; i < figures.size(); ++i) {
+            history.push_back({std::move(figures[i]), std::move(changes[i])});
+        }
+        return {};
+    });
+    if (!read) {
+        return read.error();
+    }
+    return history;
+}
+
+Result<MemberSearch> MemberHistory::findMembers(const std::string& searched,
+                                                std::size_t maxMembers) const {
+    const HistoryStore store = storeIn(folder_, options_);
+    MemberSearch search;
+    const std::string wanted = trimmed(searched);
+    if (wanted.empty() || maxMembers == 0 || !store.exists()) {
+        return search;
+    }
+    const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
+        // The member of that number first, through the index; then those of the names.
+        std::vector<std::string> numbers;
+        if (session.value("SELECT 1 FROM spans WHERE number = ? LIMIT 1", {qstr(wanted)})) {
+            numbers.push_back(wanted);
+        }
+        const QString pattern = containing(wanted);
+        auto named =
+            session.run("SELECT DISTINCT number FROM names WHERE name LIKE ? ESCAPE '\\' LIMIT ?",
+                        {pattern, static_cast<qint64>(maxMembers) + 1});
+        while (named && named->next()) {
+            std::string number = text(named->value(0));
+            if (number != wanted) {
+                numbers.push_back(std::move(number));
+            }
+        }
+        if (numbers.size() > maxMembers) {
+            search.cut = true;
+            numbers.resize(maxMembers);
+        }
+        std::unordered_map<qint64, GroupRuns> groups;
+        for (const std::string& number : numbers) {
+            const auto spans = storedSpans(session, "number = ?", {qstr(number)});
+            if (!spans || !session.ok()) {
+                return {};
+            }
+            // The member's spans in each group, in the order of the runs.
+            std::map<qint64, std::vector<StoredSpan>> byGroup;
+            for (const StoredSpan& span : *spans) {
+                byGroup[span.group].push_back(span);
+            }
+            for (const auto& [group, groupSpans] : byGroup) {
+                auto found = groups.find(group);
+                if (found == groups.end()) {
+                    found = groups.emplace(group, groupRuns(session, group)).first;
+                }
+                addStays(number, found->second, groupSpans, search.stays);
+            }
+        }
+        return {};
+    });
+    if (!read) {
+        return read.error();
+    }
+    std::stable_sort(search.stays.begin(), search.stays.end(),
+                     [](const MemberStay& a, const MemberStay& b) {
+                         return std::tie(a.number, a.groupName, a.groupNumber, a.firstSeen.id) <
+                                std::tie(b.number, b.groupName, b.groupNumber, b.firstSeen.id);
+                     });
+    return search;
 }

@@ -52,6 +52,47 @@ struct HistorySave {
     std::optional<Result<std::string>> setAside;
 };
 
+// A run with the counts of what changed in it since the group's previous run, which the store
+// keeps with the run.
+struct RunFigures {
+    HistoryRun run;
+    // Nothing for a group's first run, which is compared with nothing.
+    std::optional<ChangeCounts> changes;
+    bool operator==(const RunFigures&) const = default;
+};
+
+// A run with its changes since the group's previous run, for a group's whole history.
+struct RunChanges {
+    RunFigures figures;
+    std::vector<MemberChange> changes;  // empty for the group's first run
+};
+
+// One stay of a member in a group: from the run that first saw them to the last run that still
+// did, with no run of the group between that missed them. A member who left and came back has
+// a stay for each time.
+struct MemberStay {
+    std::string number;
+    std::string groupNumber;
+    std::string groupName;  // the group's name at its latest run
+    HistoryRun firstSeen;
+    HistoryRun lastSeen;
+    // The first run that no longer saw them; nothing while the group's latest run still does.
+    std::optional<HistoryRun> leftBy;
+    std::string joined;  // "入群时间" as the page showed it last in the stay
+    // The cards and nicks of the stay, each once, in the order they were first seen; an empty
+    // card is no name.
+    std::vector<std::string> cards;
+    std::vector<std::string> nicks;
+    bool operator==(const MemberStay&) const = default;
+};
+
+struct MemberSearch {
+    // By member number, then by group name and number, then oldest first.
+    std::vector<MemberStay> stays;
+    // More members matched than the search lists.
+    bool cut = false;
+};
+
 struct HistoryOptions {
     // How long a save waits for another program that holds the store's write lock.
     int busyTimeoutMs = 1000;
@@ -92,6 +133,18 @@ public:
     // HistoryError::NoHistory when there is no store yet, HistoryError::UnknownRuns when either
     // run is unknown or they are runs of different groups.
     Result<HistoryComparison> changesBetween(std::int64_t fromRunId, std::int64_t toRunId) const;
+
+    // Every run of the group with its counts of changes, oldest first; none for a group the store
+    // does not hold.
+    Result<std::vector<RunFigures>> runFigures(const std::string& groupNumber) const;
+
+    // Every run of the group with its changes since the group's previous run, oldest first.
+    Result<std::vector<RunChanges>> groupHistory(const std::string& groupNumber) const;
+
+    // The stays in every group of the members whose number is `text`, or whose card or nick
+    // holds it (ASCII letters in either case), for at most `maxMembers` members; blanks around
+    // the text do not count, and an empty text finds no one.
+    Result<MemberSearch> findMembers(const std::string& text, std::size_t maxMembers = 200) const;
 
 private:
     std::string folder_;

@@ -174,15 +174,19 @@ std::vector<MemberActivity> memberActivity(const MemberSnapshot& members,
     return rows;
 }
 
-std::string membershipChangesFileName(std::string_view groupName, std::string_view groupNumber,
-                                      std::string_view fromTime, std::string_view toTime) {
+std::string fileNamePart(std::string_view text) {
     constexpr std::string_view kForbidden = "/\\<>:|*?\"";
     std::string name;
-    for (const char c : groupName) {
+    for (const char c : text) {
         if (kForbidden.find(c) == std::string_view::npos && static_cast<unsigned char>(c) >= 0x20) {
             name.push_back(c);
         }
     }
-    return "成员变动 " + name + "(" + std::string(groupNumber) + ") " + minuteStamp(fromTime) +
-           " 至 " + minuteStamp(toTime) + ".xlsx";
+    return name;
+}
+
+std::string membershipChangesFileName(std::string_view groupName, std::string_view groupNumber,
+                                      std::string_view fromTime, std::string_view toTime) {
+    return "成员变动 " + fileNamePart(groupName) + "(" + std::string(groupNumber) + ") " +
+           minuteStamp(fromTime) + " 至 " + minuteStamp(toTime) + ".xlsx";
 }

@@ -84,6 +84,10 @@ std::vector<MemberActivity> memberActivity(const MemberSnapshot& members, const 
 // Whole days from one date to a later one, ignoring the time of day.
 int daysBetween(const DetailDate& from, const DetailDate& to);
 
+// The text without the characters that no file name may hold on some system, for a name that
+// members or the user chose.
+std::string fileNamePart(std::string_view text);
+
 // "成员变动 <群名>(<群号>) <从> 至 <到>.xlsx", the two runs' times ("YYYY-MM-DD HH:MM:SS") to the
 // minute as "YYYY-MM-DD HHMM"; characters no file name may hold are left out of the group name.
 std::string membershipChangesFileName(std::string_view groupName, std::string_view groupNumber,

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include "app/MemberHistoryWindow.h"
@@ -170,9 +172,11 @@ TEST_F(HistoryWindowTest, ServesTheKeyboardAndNamesEveryControlForScreenReaders)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     window->groupBox->setFocus();
 
-    const std::vector<QWidget*> order = {window->groupBox,   window->fromBox,
-                                         window->toBox,      window->changesTable,
-                                         window->saveButton, window->closeButton};
+    // The tab bar of the window's pages comes before the page shown, the changes.
+    const std::vector<QWidget*> order = {window->groupBox,     window->fromBox,
+                                         window->toBox,        window->pages->findChild<QTabBar*>(),
+                                         window->changesTable, window->saveButton,
+                                         window->closeButton};
     for (std::size_t i = 1; i < order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), order[i]) << "Tab " << i;

@@ -20,7 +20,7 @@ constexpr const char* kNoteStatements[] = {
     "CREATE TABLE notes (text TEXT NOT NULL)",
     "PRAGMA user_version = 1",
 };
-constexpr HistorySchema kNotes{1, kNoteStatements};
+constexpr HistorySchema kNotes{1, kNoteStatements, {}};
 
 std::tm noon() {
     std::tm when{};

@@ -326,11 +326,12 @@ TEST_F(DebPackage, ControlFieldsNameThePackageAndEverythingItNeeds) {
     EXPECT_GT(std::stoi(fields["Installed-Size"]), 0);
 
     const std::vector<std::string> depends = dependedOn(fields["Depends"]);
-    // What the binary links, found by shlibdeps, and what it loads at run time: the process
-    // that renders pages, the SVG picture plugin, Qt's Chinese texts and a CJK font.
+    // What the binary links, found by shlibdeps (Qt Charts for the history's charts among it),
+    // and what it loads at run time: the process that renders pages, the SVG picture plugin,
+    // Qt's Chinese texts and a CJK font.
     for (const char* package :
          {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6svg6",
-          "libqt6webenginecore6", "libqt6webenginewidgets6", "libxlsxwriter4",
+          "libqt6charts6", "libqt6webenginecore6", "libqt6webenginewidgets6", "libxlsxwriter4",
           "libqt6webenginecore6-bin", "qt6-translations-l10n", "fonts-noto-cjk"}) {
         EXPECT_NE(std::find(depends.begin(), depends.end(), package), depends.end())
             << package << " missing from Depends: " << fields["Depends"];

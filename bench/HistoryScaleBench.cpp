@@ -1,0 +1,192 @@
+// The history window on a large store: 50 groups of 3000 members, 100 runs each after the first,
+// each run changing 1 % of a group (10 leave, 10 join, 10 take a new card). Goals: the window
+// opens in under 300 ms, a group's charts draw in under 100 ms, a search answers in under 100 ms,
+// and the 100 runs add less than 5 MB to the store for each group. Exits with 1 when a goal is
+// missed.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/orvanta_history_scale_bench [--groups N] [--runs N]
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTabWidget>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/HistoryCharts.h"
+#include "app/MemberHistoryWindow.h"
+#include "core/TempFolder.h"
+#include "extract/MemberHistory.h"
+#include "platform/FilePath.h"
+#include "run/HistoryTexts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMembers = 3000;
+
+// Every third day from 2022-01-01, on months of 28 days, which is all a run's time needs here.
+std::tm runTime(int run) {
+    const int day = run * 3;
+    std::tm when{};
+    when.tm_year = 2022 - 1900 + day / 336;
+    when.tm_mon = day % 336 / 28;
+    when.tm_mday = 1 + day % 28;
+    when.tm_hour = 9 + run % 10;
+    return when;
+}
+
+MemberSnapshot firstMembers(int group) {
+    static const char* const kLevels[] = {"潜水(3)", "冒泡(25)", "活跃(130)", "话唠(560)"};
+    MemberSnapshot members;
+    members.reserve(kMembers);
+    for (int i = 0; i < kMembers; ++i) {
+        char joined[16];
+        char spoke[16];
+        std::snprintf(joined, sizeof joined, "%04d/%02d/%02d", 2013 + i % 9, 1 + i % 12,
+                      1 + i % 28);
+        std::snprintf(spoke, sizeof spoke, "%04d/%02d/%02d", 2021 + i % 2, 1 + i % 12, 1 + i % 28);
+        members.push_back({std::to_string(100000000LL + group * 1000000LL + i * 7LL),
+                           "群友" + std::to_string(group) + "号" + std::to_string(i),
+                           i % 2 ? "名片" + std::to_string(i) : "", joined, spoke, kLevels[i % 4],
+                           ""});
+    }
+    return members;
+}
+
+// The next run of a group: 10 members leave, 10 join, 10 take a new card.
+void changeOnePercent(MemberSnapshot& members, int group, int run) {
+    for (int k = 0; k < 10; ++k) {
+        const std::size_t at = static_cast<std::size_t>((run * 97 + k * 301) % kMembers);
+        members.erase(members.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    for (int k = 0; k < 10; ++k) {
+        members.push_back({std::to_string(900000000LL + group * 100000LL + run * 10LL + k),
+                           "新人" + std::to_string(run) + "-" + std::to_string(k), "", "2024/01/01",
+                           "-", "潜水(0)", ""});
+    }
+    for (int k = 0; k < 10; ++k) {
+        const std::size_t at = static_cast<std::size_t>((run * 131 + k * 271 + 50) % kMembers);
+        members[at].card = "第" + std::to_string(run) + "次的名片";
+    }
+}
+
+std::uintmax_t storeBytes(const fs::path& folder) {
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(kHistoryFileName, 0) == 0) {
+            bytes += entry.file_size();
+        }
+    }
+    return bytes;
+}
+
+double msSince(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+bool goal(const char* what, double value, double limit, const char* unit) {
+    const bool met = value < limit;
+    std::printf("%-44s %10.1f %s  (goal < %.0f %s)%s\n", what, value, unit, limit, unit,
+                met ? "" : "  MISSED");
+    return met;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int groups = 50;
+    int runs = 100;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--groups") == 0) {
+            groups = std::max(1, std::atoi(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--runs") == 0) {
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        }
+    }
+    TempFolder folder;
+    MemberHistory history(folder.str());
+    std::vector<MemberSnapshot> members;
+    QElapsedTimer saving;
+    saving.start();
+    for (int g = 0; g < groups; ++g) {
+        members.push_back(firstMembers(g));
+        const HistorySave save = history.saveRun(std::to_string(318420000 + g),
+                                                 "群" + std::to_string(g), runTime(0), members[g]);
+        if (!save.saved) {
+            std::printf("%s\n", historySaveProblem(save, pathFromUtf8(history.path())).c_str());
+            return 2;
+        }
+    }
+    const std::uintmax_t before = storeBytes(folder.path());
+    double slowestSave = 0;
+    for (int run = 1; run <= runs; ++run) {
+        for (int g = 0; g < groups; ++g) {
+            changeOnePercent(members[g], g, run);
+            QElapsedTimer one;
+            one.start();
+            const HistorySave save = history.saveRun(
+                std::to_string(318420000 + g), "群" + std::to_string(g), runTime(run), members[g]);
+            slowestSave = std::max(slowestSave, msSince(one));
+            if (!save.saved) {
+                std::printf("%s\n", historySaveProblem(save, pathFromUtf8(history.path())).c_str());
+                return 2;
+            }
+        }
+    }
+    const std::uintmax_t after = storeBytes(folder.path());
+    std::printf("store of %d groups x %d runs x %d members made in %.0f s (slowest save %.0f ms)\n",
+                groups, runs + 1, kMembers, msSince(saving) / 1000, slowestSave);
+    std::printf("store: %.1f MB after the first runs, %.1f MB after %d more\n",
+                static_cast<double>(before) / 1e6, static_cast<double>(after) / 1e6, runs);
+
+    bool met = true;
+    const double growthPerGroup =
+        (static_cast<double>(after) - static_cast<double>(before)) / 1e6 / groups;
+    met &= goal("store growth over the runs, for each group", growthPerGroup, 5, "MB");
+
+    QElapsedTimer opening;
+    opening.start();
+    auto* window = new MemberHistoryWindow(folder.str(), nullptr);
+    window->show();
+    QApplication::processEvents();
+    met &= goal("history window opened and shown", msSince(opening), 300, "ms");
+
+    window->pages->setCurrentWidget(window->charts);
+    QApplication::processEvents();
+    double slowestChart = 0;
+    for (int g = 0; g < std::min(groups, 10); ++g) {
+        QElapsedTimer drawing;
+        drawing.start();
+        window->charts->showGroup(std::to_string(318420000 + g), "群" + std::to_string(g));
+        window->charts->chartsArea->grab();
+        slowestChart = std::max(slowestChart, msSince(drawing));
+    }
+    met &= goal("a group's charts read and drawn (slowest)", slowestChart, 100, "ms");
+
+    const struct {
+        const char* label;
+        std::string text;
+    } searches[] = {
+        {"search by number", std::to_string(100000000LL + (groups - 1) * 1000000LL + 700)},
+        {"search by part of a nick (many, cut)", "号12"},
+        {"search by part of a card (one in each group)", "名片2999"},
+        {"search for no one", "没有这个人"},
+    };
+    for (const auto& s : searches) {
+        QElapsedTimer searching;
+        searching.start();
+        const Result<MemberSearch> found = history.findMembers(s.text);
+        const double ms = msSince(searching);
+        std::printf("  %zu stays found%s\n", found ? found->stays.size() : 0,
+                    found && found->cut ? ", cut" : "");
+        met &= goal(s.label, ms, 100, "ms");
+    }
+    delete window;
+    return met ? 0 : 1;
+}

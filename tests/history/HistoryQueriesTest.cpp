@@ -1,0 +1,268 @@
+// The history's queries for its charts, a group's whole history and the search for members, and
+// the upgrade of a store that an older program wrote, on real SQLite files.
+#include <gtest/gtest.h>
+
+#include "core/TempFolder.h"
+#include "extract/MemberHistory.h"
+#include "history/OtherConnection.h"
+#include "platform/FilePath.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::tm day(int d) {
+    std::tm when{};
+    when.tm_year = 2024 - 1900;
+    when.tm_mon = 2;
+    when.tm_mday = d;
+    when.tm_hour = 12;
+    return when;
+}
+
+std::string timeOf(int d) {
+    return "2024-03-0" + std::to_string(d) + " 12:00:00";
+}
+
+SnapshotMember member(std::string number, std::string nick, std::string card = "",
+                      std::string joined = "2020/01/01", std::string lastSpoke = "2024/01/01") {
+    return {std::move(number),
+            std::move(nick),
+            std::move(card),
+            std::move(joined),
+            std::move(lastSpoke),
+            "",
+            ""};
+}
+
+std::optional<ChangeCounts> counts(int joined, int left, int renamed) {
+    return ChangeCounts{joined, left, renamed};
+}
+
+// Two groups whose runs take turns, so that a group's runs do not follow each other in the
+// store. 李四 (10002) leaves 读书会 on day 3 and comes back on day 4 with a new card, and is in
+// 摄影爱好者 all along under another nick; 张三 (10001) changes his card; 王五 (10003) only
+// speaks, which is no change.
+class HistoryQueriesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        save("318420917", "读书会", 1,
+             {member("10001", "张三", "三哥"), member("10002", "李四"), member("10003", "王五")});
+        save("880011223", "摄影爱好者", 2,
+             {member("10002", "小李"), member("10004", "赵六", "50%折扣")});
+        save("318420917", "读书会", 3,
+             {member("10001", "张三", "老张"),
+              member("10003", "王五", "", "2020/01/01", "2024/03/03")});
+        save("318420917", "读书会", 4,
+             {member("10001", "张三", "老张"), member("10002", "李四", "李老师", "2024/03/04"),
+              member("10003", "王五", "", "2020/01/01", "2024/03/03")});
+        save("880011223", "摄影爱好者", 5,
+             {member("10002", "小李"), member("10004", "赵六", "50%折扣")});
+    }
+    void save(const std::string& number, const std::string& name, int d,
+              const MemberSnapshot& members) {
+        ASSERT_TRUE(history.saveRun(number, name, day(d), members).saved);
+    }
+    fs::path store() const { return folder.path() / pathFromUtf8(kHistoryFileName); }
+    std::vector<std::optional<ChangeCounts>> countsOf(const std::string& group) const {
+        const auto figures = history.runFigures(group);
+        EXPECT_TRUE(figures);
+        std::vector<std::optional<ChangeCounts>> all;
+        for (const RunFigures& run : figures ? *figures : std::vector<RunFigures>()) {
+            all.push_back(run.changes);
+        }
+        return all;
+    }
+    Strings found(const std::string& text, std::size_t maxMembers = 200) const {
+        const Result<MemberSearch> search = history.findMembers(text, maxMembers);
+        EXPECT_TRUE(search);
+        Strings stays;
+        for (const MemberStay& stay : search ? search->stays : std::vector<MemberStay>()) {
+            stays.push_back(stay.number + " " + stay.groupName + " " +
+                            stay.firstSeen.time.substr(8, 2) + "-" +
+                            stay.lastSeen.time.substr(8, 2));
+        }
+        return stays;
+    }
+
+    TempFolder folder;
+    MemberHistory history{folder.str(), HistoryOptions{.busyTimeoutMs = 0}};
+};
+
+}  // namespace
+
+TEST_F(HistoryQueriesTest, EachRunKeepsTheCountsOfItsChangesSinceTheGroupsRunBefore) {
+    const auto figures = history.runFigures("318420917");
+    ASSERT_TRUE(figures);
+    ASSERT_EQ(figures->size(), 3u);
+    EXPECT_EQ((*figures)[0].run,
+              (HistoryRun{(*figures)[0].run.id, "318420917", "读书会", timeOf(1), 3}));
+    EXPECT_EQ(countsOf("318420917"), (std::vector<std::optional<ChangeCounts>>{
+                                         std::nullopt, counts(0, 1, 1), counts(1, 0, 0)}));
+    EXPECT_EQ(countsOf("880011223"),
+              (std::vector<std::optional<ChangeCounts>>{std::nullopt, counts(0, 0, 0)}));
+    const auto none = history.runFigures("999");
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
+}
+
+TEST_F(HistoryQueriesTest, AGroupsWholeHistoryHoldsTheChangesBetweenEachRunAndTheOneBefore) {
+    const auto whole = history.groupHistory("318420917");
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->size(), 3u);
+    EXPECT_TRUE((*whole)[0].changes.empty());
+    EXPECT_FALSE((*whole)[0].figures.changes);
+    for (std::size_t i = 1; i < whole->size(); ++i) {
+        const auto between =
+            history.changesBetween((*whole)[i - 1].figures.run.id, (*whole)[i].figures.run.id);
+        ASSERT_TRUE(between);
+        EXPECT_EQ((*whole)[i].changes, between->changes) << "run " << i;
+        EXPECT_EQ((*whole)[i].figures.changes, between->counts) << "run " << i;
+    }
+    EXPECT_EQ(
+        (*whole)[2].changes,
+        (std::vector<MemberChange>{
+            {MemberChange::Kind::Joined, {}, member("10002", "李四", "李老师", "2024/03/04")}}));
+}
+
+TEST_F(HistoryQueriesTest, FindsAMemberInEveryGroupWithEachStayWhenTheyLeftAndCameBack) {
+    const Result<MemberSearch> search = history.findMembers("10002");
+    ASSERT_TRUE(search);
+    EXPECT_FALSE(search->cut);
+    ASSERT_EQ(search->stays.size(), 3u);
+    const MemberStay& away = search->stays[0];
+    // Names compare as UTF-8: 摄影爱好者 before 读书会.
+    EXPECT_EQ(away.groupName, "摄影爱好者");
+    EXPECT_EQ(away.groupNumber, "880011223");
+    EXPECT_EQ(away.firstSeen.time, timeOf(2));
+    EXPECT_EQ(away.lastSeen.time, timeOf(5));
+    EXPECT_FALSE(away.leftBy);
+    EXPECT_EQ(away.nicks, Strings{"小李"});
+    EXPECT_TRUE(away.cards.empty());
+
+    const MemberStay& first = search->stays[1];
+    EXPECT_EQ(first.groupName, "读书会");
+    EXPECT_EQ(first.firstSeen.time, timeOf(1));
+    EXPECT_EQ(first.lastSeen.time, timeOf(1));
+    ASSERT_TRUE(first.leftBy);
+    EXPECT_EQ(first.leftBy->time, timeOf(3));
+    EXPECT_EQ(first.joined, "2020/01/01");
+
+    const MemberStay& back = search->stays[2];
+    EXPECT_EQ(back.firstSeen.time, timeOf(4));
+    EXPECT_EQ(back.lastSeen.time, timeOf(4));
+    EXPECT_FALSE(back.leftBy);
+    EXPECT_EQ(back.joined, "2024/03/04");
+    EXPECT_EQ(back.cards, Strings{"李老师"});
+    EXPECT_EQ(back.nicks, Strings{"李四"});
+}
+
+TEST_F(HistoryQueriesTest, FindsMembersByAnyCardOrNickTheyHadAndTakesTheTextAsItIs) {
+    const struct {
+        const char* text;
+        Strings stays;
+    } cases[] = {
+        // A card given up long ago still finds the member; a name found in one group finds the
+        // person, with their stays in every group.
+        {"三哥", {"10001 读书会 01-04"}},
+        {"老",
+         {"10001 读书会 01-04", "10002 摄影爱好者 02-05", "10002 读书会 01-01",
+          "10002 读书会 04-04"}},
+        {"小李", {"10002 摄影爱好者 02-05", "10002 读书会 01-01", "10002 读书会 04-04"}},
+        {"  10003 ", {"10003 读书会 01-04"}},
+        // Neither % nor _ is a wildcard, and a number is found whole only.
+        {"%", {"10004 摄影爱好者 02-05"}},
+        {"_", {}},
+        {"1000", {}},
+        {"", {}},
+        {"   ", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(found(c.text), c.stays) << "search: " << c.text;
+    }
+    const Result<MemberSearch> search = history.findMembers("10001");
+    ASSERT_TRUE(search);
+    ASSERT_EQ(search->stays.size(), 1u);
+    EXPECT_EQ(search->stays[0].cards, (Strings{"三哥", "老张"}));
+}
+
+TEST_F(HistoryQueriesTest, ASearchFindingMoreMembersThanItListsSaysSo) {
+    const Result<MemberSearch> search = history.findMembers("老", 1);
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(search->cut);
+    // One of the two members, with all of their stays.
+    ASSERT_FALSE(search->stays.empty());
+    for (const MemberStay& stay : search->stays) {
+        EXPECT_EQ(stay.number, search->stays[0].number);
+    }
+    // The member whose number is the text is never the one left out.
+    const Result<MemberSearch> byNumber = history.findMembers("10003", 1);
+    ASSERT_TRUE(byNumber);
+    ASSERT_EQ(byNumber->stays.size(), 1u);
+    EXPECT_EQ(byNumber->stays[0].number, "10003");
+}
+
+TEST(HistoryQueriesWithoutAStore, FindNothingAndMakeNoStore) {
+    TempFolder folder;
+    const MemberHistory history(folder.str());
+    EXPECT_TRUE(history.runFigures("318420917")->empty());
+    EXPECT_TRUE(history.groupHistory("318420917")->empty());
+    EXPECT_TRUE(history.findMembers("10001")->stays.empty());
+    EXPECT_FALSE(fs::exists(folder.path() / pathFromUtf8(kHistoryFileName)));
+}
+
+// A store as the program kept it before the runs held their counts: today's store with those
+// columns, the index of numbers and the names taken away again, version 1.
+class OlderStoreTest : public HistoryQueriesTest {
+protected:
+    void SetUp() override {
+        HistoryQueriesTest::SetUp();
+        OtherConnection older(store());
+        for (const char* statement :
+             {"DROP INDEX spans_of_number", "DROP TABLE names",
+              "ALTER TABLE runs DROP COLUMN joined_count",
+              "ALTER TABLE runs DROP COLUMN left_count",
+              "ALTER TABLE runs DROP COLUMN renamed_count", "PRAGMA user_version = 1"}) {
+            ASSERT_TRUE(older.exec(statement));
+        }
+    }
+    std::string version() {
+        OtherConnection look(store());
+        return look.rows("PRAGMA user_version").at(0);
+    }
+};
+
+TEST_F(OlderStoreTest, IsUpgradedOnTheFirstReadWithTheCountsOfEveryRunAndGoesOn) {
+    EXPECT_EQ(countsOf("318420917"), (std::vector<std::optional<ChangeCounts>>{
+                                         std::nullopt, counts(0, 1, 1), counts(1, 0, 0)}));
+    EXPECT_EQ(countsOf("880011223"),
+              (std::vector<std::optional<ChangeCounts>>{std::nullopt, counts(0, 0, 0)}));
+    EXPECT_EQ(version(), "2");
+    EXPECT_EQ(found("李老师").size(), 3u);
+
+    save("318420917", "读书会", 6, {member("10001", "张三", "老张")});
+    EXPECT_EQ(countsOf("318420917").back(), counts(0, 2, 0));
+}
+
+TEST_F(OlderStoreTest, IsUpgradedByASaveInTheSameTransaction) {
+    save("880011223", "摄影爱好者", 6, {member("10004", "赵六", "50%折扣")});
+    EXPECT_EQ(countsOf("880011223"), (std::vector<std::optional<ChangeCounts>>{
+                                         std::nullopt, counts(0, 0, 0), counts(0, 1, 0)}));
+    EXPECT_EQ(countsOf("318420917")[1], counts(0, 1, 1));
+    EXPECT_EQ(version(), "2");
+}
+
+TEST_F(OlderStoreTest, ThatCannotBeUpgradedForALockIsNotReadAndStaysAsItWas) {
+    {
+        OtherConnection writer(store());
+        ASSERT_TRUE(writer.exec("BEGIN IMMEDIATE"));
+        const auto figures = history.runFigures("318420917");
+        ASSERT_FALSE(figures);
+        EXPECT_EQ(historyErrorOf(figures.error()), HistoryError::Locked);
+        ASSERT_TRUE(writer.exec("ROLLBACK"));
+    }
+    EXPECT_EQ(version(), "1");
+    EXPECT_EQ(countsOf("318420917")[2], counts(1, 0, 0));
+}
