@@ -60,12 +60,13 @@ std::vector<QString> expectedCells(const RealGroup& group, std::size_t index) {
     if (group.tags) {
         cells.push_back(shown(m.tag));
     }
-    cells.insert(cells.end(), {QString::fromStdString(m.number), QString::fromStdString(m.gender),
-                               QString::number(m.qage) + "年", QString::fromStdString(m.joinDate)});
+    cells.insert(cells.end(),
+                 {QString::fromStdString(m.number), QString::fromStdString(genderShown(m)),
+                  QString::number(m.qage) + "年", QString::fromStdString(joinShown(m))});
     if (group.levels) {
-        cells.push_back(QString::fromStdString(m.level));
+        cells.push_back(QString::fromStdString(levelShown(m)));
     }
-    cells.insert(cells.end(), {QString::fromStdString(m.lastSpeak), ""});
+    cells.insert(cells.end(), {QString::fromStdString(lastSpeakShown(m)), ""});
     return cells;
 }
 

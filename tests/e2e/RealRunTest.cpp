@@ -171,7 +171,7 @@ TEST_P(RealRunAsking, AGroupWithTagsAndLevelsAndOneWithNeitherGiveTheirMembersFi
         for (std::size_t i = 0; i < group->members.size(); ++i) {
             const RealMember& m = group->members[i];
             for (const auto& [column, value] :
-                 {std::pair{joined, m.joinDate}, {spoke, m.lastSpeak}}) {
+                 {std::pair{joined, joinShown(m)}, {spoke, lastSpeakShown(m)}}) {
                 SCOPED_TRACE(value);
                 const WorkbookCell& cell = book->at(i + 1, column);
                 if (value.size() == 10 && value[4] == '/') {
