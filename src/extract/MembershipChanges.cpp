@@ -1,6 +1,7 @@
 #include "extract/MembershipChanges.h"
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -40,6 +41,28 @@ std::string minuteStamp(std::string_view time) {
         stamp.append(" ").append(time.substr(11, 2)).append(time.substr(14, 2));
     }
     return stamp;
+}
+
+bool before(const DetailDate& a, const DetailDate& b) {
+    return std::tie(a.year, a.month, a.day, a.hour, a.minute, a.second) <
+           std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second);
+}
+
+MemberActivity exactActivity(const SnapshotMember& member, const MemberFacts* stated,
+                             const DetailDate& runDay) {
+    MemberActivity row{member, std::nullopt, std::nullopt, {}, {}};
+    if (!stated) {
+        return row;
+    }
+    row.spokeAt = serviceTimeCell(stated->lastSpeakTime);
+    row.joinedAt = serviceTimeCell(stated->joinTime);
+    if (row.spokeAt.date) {
+        row.daysSinceSpoke = daysBetween(*row.spokeAt.date, runDay);
+    }
+    if (row.joinedAt.date) {
+        row.daysSinceJoined = daysBetween(*row.joinedAt.date, runDay);
+    }
+    return row;
 }
 
 }  // namespace
@@ -155,22 +178,33 @@ int daysBetween(const DetailDate& from, const DetailDate& to) {
                             daysFromCivil(from.year, from.month, from.day));
 }
 
-std::vector<MemberActivity> memberActivity(const MemberSnapshot& members,
-                                           const DetailDate& runDay) {
+std::vector<MemberActivity> memberActivity(const MemberSnapshot& members, const DetailDate& runDay,
+                                           const std::vector<MemberFacts>* facts) {
     std::vector<MemberActivity> rows;
     rows.reserve(members.size());
-    for (const SnapshotMember& member : members) {
-        rows.push_back(
-            {member, daysSince(member.lastSpoke, runDay), daysSince(member.joined, runDay)});
+    if (facts) {
+        const FactsByNumber stated(*facts);
+        for (const SnapshotMember& member : members) {
+            rows.push_back(exactActivity(member, stated.find(member.number), runDay));
+        }
+    } else {
+        for (const SnapshotMember& member : members) {
+            rows.push_back(
+                {member, daysSince(member.lastSpoke, runDay), daysSince(member.joined, runDay)});
+        }
     }
-    // Most days since the last message first; no date at all counts as longest ago.
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const MemberActivity& a, const MemberActivity& b) {
-                         if (a.daysSinceSpoke.has_value() != b.daysSinceSpoke.has_value()) {
-                             return !a.daysSinceSpoke.has_value();
-                         }
-                         return a.daysSinceSpoke.value_or(0) > b.daysSinceSpoke.value_or(0);
-                     });
+    // Most days since the last message first, and of one day the earlier message; no date at all
+    // counts as longest ago.
+    std::stable_sort(
+        rows.begin(), rows.end(), [](const MemberActivity& a, const MemberActivity& b) {
+            if (a.daysSinceSpoke.has_value() != b.daysSinceSpoke.has_value()) {
+                return !a.daysSinceSpoke.has_value();
+            }
+            if (a.daysSinceSpoke != b.daysSinceSpoke) {
+                return a.daysSinceSpoke.value_or(0) > b.daysSinceSpoke.value_or(0);
+            }
+            return a.spokeAt.date && b.spokeAt.date && before(*a.spokeAt.date, *b.spokeAt.date);
+        });
     return rows;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "extract/MemberDetails.h"
+#include "extract/MemberFacts.h"
 
 // One member as one complete run read the member page, the texts as the page shows them
 // without the blanks around them.
@@ -16,8 +17,9 @@ struct SnapshotMember {
     std::string joined;     // "入群时间"
     std::string lastSpoke;  // "最后发言"; the page shows "-" for a member who never spoke
     std::string level;      // "等级(积分)", in groups that show levels
-    // The page marks the owner and the admins with an icon that has no text, so a table read
-    // leaves this empty.
+    // "群主", "管理员" or "成员", as the service's answers state it. The page marks the owner and
+    // the admins with an icon that has no text, so a run read from the table alone, and a run kept
+    // before the program read roles, leave this empty: the role is unknown.
     std::string role;
     bool operator==(const SnapshotMember&) const = default;
 };
@@ -75,11 +77,18 @@ struct MemberActivity {
     SnapshotMember member;
     std::optional<int> daysSinceSpoke;
     std::optional<int> daysSinceJoined;
+    // By the service's answers: the last message and the join to the second, as workbook cells,
+    // empty for a member who never spoke or who joined before May 2012.
+    DetailCell spokeAt = {};
+    DetailCell joinedAt = {};
 };
 
 // Every member, those who never spoke (no date as last message) first, then by the last
-// message, oldest first; members alike keep their page order.
-std::vector<MemberActivity> memberActivity(const MemberSnapshot& members, const DetailDate& runDay);
+// message, oldest first; members alike keep their page order. With the members the service's
+// answers stated, the days and the order go by their exact times instead of the page's dates, and
+// a member they did not state has no times.
+std::vector<MemberActivity> memberActivity(const MemberSnapshot& members, const DetailDate& runDay,
+                                           const std::vector<MemberFacts>* facts = nullptr);
 
 // Whole days from one date to a later one, ignoring the time of day.
 int daysBetween(const DetailDate& from, const DetailDate& to);

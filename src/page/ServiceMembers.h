@@ -5,7 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "extract/MemberDetails.h"
 #include "extract/MemberFacts.h"
+#include "extract/MemberTable.h"
+#include "extract/MembershipChanges.h"
 
 // One member of a "search_group_members" answer, its fields as the service sent them. A field the
 // answer did not hold, or held as no whole number, is absent.
@@ -33,3 +36,28 @@ MemberFacts memberFacts(const ServiceMemberFields& fields);
 // "&quot;", "&apos;" and "&nbsp;" (as a plain space) and numeric ones such as "&#39;" and
 // "&#x27;"; anything else, a lone "&" among it, stays as it is.
 std::string htmlUnescaped(std::string_view text);
+
+// How the members of the page's table and those the answers stated differ, by number: members in
+// the table that no answer stated, and members an answer stated that the table does not hold. A
+// number given twice, in the table or in the answers, is one member.
+struct MembersAgreement {
+    int onlyInTable = 0;
+    int onlyInAnswers = 0;
+    bool agree() const { return onlyInTable == 0 && onlyInAnswers == 0; }
+    bool operator==(const MembersAgreement&) const = default;
+};
+MembersAgreement compareWithAnswers(const MemberSnapshot& table,
+                                    const std::vector<MemberFacts>& answered);
+
+// Gives each member of the snapshot the role the answers stated for its number; a member they did
+// not state keeps the role it has.
+void takeRoles(MemberSnapshot& members, const std::vector<MemberFacts>& answered);
+
+// The columns the details sheet adds after the page's own where the answers were heard.
+std::vector<std::string> serviceHeadings();
+// Adds those columns to the details of the page's table, each row by its number: the role, the
+// join and the last message to the second, the level, points and Q age as numbers, and the
+// gender. A join before May 2012, a member who never spoke and a row no answer stated have empty
+// cells there.
+void addServiceColumns(MemberDetails& details, const MemberTable& table,
+                       const std::vector<MemberFacts>& answered);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/LocalMoment.h"
 #include "page/MemberSnapshot.h"
 
 namespace {
@@ -161,6 +162,41 @@ TEST(MembershipChanges, ActivityPutsTheNeverSpokenFirstThenTheLongestSilent) {
     // 2024 is a leap year: 2023-03-01 to 2024-03-01 is 366 days.
     EXPECT_EQ(spoke, (std::vector<std::optional<int>>{std::nullopt, std::nullopt, 366, 29, 29, 0}));
     EXPECT_EQ(joined, (std::vector<std::optional<int>>{std::nullopt, 2, 366, 60, 60, 1}));
+}
+
+// With the service's answers the days count from their times, read in local time, and a member
+// the answers did not state has no times at all rather than the page's dates.
+TEST(MembershipChanges, ActivityByTheAnswersCountsFromTheirTimes) {
+    const DetailDate runDay{2024, 3, 1, 10, 0, 0, DetailDate::Precision::Second};
+    const MemberSnapshot members = {
+        member("1", "晚", "", "2024/02/01", "2024/02/28"),
+        member("2", "早", "", "2024/02/01", "2024/02/28"),
+        member("3", "未说明", "", "2024/02/01", "2024/01/01"),
+        member("4", "从不", "", "2012年5月以前", "-"),
+    };
+    std::vector<MemberFacts> facts(3);
+    facts[0].number = "1";
+    facts[0].joinTime = localMoment(2024, 2, 1, 23, 59, 59);
+    facts[0].lastSpeakTime = localMoment(2024, 2, 28, 23, 0, 0);
+    facts[1].number = "2";
+    facts[1].joinTime = localMoment(2024, 2, 1, 0, 0, 0);
+    facts[1].lastSpeakTime = localMoment(2024, 2, 28, 7, 0, 0);
+    facts[2].number = "4";
+    const std::vector<MemberActivity> rows = memberActivity(members, runDay, &facts);
+    Strings order;
+    std::vector<std::optional<int>> spoke, joined;
+    for (const MemberActivity& row : rows) {
+        order.push_back(row.member.nick);
+        spoke.push_back(row.daysSinceSpoke);
+        joined.push_back(row.daysSinceJoined);
+    }
+    EXPECT_EQ(order, (Strings{"未说明", "从不", "早", "晚"}));
+    EXPECT_EQ(spoke, (std::vector<std::optional<int>>{std::nullopt, std::nullopt, 2, 2}));
+    EXPECT_EQ(joined, (std::vector<std::optional<int>>{std::nullopt, std::nullopt, 29, 29}));
+    EXPECT_EQ(rows[3].spokeAt.text, "2024-02-28 23:00:00");
+    EXPECT_EQ(rows[3].joinedAt.text, "2024-02-01 23:59:59");
+    EXPECT_EQ(rows[1].spokeAt, DetailCell{});
+    EXPECT_EQ(rows[1].joinedAt, DetailCell{});
 }
 
 TEST(MembershipChanges, DaysBetweenDatesAcrossMonthsYearsAndLeapDays) {

@@ -26,6 +26,7 @@
 #include "fakes/FakeDialogs.h"
 #include "page/WebEngineBrowser.h"
 #include "platform/FilePath.h"
+#include "platform/LocalTime.h"
 #include "run/ExtractionRun.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +35,21 @@ namespace {
 
 std::string text(const QComboBox* combo) {
     return combo->currentText().toStdString();
+}
+
+// The spreadsheet's date number of a service time, in local time as the program writes it.
+double serialTime(std::int64_t seconds) {
+    using namespace std::chrono;
+    const std::tm local = localTime(static_cast<std::time_t>(seconds));
+    const year_month_day day{year{local.tm_year + 1900},
+                             month{static_cast<unsigned>(local.tm_mon + 1)},
+                             std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
+    return static_cast<double>((sys_days{day} - sys_days{year{1899} / December / 30}).count()) +
+           (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
+}
+
+const char* roleShown(const RealMember& m) {
+    return m.role == 0 ? "群主" : m.role == 1 ? "管理员" : "成员";
 }
 
 // The spreadsheet's day number of a "YYYY/MM/DD" text.
@@ -162,12 +178,21 @@ TEST_P(RealRunAsking, AGroupWithTagsAndLevelsAndOneWithNeitherGiveTheirMembersFi
         const auto book = readWorkbook(file("QQ群成员详情(Excel)", *group, "成员详情.xlsx"));
         ASSERT_TRUE(book);
         ASSERT_EQ(book->rows.size(), 1 + group->members.size());
-        std::size_t joined = 0, spoke = 0;
+        // The page's own columns, then the service's from "身份" on.
+        std::size_t joined = 0, spoke = 0, role = 0;
         for (std::size_t c = 0; c < book->rows[0].size(); ++c) {
-            joined = book->at(0, c).text == "入群时间" ? c : joined;
-            spoke = book->at(0, c).text == "最后发言" ? c : spoke;
+            const std::string& heading = book->at(0, c).text;
+            joined = !joined && heading == "入群时间" ? c : joined;
+            spoke = !spoke && heading == "最后发言" ? c : spoke;
+            role = heading == "身份" ? c : role;
         }
-        ASSERT_TRUE(joined && spoke);
+        ASSERT_TRUE(joined && spoke && role);
+        const std::vector<std::string> service = {"身份", "入群时间", "最后发言", "等级",
+                                                  "积分", "Q龄",      "性别"};
+        ASSERT_EQ(book->rows[0].size(), role + service.size());
+        for (std::size_t c = 0; c < service.size(); ++c) {
+            EXPECT_EQ(book->at(0, role + c).text, service[c]);
+        }
         for (std::size_t i = 0; i < group->members.size(); ++i) {
             const RealMember& m = group->members[i];
             for (const auto& [column, value] :
@@ -182,6 +207,26 @@ TEST_P(RealRunAsking, AGroupWithTagsAndLevelsAndOneWithNeitherGiveTheirMembersFi
                     EXPECT_EQ(cell.text, value);
                 }
             }
+            // The service's columns: the times to the second, none for a join before May 2012
+            // or a member who never spoke; the counts as numbers.
+            SCOPED_TRACE(m.number);
+            EXPECT_EQ(book->at(i + 1, role).text, roleShown(m));
+            for (const auto& [column, seconds] :
+                 {std::pair{role + 1, m.joinTime}, {role + 2, m.lastSpeakTime}}) {
+                const WorkbookCell& cell = book->at(i + 1, column);
+                if (seconds == 0) {
+                    EXPECT_FALSE(cell.present);
+                } else {
+                    EXPECT_FALSE(cell.isText);
+                    EXPECT_NEAR(cell.number, serialTime(seconds), 0.5 / 86400);
+                }
+            }
+            for (const auto& [column, count] :
+                 {std::pair{role + 3, m.level}, {role + 4, m.points}, {role + 5, m.qage}}) {
+                EXPECT_FALSE(book->at(i + 1, column).isText);
+                EXPECT_EQ(book->at(i + 1, column).number, count);
+            }
+            EXPECT_EQ(book->at(i + 1, role + 6).text, genderShown(m));
         }
     }
 }
