@@ -43,6 +43,11 @@ std::string minuteStamp(std::string_view time) {
     return stamp;
 }
 
+// A role changes only between two roles the runs knew.
+bool roleChanged(const SnapshotMember& before, const SnapshotMember& after) {
+    return !before.role.empty() && !after.role.empty() && before.role != after.role;
+}
+
 bool before(const DetailDate& a, const DetailDate& b) {
     return std::tie(a.year, a.month, a.day, a.hour, a.minute, a.second) <
            std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second);
@@ -86,6 +91,7 @@ std::vector<MemberChange> membershipChanges(const MemberSnapshot& earlier,
     const auto after = byNumber(later);
     std::vector<MemberChange> joined;
     std::vector<MemberChange> renamed;
+    std::vector<MemberChange> roles;
     // Walking the snapshots rather than the maps keeps the page's order; a repeated number is
     // looked at only at its first row.
     std::unordered_set<std::string_view> done;
@@ -96,8 +102,13 @@ std::vector<MemberChange> membershipChanges(const MemberSnapshot& earlier,
         const auto found = before.find(member.number);
         if (found == before.end()) {
             joined.push_back({MemberChange::Kind::Joined, {}, member});
-        } else if (found->second->card != member.card || found->second->nick != member.nick) {
+            continue;
+        }
+        if (found->second->card != member.card || found->second->nick != member.nick) {
             renamed.push_back({MemberChange::Kind::Renamed, *found->second, member});
+        }
+        if (roleChanged(*found->second, member)) {
+            roles.push_back({MemberChange::Kind::RoleChanged, *found->second, member});
         }
     }
     std::vector<MemberChange> changes = std::move(joined);
@@ -112,6 +123,8 @@ std::vector<MemberChange> membershipChanges(const MemberSnapshot& earlier,
     }
     changes.insert(changes.end(), std::make_move_iterator(renamed.begin()),
                    std::make_move_iterator(renamed.end()));
+    changes.insert(changes.end(), std::make_move_iterator(roles.begin()),
+                   std::make_move_iterator(roles.end()));
     return changes;
 }
 
@@ -128,6 +141,9 @@ ChangeCounts countChanges(const std::vector<MemberChange>& changes) {
             case MemberChange::Kind::Renamed:
                 ++counts.renamed;
                 break;
+            case MemberChange::Kind::RoleChanged:
+                ++counts.roles;
+                break;
         }
     }
     return counts;
@@ -141,8 +157,23 @@ std::string changeKindText(MemberChange::Kind kind) {
             return "退出";
         case MemberChange::Kind::Renamed:
             return "改名";
+        case MemberChange::Kind::RoleChanged:
+            return "身份改变";
     }
     return {};
+}
+
+std::string changeText(const MemberChange& change) {
+    if (change.kind != MemberChange::Kind::RoleChanged) {
+        return changeKindText(change.kind);
+    }
+    if (change.after.role == kOwnerRole) {
+        return "成为群主";
+    }
+    if (change.before.role == kOwnerRole) {
+        return "不再是群主";
+    }
+    return change.after.role == kAdminRole ? "成为管理员" : "不再是管理员";
 }
 
 std::vector<std::string> changeHeadings() {
@@ -153,7 +184,7 @@ std::vector<std::string> changeCells(const MemberChange& change) {
     const bool left = change.kind == MemberChange::Kind::Left;
     const SnapshotMember& member = left ? change.before : change.after;
     const bool renamed = change.kind == MemberChange::Kind::Renamed;
-    return {changeKindText(change.kind),
+    return {changeText(change),
             member.number,
             member.card,
             member.nick,
@@ -164,8 +195,13 @@ std::vector<std::string> changeCells(const MemberChange& change) {
 }
 
 std::string changeCountsText(const ChangeCounts& counts) {
-    return "新加入" + std::to_string(counts.joined) + "人，退出" + std::to_string(counts.left) +
-           "人，群名片或昵称改变" + std::to_string(counts.renamed) + "人。";
+    std::string text = "新加入" + std::to_string(counts.joined) + "人，退出" +
+                       std::to_string(counts.left) + "人，群名片或昵称改变" +
+                       std::to_string(counts.renamed) + "人";
+    if (counts.roles > 0) {
+        text += "，管理员变动" + std::to_string(counts.roles) + "人";
+    }
+    return text + "。";
 }
 
 std::string changeReportLine(std::string_view previousRunTime, const ChangeCounts& counts) {

@@ -32,7 +32,8 @@ using MemberSnapshot = std::vector<SnapshotMember>;
 MemberSnapshot uniqueMembers(std::vector<SnapshotMember> rows);
 
 struct MemberChange {
-    enum class Kind { Joined, Left, Renamed };
+    // RoleChanged: the member became or ceased to be the owner or an admin.
+    enum class Kind { Joined, Left, Renamed, RoleChanged };
     Kind kind = Kind::Joined;
     // As the earlier run saw the member; empty for one who joined.
     SnapshotMember before;
@@ -45,19 +46,25 @@ struct ChangeCounts {
     int joined = 0;
     int left = 0;
     int renamed = 0;
+    int roles = 0;
     bool operator==(const ChangeCounts&) const = default;
 };
 
 // What changed from one run to a later one, by member number: who joined (in the later run's
-// order), who left (in the earlier run's order), then whose card or nick changed. Other values,
-// such as the last-message date, change without being a change of membership.
+// order), who left (in the earlier run's order), then whose card or nick changed, then whose role
+// changed. A role only changes from one known role to another: a run that did not know it (an
+// empty role) changes nothing. Other values, such as the last-message date, change without being
+// a change of membership.
 std::vector<MemberChange> membershipChanges(const MemberSnapshot& earlier,
                                             const MemberSnapshot& later);
 
 ChangeCounts countChanges(const std::vector<MemberChange>& changes);
 
-// "新加入", "退出" or "改名".
+// "新加入", "退出", "改名" or "身份改变".
 std::string changeKindText(MemberChange::Kind kind);
+// What the change was, as its row says it: the kind, and for a change of role "成为群主",
+// "不再是群主", "成为管理员" or "不再是管理员".
+std::string changeText(const MemberChange& change);
 
 // The columns a change is shown in, in the workbooks and the history window: its kind, the
 // member's number, card, nick, join date and last message (as the later run saw them; as the
@@ -65,7 +72,8 @@ std::string changeKindText(MemberChange::Kind kind);
 std::vector<std::string> changeHeadings();
 std::vector<std::string> changeCells(const MemberChange& change);
 
-// "新加入N人，退出M人，群名片或昵称改变K人。"
+// "新加入N人，退出M人，群名片或昵称改变K人。", with "，管理员变动K人" before the full stop when
+// roles changed.
 std::string changeCountsText(const ChangeCounts& counts);
 // "与上次（YYYY-MM-DD HH:MM）相比：新加入N人，退出M人，群名片或昵称改变K人。" for the earlier run's
 // time as the history keeps it ("YYYY-MM-DD HH:MM:SS"), shown to the minute.

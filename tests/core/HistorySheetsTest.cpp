@@ -215,6 +215,18 @@ TEST(CommonMembers, MembersInTwoOrMoreGroupsMostGroupsFirst) {
         {"a number twice in one group counts once for it",
          {group("甲", "1", {m("10", "a"), m("10", "a")}), group("乙", "2", {m("20", "b")})},
          {}},
+        {"the member's role in each group where its run knew it",
+         {group("甲", "1", {[&] {
+                    SnapshotMember owner = m("10", "a");
+                    owner.role = "群主";
+                    return owner;
+                }()}),
+          group("乙", "2", {m("10", "a")}), group("丙", "3", {[&] {
+                                                      SnapshotMember admin = m("10", "a");
+                                                      admin.role = "管理员";
+                                                      return admin;
+                                                  }()})},
+         {{"10", "a", {"甲(1)（群主）", "乙(2)", "丙(3)（管理员）"}}}},
         {"a group without members adds nothing",
          {group("甲", "1", {m("10", "a")}), group("失败", "9", {}),
           group("乙", "2", {m("10", "a")})},

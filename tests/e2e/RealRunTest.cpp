@@ -405,13 +405,19 @@ TEST_F(RealRun, ASecondRunNamesWhoJoinedLeftAndChangedSinceTheFirst) {
     joined.number = "99000001";
     joined.nick = "新来的";
     joined.card = "";
+    joined.role = 2;
     group.members.push_back(joined);
+    // The owner made a member an admin; the page shows no more than an icon for it.
+    RealMember& madeAdmin = group.members[12];
+    ASSERT_EQ(madeAdmin.role, 2);
+    madeAdmin.role = 1;
     server.setGroups(later);
 
     ASSERT_NO_FATAL_FAILURE(open(group));
     const std::string second = runToReport();
     EXPECT_NE(second.find("提取完毕！50个邮箱"), std::string::npos) << second;
-    EXPECT_NE(second.find("相比：新加入1人，退出1人，群名片或昵称改变1人。"), std::string::npos)
+    EXPECT_NE(second.find("相比：新加入1人，退出1人，群名片或昵称改变1人，管理员变动1人。"),
+              std::string::npos)
         << second;
 
     const fs::path book = file("QQ群成员详情(Excel)", group, "成员详情.xlsx");
@@ -426,8 +432,19 @@ TEST_F(RealRun, ASecondRunNamesWhoJoinedLeftAndChangedSinceTheFirst) {
         }
         all += "\n";
     }
-    EXPECT_EQ(changes->rows.size(), 4u) << all;
+    EXPECT_EQ(changes->rows.size(), 5u) << all;
     EXPECT_NE(all.find("99000001"), std::string::npos) << all;
     EXPECT_NE(all.find(left.number), std::string::npos) << all;
     EXPECT_NE(all.find("改了名片"), std::string::npos) << all;
+    EXPECT_NE(all.find("成为管理员|" + madeAdmin.number + "|"), std::string::npos) << all;
+
+    // "活跃度" shows each member's role beside the names.
+    const auto activity = readSheet(book, 3);
+    ASSERT_TRUE(activity);
+    ASSERT_EQ(activity->texts(0, 4), (std::vector<std::string>{"QQ号", "群名片", "昵称", "身份"}));
+    std::size_t admins = 0;
+    for (std::size_t r = 1; r < activity->rows.size(); ++r) {
+        admins += activity->at(r, 3).text == "管理员" ? 1 : 0;
+    }
+    EXPECT_EQ(admins, 3u);  // the eighth member, the fiftieth and the one made an admin
 }
