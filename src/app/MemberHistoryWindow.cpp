@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/QuietMembersPanel.h"
 #include "extract/DetailsWorkbook.h"
 #include "extract/ResultStore.h"
 #include "extract/WriteProblem.h"
@@ -95,13 +96,15 @@ MemberHistoryWindow::MemberHistoryWindow(const std::string& appFolder, QWidget* 
     layout->addLayout(choices);
     layout->addWidget(summary);
     layout->addWidget(changesTable);
+    quietPanel = new QuietMembersPanel(appFolder, this);
+    layout->addWidget(quietPanel);
     layout->addLayout(buttons);
     setTabOrder(groupBox, fromBox);
     setTabOrder(fromBox, toBox);
     setTabOrder(toBox, changesTable);
-    setTabOrder(changesTable, saveButton);
+    quietPanel->placeInTabOrder(changesTable, saveButton);
     setTabOrder(saveButton, closeButton);
-    resize(760, 480);
+    resize(760, 720);
 
     connect(groupBox, &QComboBox::currentIndexChanged, this, [this] { showGroup(); });
     connect(fromBox, &QComboBox::currentIndexChanged, this, [this] { showChanges(); });
@@ -163,6 +166,7 @@ void MemberHistoryWindow::showGroup() {
     }
     fromBox->setEnabled(group != nullptr);
     toBox->setEnabled(group != nullptr);
+    quietPanel->showGroup(group);
     showChanges();
 }
 

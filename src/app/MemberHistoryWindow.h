@@ -10,6 +10,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QuietMembersPanel;
 
 // Tools → "成员历史": the groups of the membership history, each with its runs (time and
 // members read). For two runs of a group it shows the changes from the one to the other and
@@ -26,6 +27,9 @@ public:
     QTableWidget* changesTable = nullptr;  // one row per change
     QPushButton* saveButton = nullptr;     // "保存为工作簿", the default button
     QPushButton* closeButton = nullptr;    // "关闭"
+
+    // "不活跃成员": who has gone quiet in the group's latest run.
+    QuietMembersPanel* quietPanel = nullptr;
 
     // Reads the history again and shows the first group's two latest runs.
     void reload();

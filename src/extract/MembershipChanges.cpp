@@ -34,15 +34,6 @@ std::optional<int> daysSince(const std::string& pageText, const DetailDate& runD
     return date ? std::optional<int>(daysBetween(*date, runDay)) : std::nullopt;
 }
 
-// "YYYY-MM-DD HH:MM:SS" as "YYYY-MM-DD HHMM", which a file name may hold on every system.
-std::string minuteStamp(std::string_view time) {
-    std::string stamp(time.substr(0, 10));
-    if (time.size() >= 16) {
-        stamp.append(" ").append(time.substr(11, 2)).append(time.substr(14, 2));
-    }
-    return stamp;
-}
-
 // A role changes only between two roles the runs knew.
 bool roleChanged(const SnapshotMember& before, const SnapshotMember& after) {
     return !before.role.empty() && !after.role.empty() && before.role != after.role;
@@ -244,8 +235,7 @@ std::vector<MemberActivity> memberActivity(const MemberSnapshot& members, const 
     return rows;
 }
 
-std::string membershipChangesFileName(std::string_view groupName, std::string_view groupNumber,
-                                      std::string_view fromTime, std::string_view toTime) {
+std::string groupFileLabel(std::string_view groupName, std::string_view groupNumber) {
     constexpr std::string_view kForbidden = "/\\<>:|*?\"";
     std::string name;
     for (const char c : groupName) {
@@ -253,6 +243,19 @@ std::string membershipChangesFileName(std::string_view groupName, std::string_vi
             name.push_back(c);
         }
     }
-    return "成员变动 " + name + "(" + std::string(groupNumber) + ") " + minuteStamp(fromTime) +
-           " 至 " + minuteStamp(toTime) + ".xlsx";
+    return name + "(" + std::string(groupNumber) + ")";
+}
+
+std::string runTimeStamp(std::string_view time) {
+    std::string stamp(time.substr(0, 10));
+    if (time.size() >= 16) {
+        stamp.append(" ").append(time.substr(11, 2)).append(time.substr(14, 2));
+    }
+    return stamp;
+}
+
+std::string membershipChangesFileName(std::string_view groupName, std::string_view groupNumber,
+                                      std::string_view fromTime, std::string_view toTime) {
+    return "成员变动 " + groupFileLabel(groupName, groupNumber) + " " + runTimeStamp(fromTime) +
+           " 至 " + runTimeStamp(toTime) + ".xlsx";
 }

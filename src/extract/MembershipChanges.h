@@ -101,6 +101,12 @@ std::vector<MemberActivity> memberActivity(const MemberSnapshot& members, const 
 // Whole days from one date to a later one, ignoring the time of day.
 int daysBetween(const DetailDate& from, const DetailDate& to);
 
+// "<群名>(<群号>)" for a file name: characters no file name may hold are left out of the name.
+std::string groupFileLabel(std::string_view groupName, std::string_view groupNumber);
+// A run's time ("YYYY-MM-DD HH:MM:SS") to the minute as "YYYY-MM-DD HHMM", which a file name may
+// hold on every system.
+std::string runTimeStamp(std::string_view time);
+
 // "成员变动 <群名>(<群号>) <从> 至 <到>.xlsx", the two runs' times ("YYYY-MM-DD HH:MM:SS") to the
 // minute as "YYYY-MM-DD HHMM"; characters no file name may hold are left out of the group name.
 std::string membershipChangesFileName(std::string_view groupName, std::string_view groupNumber,
