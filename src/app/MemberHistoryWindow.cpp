@@ -14,6 +14,7 @@
 
 #include "app/HistoryCharts.h"
 #include "app/MemberSearchPanel.h"
+#include "app/QuietMembersPanel.h"
 #include "extract/DetailsWorkbook.h"
 #include "extract/ResultStore.h"
 #include "extract/WriteProblem.h"
@@ -103,6 +104,7 @@ MemberHistoryWindow::MemberHistoryWindow(const std::string& appFolder, QWidget* 
     pages->addTab(changesTable, qs("成员变动"));
     pages->addTab(charts = new HistoryCharts(appFolder, this), qs("图表"));
     pages->addTab(memberSearch = new MemberSearchPanel(appFolder, this), qs("查找成员"));
+    pages->addTab(quietPanel = new QuietMembersPanel(appFolder, this), qs("不活跃成员"));
     layout->addWidget(pages);
     layout->addLayout(buttons);
     setTabOrder(groupBox, fromBox);
@@ -174,6 +176,7 @@ void MemberHistoryWindow::showGroup() {
     charts->showGroup(group ? group->number : "", group ? group->name : "");
     fromBox->setEnabled(group != nullptr);
     toBox->setEnabled(group != nullptr);
+    quietPanel->showGroup(group);
     showChanges();
 }
 

@@ -13,6 +13,7 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 class QTabWidget;
+class QuietMembersPanel;
 
 // Tools → "成员历史": the groups of the membership history, each with its runs (time and
 // members read). For two runs of a group it shows the changes from the one to the other and
@@ -35,6 +36,8 @@ public:
     QTabWidget* pages = nullptr;
     HistoryCharts* charts = nullptr;
     MemberSearchPanel* memberSearch = nullptr;
+    // "不活跃成员": who has gone quiet in the group's latest run.
+    QuietMembersPanel* quietPanel = nullptr;
 
     // Reads the history again and shows the first group's two latest runs.
     void reload();

@@ -59,7 +59,8 @@ std::vector<CommonMember> commonMembers(const std::vector<BatchGroupResult>& res
             if (added) {
                 members.push_back({member.number, member.nick, {}});
             }
-            members[found->second].groups.push_back(groupName);
+            members[found->second].groups.push_back(
+                member.role.empty() ? groupName : groupName + "（" + member.role + "）");
         }
     }
     std::erase_if(members, [](const CommonMember& member) { return member.groups.size() < 2; });

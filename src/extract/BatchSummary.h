@@ -30,8 +30,10 @@ struct BatchGroupResult {
 // A member found in two or more groups of a batch.
 struct CommonMember {
     std::string number;
-    std::string nick;                 // as the first group that holds the member shows it
-    std::vector<std::string> groups;  // "name(number)" of each group, in the batch's order
+    std::string nick;  // as the first group that holds the member shows it
+    // "name(number)" of each group, in the batch's order, followed by the member's role there
+    // in full-width parentheses ("（管理员）") where the group's run knew it.
+    std::vector<std::string> groups;
     bool operator==(const CommonMember&) const = default;
 };
 

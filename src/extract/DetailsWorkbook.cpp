@@ -70,7 +70,8 @@ lxw_error fillTable(lxw_workbook* workbook, const char* name, const MemberDetail
                                          ? minute
                                          : second;
                 note(worksheet_write_datetime(sheet, row, column, &when, format));
-            } else if (numeric.contains(c) && !cell.text.empty()) {
+            } else if ((numeric.contains(c) || details.numberColumns.contains(c)) &&
+                       !cell.text.empty()) {
                 note(worksheet_write_number(sheet, row, column, std::stod(cell.text), nullptr));
             } else if (!cell.text.empty()) {
                 note(worksheet_write_string(sheet, row, column, cell.text.c_str(), text));
@@ -110,22 +111,35 @@ std::string daysText(std::optional<int> days) {
     return days ? std::to_string(*days) : std::string();
 }
 
-lxw_error fillActivity(lxw_workbook* workbook, const MemberSnapshot& members,
-                       const DetailDate& runDay) {
+lxw_error fillActivity(lxw_workbook* workbook, const MembershipSheets& sheets) {
     MemberDetails table;
-    table.headings = activityHeadings();
-    const std::vector<MemberActivity> rows = memberActivity(members, runDay);
+    const bool exact = sheets.facts.has_value();
+    table.headings = activityHeadings(exact);
+    const std::vector<MemberActivity> rows =
+        memberActivity(sheets.members, sheets.runDay, exact ? &*sheets.facts : nullptr);
     table.members.reserve(rows.size());
     for (const MemberActivity& row : rows) {
         const SnapshotMember& m = row.member;
         std::vector<DetailCell>& cells = table.members.emplace_back();
-        for (const std::string& text :
-             {m.number, m.card, m.nick, m.lastSpoke, daysText(row.daysSinceSpoke), m.joined,
-              daysText(row.daysSinceJoined), m.level}) {
+        if (!exact) {
+            for (const std::string& text :
+                 {m.number, m.card, m.nick, m.lastSpoke, daysText(row.daysSinceSpoke), m.joined,
+                  daysText(row.daysSinceJoined), m.level}) {
+                cells.push_back(cellOf(text));
+            }
+            continue;
+        }
+        for (const std::string& text : {m.number, m.card, m.nick, m.role}) {
             cells.push_back(cellOf(text));
         }
+        cells.push_back(row.spokeAt);
+        cells.push_back(cellOf(daysText(row.daysSinceSpoke)));
+        cells.push_back(row.joinedAt);
+        cells.push_back(cellOf(daysText(row.daysSinceJoined)));
+        cells.push_back(cellOf(m.level));
     }
-    return fillTable(workbook, kActivitySheetName, table, {4, 6});
+    return fillTable(workbook, kActivitySheetName, table,
+                     exact ? std::set<std::size_t>{5, 7} : std::set<std::size_t>{4, 6});
 }
 
 lxw_error fillWithHistory(lxw_workbook* workbook, const MemberDetails& details,
@@ -135,7 +149,7 @@ lxw_error fillWithHistory(lxw_workbook* workbook, const MemberDetails& details,
         error = fillChanges(workbook, *sheets.changes);
     }
     if (error == LXW_NO_ERROR) {
-        error = fillActivity(workbook, sheets.members, sheets.runDay);
+        error = fillActivity(workbook, sheets);
     }
     return error;
 }
@@ -214,9 +228,13 @@ int fillTableSheet(lxw_workbook* workbook, const char* name, const MemberDetails
     return static_cast<int>(fillTable(workbook, name, table, numeric));
 }
 
-std::vector<std::string> activityHeadings() {
-    return {"QQ号",       "群名片",   "昵称",     "最后发言",
-            "未发言天数", "入群时间", "入群天数", "等级(积分)"};
+std::vector<std::string> activityHeadings(bool withRoles) {
+    std::vector<std::string> headings = {"QQ号",       "群名片",   "昵称",     "最后发言",
+                                         "未发言天数", "入群时间", "入群天数", "等级(积分)"};
+    if (withRoles) {
+        headings.insert(headings.begin() + 3, "身份");
+    }
+    return headings;
 }
 
 Result<void> writeDetailsWorkbook(const fs::path& path, const MemberDetails& details) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "extract/MemberDetails.h"
+#include "extract/MemberFacts.h"
 #include "extract/MembershipChanges.h"
 #include "platform/FileReplace.h"
 #include "platform/Result.h"
@@ -30,11 +31,14 @@ struct MembershipSheets {
     MemberSnapshot members;
     // The day of the run, from which "活跃度" counts the days.
     DetailDate runDay;
+    // The members the service's answers stated, where they were heard: "活跃度" then goes by
+    // their exact times and shows each member's role.
+    std::optional<std::vector<MemberFacts>> facts = std::nullopt;
 };
 
 // The columns of "活跃度": number, card, nick, last message, days since it, join date, days
-// since joining, level.
-std::vector<std::string> activityHeadings();
+// since joining, level; with the service's answers, the role after the nick.
+std::vector<std::string> activityHeadings(bool withRoles = false);
 
 // Writes the details as an .xlsx workbook: the headings in a bold, frozen first row with an
 // auto-filter, then one row per member; dates as date cells, everything else as text. The
@@ -60,8 +64,8 @@ Result<void> writeChangesWorkbook(const std::filesystem::path& path,
 
 // Adds a sheet of the table to a workbook being put together: the headings bold in a frozen first
 // row with an auto-filter, one row per table row; dates as date cells, a whole number in one of
-// the `numeric` columns as a number, everything else as text. The first error of the workbook
-// library, or 0.
+// the `numeric` columns or of the table's number columns as a number, everything else as text. The
+// first error of the workbook library, or 0.
 int fillTableSheet(lxw_workbook* workbook, const char* name, const MemberDetails& table,
                    const std::set<std::size_t>& numeric = {});
 

@@ -30,11 +30,11 @@ void addRow(MemberDetails& table, const std::vector<std::string>& texts) {
 }  // namespace
 
 std::string groupHistoryFileName(std::string_view groupName, std::string_view groupNumber) {
-    return "成员历史 " + fileNamePart(groupName) + "(" + std::string(groupNumber) + ").xlsx";
+    return "成员历史 " + groupFileLabel(groupName, groupNumber) + ".xlsx";
 }
 
 std::string groupChartFileName(std::string_view groupName, std::string_view groupNumber) {
-    return "成员历史 " + fileNamePart(groupName) + "(" + std::string(groupNumber) + ").png";
+    return "成员历史 " + groupFileLabel(groupName, groupNumber) + ".png";
 }
 
 std::string memberSearchFileName(std::string_view searched) {

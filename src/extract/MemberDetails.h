@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,8 @@ DetailCell cellOf(std::string_view pageText);
 struct MemberDetails {
     std::vector<std::string> headings;
     std::vector<std::vector<DetailCell>> members;
+    // The columns whose whole numbers a workbook holds as numbers; the rest are text.
+    std::set<std::size_t> numberColumns = {};
 };
 
 // A workbook cell holds at most this many characters; longer texts are cut there.

@@ -1,6 +1,7 @@
 #include "extract/MembershipChanges.h"
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -33,13 +34,31 @@ std::optional<int> daysSince(const std::string& pageText, const DetailDate& runD
     return date ? std::optional<int>(daysBetween(*date, runDay)) : std::nullopt;
 }
 
-// "YYYY-MM-DD HH:MM:SS" as "YYYY-MM-DD HHMM", which a file name may hold on every system.
-std::string minuteStamp(std::string_view time) {
-    std::string stamp(time.substr(0, 10));
-    if (time.size() >= 16) {
-        stamp.append(" ").append(time.substr(11, 2)).append(time.substr(14, 2));
+// A role changes only between two roles the runs knew.
+bool roleChanged(const SnapshotMember& before, const SnapshotMember& after) {
+    return !before.role.empty() && !after.role.empty() && before.role != after.role;
+}
+
+bool before(const DetailDate& a, const DetailDate& b) {
+    return std::tie(a.year, a.month, a.day, a.hour, a.minute, a.second) <
+           std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second);
+}
+
+MemberActivity exactActivity(const SnapshotMember& member, const MemberFacts* stated,
+                             const DetailDate& runDay) {
+    MemberActivity row{member, std::nullopt, std::nullopt, {}, {}};
+    if (!stated) {
+        return row;
     }
-    return stamp;
+    row.spokeAt = serviceTimeCell(stated->lastSpeakTime);
+    row.joinedAt = serviceTimeCell(stated->joinTime);
+    if (row.spokeAt.date) {
+        row.daysSinceSpoke = daysBetween(*row.spokeAt.date, runDay);
+    }
+    if (row.joinedAt.date) {
+        row.daysSinceJoined = daysBetween(*row.joinedAt.date, runDay);
+    }
+    return row;
 }
 
 }  // namespace
@@ -63,6 +82,7 @@ std::vector<MemberChange> membershipChanges(const MemberSnapshot& earlier,
     const auto after = byNumber(later);
     std::vector<MemberChange> joined;
     std::vector<MemberChange> renamed;
+    std::vector<MemberChange> roles;
     // Walking the snapshots rather than the maps keeps the page's order; a repeated number is
     // looked at only at its first row.
     std::unordered_set<std::string_view> done;
@@ -73,8 +93,13 @@ std::vector<MemberChange> membershipChanges(const MemberSnapshot& earlier,
         const auto found = before.find(member.number);
         if (found == before.end()) {
             joined.push_back({MemberChange::Kind::Joined, {}, member});
-        } else if (found->second->card != member.card || found->second->nick != member.nick) {
+            continue;
+        }
+        if (found->second->card != member.card || found->second->nick != member.nick) {
             renamed.push_back({MemberChange::Kind::Renamed, *found->second, member});
+        }
+        if (roleChanged(*found->second, member)) {
+            roles.push_back({MemberChange::Kind::RoleChanged, *found->second, member});
         }
     }
     std::vector<MemberChange> changes = std::move(joined);
@@ -89,6 +114,8 @@ std::vector<MemberChange> membershipChanges(const MemberSnapshot& earlier,
     }
     changes.insert(changes.end(), std::make_move_iterator(renamed.begin()),
                    std::make_move_iterator(renamed.end()));
+    changes.insert(changes.end(), std::make_move_iterator(roles.begin()),
+                   std::make_move_iterator(roles.end()));
     return changes;
 }
 
@@ -105,6 +132,9 @@ ChangeCounts countChanges(const std::vector<MemberChange>& changes) {
             case MemberChange::Kind::Renamed:
                 ++counts.renamed;
                 break;
+            case MemberChange::Kind::RoleChanged:
+                ++counts.roles;
+                break;
         }
     }
     return counts;
@@ -118,8 +148,23 @@ std::string changeKindText(MemberChange::Kind kind) {
             return "退出";
         case MemberChange::Kind::Renamed:
             return "改名";
+        case MemberChange::Kind::RoleChanged:
+            return "身份改变";
     }
     return {};
+}
+
+std::string changeText(const MemberChange& change) {
+    if (change.kind != MemberChange::Kind::RoleChanged) {
+        return changeKindText(change.kind);
+    }
+    if (change.after.role == kOwnerRole) {
+        return "成为群主";
+    }
+    if (change.before.role == kOwnerRole) {
+        return "不再是群主";
+    }
+    return change.after.role == kAdminRole ? "成为管理员" : "不再是管理员";
 }
 
 std::vector<std::string> changeHeadings() {
@@ -130,7 +175,7 @@ std::vector<std::string> changeCells(const MemberChange& change) {
     const bool left = change.kind == MemberChange::Kind::Left;
     const SnapshotMember& member = left ? change.before : change.after;
     const bool renamed = change.kind == MemberChange::Kind::Renamed;
-    return {changeKindText(change.kind),
+    return {changeText(change),
             member.number,
             member.card,
             member.nick,
@@ -141,8 +186,13 @@ std::vector<std::string> changeCells(const MemberChange& change) {
 }
 
 std::string changeCountsText(const ChangeCounts& counts) {
-    return "新加入" + std::to_string(counts.joined) + "人，退出" + std::to_string(counts.left) +
-           "人，群名片或昵称改变" + std::to_string(counts.renamed) + "人。";
+    std::string text = "新加入" + std::to_string(counts.joined) + "人，退出" +
+                       std::to_string(counts.left) + "人，群名片或昵称改变" +
+                       std::to_string(counts.renamed) + "人";
+    if (counts.roles > 0) {
+        text += "，管理员变动" + std::to_string(counts.roles) + "人";
+    }
+    return text + "。";
 }
 
 std::string changeReportLine(std::string_view previousRunTime, const ChangeCounts& counts) {
@@ -155,22 +205,33 @@ int daysBetween(const DetailDate& from, const DetailDate& to) {
                             daysFromCivil(from.year, from.month, from.day));
 }
 
-std::vector<MemberActivity> memberActivity(const MemberSnapshot& members,
-                                           const DetailDate& runDay) {
+std::vector<MemberActivity> memberActivity(const MemberSnapshot& members, const DetailDate& runDay,
+                                           const std::vector<MemberFacts>* facts) {
     std::vector<MemberActivity> rows;
     rows.reserve(members.size());
-    for (const SnapshotMember& member : members) {
-        rows.push_back(
-            {member, daysSince(member.lastSpoke, runDay), daysSince(member.joined, runDay)});
+    if (facts) {
+        const FactsByNumber stated(*facts);
+        for (const SnapshotMember& member : members) {
+            rows.push_back(exactActivity(member, stated.find(member.number), runDay));
+        }
+    } else {
+        for (const SnapshotMember& member : members) {
+            rows.push_back(
+                {member, daysSince(member.lastSpoke, runDay), daysSince(member.joined, runDay)});
+        }
     }
-    // Most days since the last message first; no date at all counts as longest ago.
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const MemberActivity& a, const MemberActivity& b) {
-                         if (a.daysSinceSpoke.has_value() != b.daysSinceSpoke.has_value()) {
-                             return !a.daysSinceSpoke.has_value();
-                         }
-                         return a.daysSinceSpoke.value_or(0) > b.daysSinceSpoke.value_or(0);
-                     });
+    // Most days since the last message first, and of one day the earlier message; no date at all
+    // counts as longest ago.
+    std::stable_sort(
+        rows.begin(), rows.end(), [](const MemberActivity& a, const MemberActivity& b) {
+            if (a.daysSinceSpoke.has_value() != b.daysSinceSpoke.has_value()) {
+                return !a.daysSinceSpoke.has_value();
+            }
+            if (a.daysSinceSpoke != b.daysSinceSpoke) {
+                return a.daysSinceSpoke.value_or(0) > b.daysSinceSpoke.value_or(0);
+            }
+            return a.spokeAt.date && b.spokeAt.date && before(*a.spokeAt.date, *b.spokeAt.date);
+        });
     return rows;
 }
 
@@ -185,8 +246,20 @@ std::string fileNamePart(std::string_view text) {
     return name;
 }
 
+std::string groupFileLabel(std::string_view groupName, std::string_view groupNumber) {
+    return fileNamePart(groupName) + "(" + std::string(groupNumber) + ")";
+}
+
+std::string runTimeStamp(std::string_view time) {
+    std::string stamp(time.substr(0, 10));
+    if (time.size() >= 16) {
+        stamp.append(" ").append(time.substr(11, 2)).append(time.substr(14, 2));
+    }
+    return stamp;
+}
+
 std::string membershipChangesFileName(std::string_view groupName, std::string_view groupNumber,
                                       std::string_view fromTime, std::string_view toTime) {
-    return "成员变动 " + fileNamePart(groupName) + "(" + std::string(groupNumber) + ") " +
-           minuteStamp(fromTime) + " 至 " + minuteStamp(toTime) + ".xlsx";
+    return "成员变动 " + groupFileLabel(groupName, groupNumber) + " " + runTimeStamp(fromTime) +
+           " 至 " + runTimeStamp(toTime) + ".xlsx";
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "extract/MemberFacts.h"
 #include "extract/MemberTable.h"
 
 // The texts of the two title elements of a group's member page; an element the page does not
@@ -47,6 +48,9 @@ struct ServiceAnswer {
     std::string errorText;         // "em"
     std::optional<int> count;      // the group's member count
     int returned = 0;              // members in the answer
+    // The members the answer stated, in its order; absent where the observer told only how many
+    // came.
+    std::optional<std::vector<MemberFacts>> members;
     // False when the page has only sent the request: its answer is still on its way.
     bool answered = true;
     // Names the document that asked, which a reload replaces; empty when unknown.

@@ -58,12 +58,29 @@ void MemberAnswers::add(const ServiceAnswer& answer) {
             documentsLeft_.push_back(document_);
         }
         answers_.clear();
+        membersFrom_ = 0;
         document_ = answer.document;
     }
     if (answer.list == ServiceAnswer::List::Members) {
         heardMembers_ = true;
     }
     answers_.push_back(answer);
+    if (beginsLoad(answer)) {
+        if (const std::optional<std::size_t> begun = latestLoadBegun()) {
+            dropMembersBefore(*begun);
+        }
+    }
+}
+
+// Where a load begins never moves back, so the answers before it count for no load again.
+void MemberAnswers::dropMembersBefore(std::size_t begun) {
+    for (; membersFrom_ < begun; ++membersFrom_) {
+        std::optional<std::vector<MemberFacts>>& members = answers_[membersFrom_].members;
+        if (members) {
+            members->clear();
+            members->shrink_to_fit();
+        }
+    }
 }
 
 // Where the page last began to load a group: its request for the first member. The answer to
@@ -88,18 +105,15 @@ std::optional<std::size_t> MemberAnswers::latestLoadBegun() const {
     return latest;
 }
 
-GroupLoad MemberAnswers::load(const std::string& groupNumber) const {
-    GroupLoad load;
+std::vector<const ServiceAnswer*> MemberAnswers::loadAnswers(const std::string& groupNumber) const {
+    std::vector<const ServiceAnswer*> counted;
     // The group's latest load is the page's latest, if that one is the group's: one for another
     // group means the page has left the group since.
     const std::optional<std::size_t> begun = latestLoadBegun();
     if (!begun || answers_[*begun].group != groupNumber) {
-        return load;
+        return counted;
     }
-    const std::size_t begin = *begun;
-    std::vector<std::pair<int, int>> ranges;
-    bool shortAnswer = false;
-    for (std::size_t i = begin; i < answers_.size(); ++i) {
+    for (std::size_t i = *begun; i < answers_.size(); ++i) {
         const ServiceAnswer& answer = answers_[i];
         const bool ours =
             answer.list == ServiceAnswer::List::Members && answer.group == groupNumber;
@@ -109,6 +123,17 @@ GroupLoad MemberAnswers::load(const std::string& groupNumber) const {
         if (!answer.errorCode) {
             continue;  // no JSON: the page's request failed on its way, which it may try again
         }
+        counted.push_back(&answer);
+    }
+    return counted;
+}
+
+GroupLoad MemberAnswers::load(const std::string& groupNumber) const {
+    GroupLoad load;
+    std::vector<std::pair<int, int>> ranges;
+    bool shortAnswer = false;
+    for (const ServiceAnswer* counted : loadAnswers(groupNumber)) {
+        const ServiceAnswer& answer = *counted;
         ++load.answers;
         if (const auto refusal = refusalFor(*answer.errorCode, answer.errorText)) {
             load.refusal = refusal;
@@ -126,4 +151,27 @@ GroupLoad MemberAnswers::load(const std::string& groupNumber) const {
     load.loaded = membersCovered(std::move(ranges));
     load.complete = !load.refusal && (shortAnswer || (load.count && load.loaded >= *load.count));
     return load;
+}
+
+std::optional<std::vector<MemberFacts>> MemberAnswers::members(
+    const std::string& groupNumber) const {
+    std::vector<MemberFacts> members;
+    for (const ServiceAnswer* answer : loadAnswers(groupNumber)) {
+        if (answer->list != ServiceAnswer::List::Members || *answer->errorCode != 0) {
+            continue;  // a refusal, or a lost login found by another request, brings nobody
+        }
+        if (!answer->members) {
+            return std::nullopt;
+        }
+        members.insert(members.end(), answer->members->begin(), answer->members->end());
+    }
+    return members;
+}
+
+std::size_t MemberAnswers::membersHeld() const {
+    std::size_t held = 0;
+    for (const ServiceAnswer& answer : answers_) {
+        held += answer.members ? answer.members->size() : 0;
+    }
+    return held;
 }

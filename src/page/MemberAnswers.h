@@ -54,11 +54,26 @@ public:
     bool heard() const { return heardMembers_; }
     // The latest load of the group.
     GroupLoad load(const std::string& groupNumber) const;
+    // The members that the answers of the group's latest load stated, in the order the answers
+    // came; nothing when one of them told only how many members it brought. A number may come
+    // twice, where the page asked for the same members again.
+    std::optional<std::vector<MemberFacts>> members(const std::string& groupNumber) const;
+    // How many members the answers hold in all: those of the latest load, and of answers that came
+    // after it began.
+    std::size_t membersHeld() const;
 
 private:
     std::optional<std::size_t> latestLoadBegun() const;
+    // The answers of the group's latest load that count: its own answered ones, and a lost
+    // login found by any request.
+    std::vector<const ServiceAnswer*> loadAnswers(const std::string& groupNumber) const;
+    // Lets go of the members of answers that no load can count any more: a group's members are
+    // kept for its latest load alone.
+    void dropMembersBefore(std::size_t begun);
 
     std::vector<ServiceAnswer> answers_;
+    // Answers before this one hold no members.
+    std::size_t membersFrom_ = 0;
     std::string document_;
     std::vector<std::string> documentsLeft_;
     bool heardMembers_ = false;

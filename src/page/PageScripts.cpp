@@ -7,6 +7,9 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <algorithm>
+#include <cmath>
+
+#include "page/ServiceMembers.h"
 
 namespace pagescripts {
 
@@ -49,6 +52,43 @@ std::optional<std::string> optionalText(const QVariant& value) {
 
 std::optional<int> optionalWhole(const QJsonValue& value) {
     return value.isDouble() ? std::optional<int>(value.toInt()) : std::nullopt;
+}
+
+// A whole number the service sent as a number or as a text of digits; nothing for anything else.
+std::optional<std::int64_t> serviceWhole(const QJsonValue& value) {
+    // Beyond 2^53 a JSON number no longer holds every whole number.
+    constexpr double kLargestExact = 9007199254740992.0;
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (!std::isfinite(number) || std::fabs(number) > kLargestExact) {
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(std::trunc(number));
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const qlonglong number = value.toString().trimmed().toLongLong(&ok);
+        return ok ? std::optional<std::int64_t>(number) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// A member as the observer passed it on: the answer's own fields, "lv" taken apart.
+MemberFacts serviceMember(const QJsonObject& heard) {
+    ServiceMemberFields fields;
+    const std::optional<std::int64_t> uin = serviceWhole(heard["uin"]);
+    fields.uin = uin && *uin > 0 ? std::to_string(*uin) : std::string();
+    fields.role = serviceWhole(heard["role"]);
+    fields.nick = heard["nick"].toString().toStdString();
+    fields.card = heard["card"].toString().toStdString();
+    fields.gender = serviceWhole(heard["g"]);
+    fields.qage = serviceWhole(heard["qage"]);
+    fields.joinTime = serviceWhole(heard["join_time"]);
+    fields.lastSpeakTime = serviceWhole(heard["last_speak_time"]);
+    fields.level = serviceWhole(heard["level"]);
+    fields.points = serviceWhole(heard["point"]);
+    fields.flag = serviceWhole(heard["flag"]);
+    return memberFacts(fields);
 }
 
 std::vector<std::string> texts(const QJsonValue& list) {
@@ -190,6 +230,14 @@ std::optional<ServiceAnswer> readServiceAnswer(const QString& consoleMessage) {
     answer.returned = std::max(0, heard["returned"].toInt());
     answer.answered = !heard["pending"].toBool();
     answer.document = heard["doc"].toString().toStdString();
+    if (heard["mems"].isArray()) {
+        const QJsonArray members = heard["mems"].toArray();
+        answer.members.emplace();
+        answer.members->reserve(static_cast<std::size_t>(members.size()));
+        for (const auto& member : members) {
+            answer.members->push_back(serviceMember(member.toObject()));
+        }
+    }
     return answer;
 }
 

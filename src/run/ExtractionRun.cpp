@@ -224,6 +224,7 @@ void ExtractionRun::rowsRead(std::optional<MemberTable> read) {
     const LoadFacts facts{
         .readFailed = pageGone_ || !read,
         .answers = byAnswers ? std::optional<GroupLoad>(load) : std::nullopt,
+        .members = byAnswers ? wait_.serviceMembers() : std::nullopt,
         .refusal = refusal_,
         .countSeen = wait_.memberCount(),
         .pickedCount = pickedMemberCount(),

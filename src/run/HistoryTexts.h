@@ -22,5 +22,6 @@ std::string historyReadProblem(const Error& error);
 std::string historySaveProblem(const HistorySave& save, const std::filesystem::path& store);
 
 // The run's report on the changes since the group's previous run, "与上次（YYYY-MM-DD HH:MM）
-// 相比：新加入N人，退出M人，群名片或昵称改变K人。"; empty for a group's first run.
+// 相比：新加入N人，退出M人，群名片或昵称改变K人。", with "，管理员变动K人" before the full stop
+// when roles changed; empty for a group's first run.
 std::string historyReportLine(const HistoryComparison& comparison);

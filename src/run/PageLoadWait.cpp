@@ -64,6 +64,10 @@ GroupLoad PageLoadWait::serviceLoad() const {
     return answers_.load(group_);
 }
 
+std::optional<std::vector<MemberFacts>> PageLoadWait::serviceMembers() const {
+    return answers_.members(group_);
+}
+
 std::optional<int> PageLoadWait::memberCount() const {
     return pacing_ ? std::optional<int>(pacing_->memberCount()) : std::nullopt;
 }

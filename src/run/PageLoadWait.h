@@ -61,6 +61,8 @@ public:
     bool byAnswers() const;
     // The group's load as the service's answers tell it.
     GroupLoad serviceLoad() const;
+    // The members the answers of the group's load stated, where each of them told who came.
+    std::optional<std::vector<MemberFacts>> serviceMembers() const;
     // The member count the wait went by, once it knew one.
     std::optional<int> memberCount() const;
 

@@ -4,6 +4,7 @@
 #include "page/MemberColumns.h"
 #include "page/MemberSnapshot.h"
 #include "page/PageText.h"
+#include "page/ServiceMembers.h"
 #include "platform/FilePath.h"
 #include "run/RunRules.h"
 
@@ -11,8 +12,8 @@ namespace {
 
 // How many members the page showed, and whether the read is short of them, whatever its numbers
 // say: the service's answers, where the run went by them, else the page's own texts.
-void judgeTheRead(const MemberTable& table, const LoadFacts& load, WrittenRun& written,
-                  std::optional<int>& membersShown, bool& incomplete) {
+void judgeTheRead(const MemberTable& table, const MemberSnapshot& members, const LoadFacts& load,
+                  WrittenRun& written, std::optional<int>& membersShown, bool& incomplete) {
     if (load.answers) {
         // The group's own answers say how many members it has and how many the page loaded; no
         // text of the page, which may still show another group's count, is taken for it.
@@ -21,7 +22,17 @@ void judgeTheRead(const MemberTable& table, const LoadFacts& load, WrittenRun& w
         if (load.refusal) {
             written.shortReason = refusalMessage(*load.refusal);
             incomplete = true;
-        } else if (!load.readFailed && rowsRead != load.answers->loaded) {
+        } else if (load.readFailed) {
+            return;
+        } else if (load.members) {
+            // Where the answers told who came, the table must hold exactly those members.
+            if (const MembersAgreement agreement = compareWithAnswers(members, *load.members);
+                !agreement.agree()) {
+                written.shortReason =
+                    membersDisagreeMessage(agreement.onlyInTable, agreement.onlyInAnswers);
+                incomplete = true;
+            }
+        } else if (rowsRead != load.answers->loaded) {
             written.shortReason = answersDisagreeMessage(rowsRead, load.answers->loaded);
             incomplete = true;
         }
@@ -82,15 +93,19 @@ WrittenRun writeRunFiles(const RunRequest& run, std::optional<MemberTable> read,
     read.reset();
     placeByColumns(table);
 
+    MemberSnapshot members = memberSnapshot(table);
     std::optional<int> membersShown;
     bool incomplete = load.readFailed;
-    judgeTheRead(table, load, written, membersShown, incomplete);
+    judgeTheRead(table, members, load, written, membersShown, incomplete);
 
     written.outcome = writeRunResults(run, table, membersShown, incomplete, mailSuffix);
     const RunOutcome& outcome = written.outcome;
     const bool filesNew = !outcome.earlierKept && outcome.rowsRead > 0;
     if (outcome.rowsRead > 0) {
-        written.members = memberSnapshot(table);
+        if (load.members) {
+            takeRoles(members, *load.members);
+        }
+        written.members = std::move(members);
     }
     std::optional<MembershipSheets> sheets;
     // Only a run whose files are all on disk is a run the history may name.
@@ -98,9 +113,14 @@ WrittenRun writeRunFiles(const RunRequest& run, std::optional<MemberTable> read,
         RunRecords::Kept kept = records.keepInHistory(run.target, now, written.members);
         written.historyLines = std::move(kept.reportLines);
         sheets = MembershipSheets{std::move(kept.changes), written.members,
-                                  DetailDate{now.tm_year + 1900, now.tm_mon + 1, now.tm_mday}};
+                                  DetailDate{now.tm_year + 1900, now.tm_mon + 1, now.tm_mday},
+                                  load.members};
     }
     if (filesNew) {
+        MemberDetails details = buildMemberDetails(table);
+        if (load.members) {
+            addServiceColumns(details, table, *load.members);
+        }
         // Either policy, so that the workbook is still written, on the first wait for it, where
         // no thread can be started.
         written.workbook =
@@ -109,7 +129,7 @@ WrittenRun writeRunFiles(const RunRequest& run, std::optional<MemberTable> read,
                         path = pathFromUtf8(resultPath(
                             run.target.appFolder, FileRole::DetailsWorkbook, run.target.form,
                             run.target.groupName, run.target.groupNumber)),
-                        details = buildMemberDetails(table), sheets = std::move(sheets)] {
+                        details = std::move(details), sheets = std::move(sheets)] {
                            return records.writeDetailsWorkbook(path, details, sheets);
                        });
     }

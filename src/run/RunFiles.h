@@ -18,6 +18,9 @@ struct LoadFacts {
     // The member service's answers for the load, where the run went by them; nothing for a page
     // read by its own texts.
     std::optional<GroupLoad> answers;
+    // The members those answers stated, where each of them told who came; nothing for a page
+    // read by its own texts.
+    std::optional<std::vector<MemberFacts>> members;
     // The service refused the group part of the way.
     std::optional<Refusal> refusal;
     // The member count the wait last saw on the page, and the picked group's, for a page read by

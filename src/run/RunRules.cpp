@@ -105,6 +105,18 @@ std::string answersDisagreeMessage(int rowsRead, int membersAnswered) {
            std::to_string(membersAnswered) + "个，两者不一致。";
 }
 
+std::string membersDisagreeMessage(int onlyInTable, int onlyInAnswers) {
+    std::string message = "页面的成员表与服务器为本群送来的成员不一致：";
+    if (onlyInTable > 0) {
+        message += "成员表里有" + std::to_string(onlyInTable) + "人服务器没有送来";
+    }
+    if (onlyInAnswers > 0) {
+        message += std::string(onlyInTable > 0 ? "，" : "") + "服务器送来的成员中有" +
+                   std::to_string(onlyInAnswers) + "人不在成员表里";
+    }
+    return message + "。";
+}
+
 std::string withWriteFailures(std::string report, const WriteFailures& failures) {
     for (const WriteFailure& failure : failures) {
         report.append(1, kCarriageReturn);

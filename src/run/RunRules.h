@@ -55,6 +55,9 @@ std::string refusedReport(const Refusal& refusal, bool earlierKept);
 
 // Why a run whose table and the service's answers disagree is taken as short.
 std::string answersDisagreeMessage(int rowsRead, int membersAnswered);
+// The same where the answers told who came: how many members of the table no answer stated, and
+// how many the answers stated that the table does not hold.
+std::string membersDisagreeMessage(int onlyInTable, int onlyInAnswers);
 
 // The report with one more line per result file that could not be written, saying why, and per
 // card file that could not be read for its sheets.

@@ -81,6 +81,13 @@ protected:
     }
     // From this many rows on, the service answers with this error code.
     void refuseFrom(int rows, int errorCode) { refuseAt_ = {rows, errorCode}; }
+    // Each answer states its members, numbered as the rows are: the first the owner, the second
+    // an admin; `change` may alter what an answer beginning at `first` states.
+    void stateTheMembers(
+        std::function<void(int first, std::vector<MemberFacts>&)> change = nullptr) {
+        stating_ = true;
+        changeStated_ = std::move(change);
+    }
     // Runs `look` every millisecond of the run, as a timer of the window would.
     void watch(std::function<void()> look) {
         watcher_ = clock.createTimer(1, true, std::move(look));
@@ -116,12 +123,28 @@ private:
         if (errorCode == 0) {
             answer.count = answeredCount_;
             answer.returned = returned;
+            if (stating_) {
+                answer.members.emplace();
+                for (int i = first; i < first + returned; ++i) {
+                    MemberFacts member;
+                    member.number = std::to_string(10000 + i + 1);
+                    member.role = i == 0   ? MemberRole::Owner
+                                  : i == 1 ? MemberRole::Admin
+                                           : MemberRole::Member;
+                    answer.members->push_back(std::move(member));
+                }
+                if (changeStated_) {
+                    changeStated_(first, *answer.members);
+                }
+            }
         }
         browser.serviceAnswers(answer);
     }
 
     bool answering_ = false;
     bool requestsOnly_ = false;
+    bool stating_ = false;
+    std::function<void(int, std::vector<MemberFacts>&)> changeStated_;
     int answeredCount_ = 0;
     std::optional<std::pair<int, int>> refuseAt_;
     int members_ = 0;
@@ -392,6 +415,71 @@ TEST_F(ExtractionRunTest, ATableThatDisagreesWithTheAnswersIsReportedAsShort) {
     startAndWaitForTheReport();
     const std::string report = shown[0].text;
     EXPECT_EQ(report.rfind(answersDisagreeMessage(99, 100) + "\r提取未完成！", 0), 0u) << report;
+}
+
+// Where the answers state their members, the table must hold exactly those members, matched by
+// number, or the run is short and says by how many they differ; the counts alone may agree where
+// the members do not. A member stated twice, as where the page asked for the same members again,
+// is no disagreement.
+TEST_F(ExtractionRunTest, TheTableAndTheMembersTheAnswersStatedAgreeByNumberOrTheRunIsShort) {
+    using Stated = std::function<void(int, std::vector<MemberFacts>&)>;
+    const struct {
+        const char* what;
+        Stated stated;
+        std::function<void(MemberRows&)> read;
+        std::string reason;  // empty for a complete run
+    } cases[] = {
+        {"the same members", nullptr, nullptr, ""},
+        {"a member stated twice",
+         [](int first, std::vector<MemberFacts>& members) {
+             if (first == 21) {
+                 members.push_back(members.front());
+             }
+         },
+         nullptr, ""},
+        {"a row no answer stated", nullptr,
+         [](MemberRows& rows) {
+             rows.push_back({"外人", "", "99999"});
+         },
+         membersDisagreeMessage(1, 0)},
+        {"a member stated that the table lacks", nullptr, [](MemberRows& rows) { rows.pop_back(); },
+         membersDisagreeMessage(0, 1)},
+        {"as many rows as stated, one of them another member",
+         [](int first, std::vector<MemberFacts>& members) {
+             if (first == 0) {
+                 members[5].number = "88888";
+             }
+         },
+         nullptr, membersDisagreeMessage(1, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAfresh();
+        openGroup(60, 21, 150);
+        stateTheMembers(c.stated);
+        hearTheService();
+        browser.onRowRead = [this, &c] {
+            if (c.read) {
+                c.read(*browser.memberRows);
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(startAndWaitForTheReport());
+        const std::string report = shown[0].text;
+        if (c.reason.empty()) {
+            EXPECT_EQ(report, completionReport(folder.str(), "60"));
+            ASSERT_EQ(records.kept.size(), 1u);
+            const MemberSnapshot& kept = records.kept[0].members;
+            ASSERT_EQ(kept.size(), 60u);
+            // The history keeps the roles the answers stated.
+            EXPECT_EQ(kept[0].role, "群主");
+            EXPECT_EQ(kept[1].role, "管理员");
+            EXPECT_EQ(kept[2].role, "成员");
+        } else {
+            EXPECT_EQ(report.rfind(c.reason + "\r提取未完成！", 0), 0u) << report;
+            EXPECT_TRUE(records.kept.empty());
+        }
+        records.kept.clear();
+    }
 }
 
 // Requests heard and answers never: silence is no answer. The run names no count "the server

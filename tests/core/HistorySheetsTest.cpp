@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ErrorOf.h"
+#include "LocalMoment.h"
 #include "TempFolder.h"
 #include "WorkbookSheets.h"
 #include "extract/BatchSummary.h"
@@ -100,6 +101,57 @@ TEST(HistorySheets, DetailsWorkbookKeepsItsFirstSheetAndAddsChangesAndActivity) 
     EXPECT_EQ(activity->frozenTopLeft, "A2");
 }
 
+// Where the service's answers were heard, "活跃度" shows each member's role and goes by the
+// answers' times to the second: of two members silent since the same day, the earlier message
+// first; a member who never spoke or joined before May 2012 has empty cells, not 1970.
+TEST(HistorySheets, ActivityByTheAnswersShowsRolesAndExactTimes) {
+    TempFolder folder;
+    const fs::path path = folder.path() / "exact.xlsx";
+    MemberSnapshot members = {
+        member("1", "早上", "", "2020/01/02", "2024/03/03", "冒泡(5)"),
+        member("2", "晚上", "", "2020/01/02", "2024/03/03"),
+        member("3", "从不", "", "2012年5月以前", "-"),
+    };
+    members[0].role = "成员";
+    members[1].role = "管理员";
+    members[2].role = "群主";
+    const auto facts = [](std::string number, std::int64_t joined, std::int64_t spoke) {
+        MemberFacts f;
+        f.number = std::move(number);
+        f.joinTime = joined;
+        f.lastSpeakTime = spoke;
+        return f;
+    };
+    const std::vector<MemberFacts> stated = {
+        facts("2", localMoment(2020, 1, 2, 9, 0, 0), localMoment(2024, 3, 3, 18, 30, 0)),
+        facts("1", localMoment(2020, 1, 2, 8, 0, 0), localMoment(2024, 3, 3, 6, 0, 0)),
+        facts("3", 0, 0),
+    };
+    ASSERT_EQ(textOf(writeDetailsWorkbook(
+                  path, pageOf(members), MembershipSheets{std::nullopt, members, kRunDay, stated})),
+              "");
+    const auto activity = readSheet(path, 2);
+    ASSERT_TRUE(activity);
+    EXPECT_EQ(activity->texts(0, 9), activityHeadings(true));
+    EXPECT_EQ(activityHeadings(true),
+              (Strings{"QQ号", "群名片", "昵称", "身份", "最后发言", "未发言天数", "入群时间",
+                       "入群天数", "等级(积分)"}));
+    ASSERT_EQ(activity->rows.size(), 4u);
+    EXPECT_EQ(activity->texts(1, 9), (Strings{"3", "", "从不", "群主", "", "", "", "", ""}));
+    EXPECT_FALSE(activity->at(1, 4).present);
+    EXPECT_FALSE(activity->at(1, 6).present);
+    EXPECT_EQ(activity->texts(2, 4), (Strings{"1", "", "早上", "成员"}));
+    EXPECT_DOUBLE_EQ(activity->at(2, 4).number, 45354 + 6.0 / 24);
+    EXPECT_FALSE(activity->at(2, 4).isText);
+    EXPECT_EQ(activity->at(2, 5).number, 1);
+    EXPECT_DOUBLE_EQ(activity->at(2, 6).number, k2020January2 + 8.0 / 24);
+    EXPECT_EQ(activity->at(2, 7).number, 1523);
+    EXPECT_EQ(activity->at(2, 8).text, "冒泡(5)");
+    EXPECT_EQ(activity->texts(3, 4), (Strings{"2", "", "晚上", "管理员"}));
+    EXPECT_DOUBLE_EQ(activity->at(3, 4).number, 45354 + 18.5 / 24);
+    EXPECT_EQ(activity->autoFilter, "A1:I4");
+}
+
 TEST(HistorySheets, AGroupsFirstRunHasNoChangesSheetAndNeverSpokenComeFirst) {
     TempFolder folder;
     const fs::path path = folder.path() / "first.xlsx";
@@ -163,6 +215,18 @@ TEST(CommonMembers, MembersInTwoOrMoreGroupsMostGroupsFirst) {
         {"a number twice in one group counts once for it",
          {group("甲", "1", {m("10", "a"), m("10", "a")}), group("乙", "2", {m("20", "b")})},
          {}},
+        {"the member's role in each group where its run knew it",
+         {group("甲", "1", {[&] {
+                    SnapshotMember owner = m("10", "a");
+                    owner.role = "群主";
+                    return owner;
+                }()}),
+          group("乙", "2", {m("10", "a")}), group("丙", "3", {[&] {
+                                                      SnapshotMember admin = m("10", "a");
+                                                      admin.role = "管理员";
+                                                      return admin;
+                                                  }()})},
+         {{"10", "a", {"甲(1)（群主）", "乙(2)", "丙(3)（管理员）"}}}},
         {"a group without members adds nothing",
          {group("甲", "1", {m("10", "a")}), group("失败", "9", {}),
           group("乙", "2", {m("10", "a")})},

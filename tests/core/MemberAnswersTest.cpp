@@ -227,3 +227,92 @@ TEST(MemberAnswers, APageThatNeverAsksTheServiceIsReadByItsTexts) {
     answers.add(members("200", 0, 20, 0, 9, 9));
     EXPECT_TRUE(answers.heard());
 }
+
+namespace {
+
+// The answer, stating members by these numbers.
+ServiceAnswer stating(ServiceAnswer answer, std::vector<std::string> numbers) {
+    answer.members.emplace();
+    for (std::string& number : numbers) {
+        answer.members->push_back(MemberFacts{.number = std::move(number)});
+    }
+    return answer;
+}
+
+std::optional<std::vector<std::string>> numbersOf(
+    const std::optional<std::vector<MemberFacts>>& members) {
+    if (!members) {
+        return std::nullopt;
+    }
+    std::vector<std::string> numbers;
+    for (const MemberFacts& member : *members) {
+        numbers.push_back(member.number);
+    }
+    return numbers;
+}
+
+}  // namespace
+
+// The members a load stated are those of the answers that count for the load, by the rules of
+// the counts above.
+TEST(MemberAnswers, TheMembersOfALoadAreThoseOfTheAnswersThatCountForIt) {
+    using Numbers = std::vector<std::string>;
+    const struct {
+        const char* what;
+        std::vector<ServiceAnswer> answers;
+        std::optional<Numbers> members;
+    } cases[] = {
+        {"no answer yet", {}, Numbers{}},
+        {"in the order the answers came, a number asked for twice given twice",
+         {stating(members("100", 0, 1, 0, 2, 4), {"1", "2"}),
+          stating(members("100", 2, 3, 0, 2, 4), {"3", "1"})},
+         Numbers{"1", "2", "3", "1"}},
+        {"an earlier load of the group is over",
+         {stating(members("100", 0, 1, 0, 2, 2), {"1", "2"}), asked("100", 0, 1),
+          stating(members("100", 0, 1, 0, 2, 2), {"1", "9"})},
+         Numbers{"1", "9"}},
+        {"a late answer for the group left behind brings none of its members",
+         {asked("200", 0, 1), asked("100", 0, 1), stating(members("100", 0, 1, 0, 1, 1), {"1"}),
+          stating(members("200", 0, 1, 0, 2, 300), {"7", "8"})},
+         Numbers{"1"}},
+        {"a refusal brings nobody and leaves those before",
+         {stating(members("100", 0, 1, 0, 2, 30), {"1", "2"}),
+          stating(members("100", 2, 3, 1, 0), {})},
+         Numbers{"1", "2"}},
+        {"an answer that told only how many came: nobody is known",
+         {stating(members("100", 0, 1, 0, 2, 4), {"1", "2"}), members("100", 2, 3, 0, 2, 4)},
+         std::nullopt},
+        {"the page has left the group", {stating(members("200", 0, 1, 0, 1, 1), {"5"})}, Numbers{}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemberAnswers answers;
+        for (const ServiceAnswer& answer : c.answers) {
+            answers.add(answer);
+        }
+        EXPECT_EQ(numbersOf(answers.members("100")), c.members);
+    }
+}
+
+// A batch loads group after group in one document: only the group being loaded keeps its
+// members, so that the memory held is that of one group, however many came before.
+TEST(MemberAnswers, OnlyTheLatestLoadKeepsItsMembers) {
+    MemberAnswers answers;
+    const auto numbers = [](int from, int count) {
+        std::vector<std::string> list;
+        list.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            list.push_back(std::to_string(from + i));
+        }
+        return list;
+    };
+    for (const std::string group : {"100", "200", "300"}) {
+        answers.add(asked(group, 0, 40));
+        answers.add(stating(members(group, 0, 40, 0, 41, 60), numbers(1000, 41)));
+        answers.add(asked(group, 41, 81));
+        answers.add(stating(members(group, 41, 81, 0, 19, 60), numbers(2000, 19)));
+        EXPECT_EQ(answers.members(group)->size(), 60u);
+        EXPECT_EQ(answers.membersHeld(), 60u) << group;
+    }
+    EXPECT_EQ(answers.members("100")->size(), 0u);
+}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/LocalMoment.h"
 #include "page/MemberSnapshot.h"
 
 namespace {
@@ -22,9 +25,10 @@ SnapshotMember member(std::string number, std::string nick, std::string card = "
 
 // A change as "kind number card←oldCard nick←oldNick", short enough to compare in a table.
 std::string describe(const MemberChange& change) {
-    const std::string kind = change.kind == Kind::Joined ? "joined"
-                             : change.kind == Kind::Left ? "left"
-                                                         : "renamed";
+    const std::string kind = change.kind == Kind::Joined    ? "joined"
+                             : change.kind == Kind::Left    ? "left"
+                             : change.kind == Kind::Renamed ? "renamed"
+                                                            : "role";
     const SnapshotMember& m = change.kind == Kind::Left ? change.before : change.after;
     std::string text = kind + " " + m.number + " " + m.card + "/" + m.nick;
     if (change.kind == Kind::Renamed) {
@@ -103,6 +107,57 @@ TEST(MembershipChanges, DecidedByTheMembersNumber) {
     }
 }
 
+// A role changes only from one known role to another: a run that did not know the role, read
+// from the table alone or kept before roles were read, changes nothing.
+TEST(MembershipChanges, AChangeOfRoleBetweenTwoKnownRoles) {
+    const auto as = [](std::string role, std::string card = "") {
+        SnapshotMember m = member("10001", "张三", std::move(card));
+        m.role = std::move(role);
+        return m;
+    };
+    const struct {
+        const char* what;
+        SnapshotMember earlier;
+        SnapshotMember later;
+        Strings texts;
+    } cases[] = {
+        {"made an admin", as("成员"), as("管理员"), {"成为管理员"}},
+        {"an admin no longer", as("管理员"), as("成员"), {"不再是管理员"}},
+        {"made the owner", as("成员"), as("群主"), {"成为群主"}},
+        {"an admin made the owner", as("管理员"), as("群主"), {"成为群主"}},
+        {"the owner no longer", as("群主"), as("成员"), {"不再是群主"}},
+        {"the owner made an admin", as("群主"), as("管理员"), {"不再是群主"}},
+        {"the same role", as("管理员"), as("管理员"), {}},
+        {"an earlier run that did not know the role", as(""), as("管理员"), {}},
+        {"a later run that did not know the role", as("管理员"), as(""), {}},
+        {"renamed and made an admin: two changes",
+         as("成员"),
+         as("管理员", "老张"),
+         {"改名", "成为管理员"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<MemberChange> changes = membershipChanges({c.earlier}, {c.later});
+        Strings texts;
+        for (const MemberChange& change : changes) {
+            texts.push_back(changeText(change));
+        }
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(countChanges(changes).roles,
+                  std::count_if(changes.begin(), changes.end(), [](const MemberChange& change) {
+                      return change.kind == Kind::RoleChanged;
+                  }));
+    }
+    // The role changes come last, and their row names what became of the member.
+    const std::vector<MemberChange> changes =
+        membershipChanges({as("成员"), member("2", "李四")}, {as("管理员"), member("3", "王五")});
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[2].kind, Kind::RoleChanged);
+    EXPECT_EQ(changeCells(changes[2]),
+              (Strings{"成为管理员", "10001", "", "张三", "", "", "", ""}));
+    EXPECT_EQ(changeKindText(Kind::RoleChanged), "身份改变");
+}
+
 TEST(MembershipChanges, AMemberWhoLeftAndCameBackLeavesThenJoinsAndIsNoChangeAcrossBoth) {
     const SnapshotMember zhang = member("10001", "张三", "三哥");
     const SnapshotMember li = member("10002", "李四");
@@ -122,6 +177,10 @@ TEST(MembershipChanges, CountsAndTheReportLine) {
               "与上次（2024-05-01 09:05）相比：新加入2人，退出2人，群名片或昵称改变1人。");
     EXPECT_EQ(changeReportLine("2024-12-31 23:59:00", {}),
               "与上次（2024-12-31 23:59）相比：新加入0人，退出0人，群名片或昵称改变0人。");
+    // Changes of the owner or the admins are named only where there were some.
+    EXPECT_EQ(changeReportLine("2024-12-31 23:59:00", {1, 0, 2, 3}),
+              "与上次（2024-12-31 23:59）相比：新加入1人，退出0人，群名片或昵称改变2人，管理员变动"
+              "3人。");
 }
 
 TEST(MembershipChanges, CellsOfEachKindOfChange) {
@@ -161,6 +220,41 @@ TEST(MembershipChanges, ActivityPutsTheNeverSpokenFirstThenTheLongestSilent) {
     // 2024 is a leap year: 2023-03-01 to 2024-03-01 is 366 days.
     EXPECT_EQ(spoke, (std::vector<std::optional<int>>{std::nullopt, std::nullopt, 366, 29, 29, 0}));
     EXPECT_EQ(joined, (std::vector<std::optional<int>>{std::nullopt, 2, 366, 60, 60, 1}));
+}
+
+// With the service's answers the days count from their times, read in local time, and a member
+// the answers did not state has no times at all rather than the page's dates.
+TEST(MembershipChanges, ActivityByTheAnswersCountsFromTheirTimes) {
+    const DetailDate runDay{2024, 3, 1, 10, 0, 0, DetailDate::Precision::Second};
+    const MemberSnapshot members = {
+        member("1", "晚", "", "2024/02/01", "2024/02/28"),
+        member("2", "早", "", "2024/02/01", "2024/02/28"),
+        member("3", "未说明", "", "2024/02/01", "2024/01/01"),
+        member("4", "从不", "", "2012年5月以前", "-"),
+    };
+    std::vector<MemberFacts> facts(3);
+    facts[0].number = "1";
+    facts[0].joinTime = localMoment(2024, 2, 1, 23, 59, 59);
+    facts[0].lastSpeakTime = localMoment(2024, 2, 28, 23, 0, 0);
+    facts[1].number = "2";
+    facts[1].joinTime = localMoment(2024, 2, 1, 0, 0, 0);
+    facts[1].lastSpeakTime = localMoment(2024, 2, 28, 7, 0, 0);
+    facts[2].number = "4";
+    const std::vector<MemberActivity> rows = memberActivity(members, runDay, &facts);
+    Strings order;
+    std::vector<std::optional<int>> spoke, joined;
+    for (const MemberActivity& row : rows) {
+        order.push_back(row.member.nick);
+        spoke.push_back(row.daysSinceSpoke);
+        joined.push_back(row.daysSinceJoined);
+    }
+    EXPECT_EQ(order, (Strings{"未说明", "从不", "早", "晚"}));
+    EXPECT_EQ(spoke, (std::vector<std::optional<int>>{std::nullopt, std::nullopt, 2, 2}));
+    EXPECT_EQ(joined, (std::vector<std::optional<int>>{std::nullopt, std::nullopt, 29, 29}));
+    EXPECT_EQ(rows[3].spokeAt.text, "2024-02-28 23:00:00");
+    EXPECT_EQ(rows[3].joinedAt.text, "2024-02-01 23:59:59");
+    EXPECT_EQ(rows[1].spokeAt, DetailCell{});
+    EXPECT_EQ(rows[1].joinedAt, DetailCell{});
 }
 
 TEST(MembershipChanges, DaysBetweenDatesAcrossMonthsYearsAndLeapDays) {

@@ -115,3 +115,13 @@ TEST(RefusalMessage, EachRefusalSaysWhy) {
     }
     EXPECT_FALSE(refusalFor(0));
 }
+
+TEST(RunRules, WhyTheTableAndTheMembersTheAnswersStatedDisagree) {
+    EXPECT_EQ(membersDisagreeMessage(2, 0),
+              "页面的成员表与服务器为本群送来的成员不一致：成员表里有2人服务器没有送来。");
+    EXPECT_EQ(membersDisagreeMessage(0, 3),
+              "页面的成员表与服务器为本群送来的成员不一致：服务器送来的成员中有3人不在成员表里。");
+    EXPECT_EQ(membersDisagreeMessage(1, 1),
+              "页面的成员表与服务器为本群送来的成员不一致：成员表里有1人服务器没有送来，"
+              "服务器送来的成员中有1人不在成员表里。");
+}

@@ -1,8 +1,12 @@
 #include "e2e/RealPageData.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <utility>
+
+#include "platform/LocalTime.h"
 
 namespace {
 
@@ -18,7 +22,7 @@ constexpr std::array<SpecialRow, 11> kSpecialRows = {{
     {"😀笑脸", "张,三。哥"},
     {"Иван Петров", "Ваня"},
     {"สมชาย", "김민수"},
-    {"A&B <x> \"q\"", "<b>粗</b> & co"},
+    {"A&B <x> \"q\" 'y'", "<b>粗</b> & co's"},
     {"管理员小李", "小李"},
     {"老会员", ""},
     // Cards a spreadsheet would run as formulas, as members may choose them.
@@ -27,12 +31,15 @@ constexpr std::array<SpecialRow, 11> kSpecialRows = {{
 }};
 
 constexpr std::array<const char*, 4> kTags = {"学生", "老师", "家长", "校友"};
-constexpr std::array<const char*, 6> kLevels = {"潜水", "冒泡", "吐槽", "活跃", "话唠", "传说"};
-constexpr std::array<const char*, 3> kGenders = {"男", "女", "未知"};
+// The service's "g" for a man, a woman, and one who did not say.
+constexpr std::array<int, 3> kGenders = {0, 1, 255};
 
-std::string date(int year, int month, int day) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d", year, month, day);
+// The day of a service time as the page shows it, in local time.
+std::string dayShown(std::int64_t seconds) {
+    const std::tm local = localTime(static_cast<std::time_t>(seconds));
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday);
     return text;
 }
 
@@ -47,6 +54,37 @@ unsigned long long digitsOf(const std::string& gid) {
 }
 
 }  // namespace
+
+std::int64_t noonOf(int year, int month, int day, int seconds) {
+    using namespace std::chrono;
+    const sys_days date =
+        year_month_day{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                       std::chrono::day{static_cast<unsigned>(day)}};
+    return duration_cast<std::chrono::seconds>(date.time_since_epoch()).count() +
+           std::int64_t{12} * 3600 + seconds;
+}
+
+const std::vector<std::string>& levelNames() {
+    static const std::vector<std::string> names = {"潜水", "冒泡", "吐槽", "活跃", "话唠", "传说"};
+    return names;
+}
+
+std::string genderShown(const RealMember& member) {
+    return member.gender == 0 ? "男" : member.gender == 1 ? "女" : "未知";
+}
+
+std::string joinShown(const RealMember& member) {
+    return member.joinTime == 0 ? "2012年5月以前" : dayShown(member.joinTime);
+}
+
+std::string lastSpeakShown(const RealMember& member) {
+    return member.lastSpeakTime == 0 ? "-" : dayShown(member.lastSpeakTime);
+}
+
+std::string levelShown(const RealMember& member) {
+    return levelNames().at(static_cast<std::size_t>(member.level - 1)) + "(" +
+           std::to_string(member.points) + ")";
+}
 
 RealGroup generatedGroup(std::string gid, std::string name, int members, bool tags, bool levels,
                          GroupKind kind) {
@@ -67,12 +105,17 @@ RealGroup generatedGroup(std::string gid, std::string name, int members, bool ta
         m.tag = i % 5 == 4 ? "" : kTags[u % kTags.size()];
         m.gender = kGenders[u % kGenders.size()];
         m.qage = (i * 5) % 17;
-        m.joinDate = i == 8 || i % 37 == 20 ? "2012年5月以前"
-                                            : date(2013 + i % 12, 1 + i % 12, 1 + (i * 3) % 28);
-        m.level =
-            std::string(kLevels[u % kLevels.size()]) + "(" + std::to_string(i * 13 % 997) + ")";
-        m.lastSpeak = i == 8 || i % 4 == 3 ? "-" : date(2024 + i % 3, 1 + i % 12, 1 + i % 28);
-        m.role = i == 0 ? 2 : (i == 7 || i % 50 == 49) ? 1 : 0;
+        // Times within the hour after noon UTC, to the second.
+        m.joinTime = i == 8 || i % 37 == 20
+                         ? 0
+                         : noonOf(2013 + i % 12, 1 + i % 12, 1 + (i * 3) % 28, (i * 37) % 3600);
+        m.level = 1 + static_cast<int>(u % levelNames().size());
+        m.points = i * 13 % 997;
+        m.lastSpeakTime = i == 8 || i % 4 == 3
+                              ? 0
+                              : noonOf(2024 + i % 3, 1 + i % 12, 1 + i % 28, (i * 53) % 3600);
+        m.role = i == 0 ? 0 : (i == 7 || i % 50 == 49) ? 1 : 2;
+        m.flag = i % 11 == 5 ? 1 : 0;
         m.badRecord = i == 7 || i % 31 == 30;
         group.members.push_back(std::move(m));
     }

@@ -15,7 +15,8 @@ namespace {
 
 constexpr auto kLoginCookie = "skey=orvanta-test-login";
 
-// Names reach the page as the service sends them: escaped for HTML, a space as "&nbsp;".
+// Names reach the page as the service sends them: escaped for HTML, a space as "&nbsp;" and an
+// apostrophe as "&#39;".
 QString escaped(const std::string& text) {
     QString out;
     for (const QChar c : QString::fromStdString(text)) {
@@ -34,6 +35,9 @@ QString escaped(const std::string& text) {
                 break;
             case '"':
                 out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
                 break;
             default:
                 out += c;
@@ -327,29 +331,39 @@ RealPageServer::Reply RealPageServer::members(const Request& request) {
         reply.body = json({{"ec", 7}, {"em", "require admin"}});
         return reply;
     }
+    // The members as the live service states them: the number as a number, the times in Unix
+    // seconds (0 for a join before May 2012 and for a member who never spoke), the level as a key
+    // of the answer's level table; the page formats them.
     QJsonArray members;
     const int count = static_cast<int>(group->members.size());
     for (int i = first; i <= last && i < count; ++i) {
         const RealMember& m = group->members[static_cast<std::size_t>(i)];
         QJsonObject member{
-            {"uin", QString::fromStdString(m.number)},
+            {"uin", static_cast<qint64>(std::stoll(m.number))},
+            {"role", m.role},
             {"nick", escaped(m.nick)},
             {"card", escaped(m.card)},
-            {"g", QString::fromStdString(m.gender)},
+            {"g", m.gender},
             {"qage", m.qage},
-            {"join", QString::fromStdString(m.joinDate)},
-            {"last", QString::fromStdString(m.lastSpeak)},
-            {"role", m.role},
+            {"join_time", static_cast<qint64>(m.joinTime)},
+            {"last_speak_time", static_cast<qint64>(m.lastSpeakTime)},
+            {"lv", QJsonObject{{"level", m.level}, {"point", m.points}}},
+            {"flag", m.flag},
             {"bad", m.badRecord},
         };
         if (group->tags) {
             member["tag"] = escaped(m.tag);
         }
-        if (group->levels) {
-            member["lvl"] = QString::fromStdString(m.level);
-        }
         members.append(member);
     }
-    reply.body = json({{"ec", 0}, {"count", count}, {"max", group->maxMembers}, {"mems", members}});
+    QJsonObject levels;
+    for (std::size_t level = 1; level <= levelNames().size(); ++level) {
+        levels[QString::number(level)] = QString::fromStdString(levelNames()[level - 1]);
+    }
+    reply.body = json({{"ec", 0},
+                       {"count", count},
+                       {"max", group->maxMembers},
+                       {"levelname", levels},
+                       {"mems", members}});
     return reply;
 }

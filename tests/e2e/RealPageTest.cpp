@@ -60,13 +60,36 @@ std::vector<QString> expectedCells(const RealGroup& group, std::size_t index) {
     if (group.tags) {
         cells.push_back(shown(m.tag));
     }
-    cells.insert(cells.end(), {QString::fromStdString(m.number), QString::fromStdString(m.gender),
-                               QString::number(m.qage) + "年", QString::fromStdString(m.joinDate)});
+    cells.insert(cells.end(),
+                 {QString::fromStdString(m.number), QString::fromStdString(genderShown(m)),
+                  QString::number(m.qage) + "年", QString::fromStdString(joinShown(m))});
     if (group.levels) {
-        cells.push_back(QString::fromStdString(m.level));
+        cells.push_back(QString::fromStdString(levelShown(m)));
     }
-    cells.insert(cells.end(), {QString::fromStdString(m.lastSpeak), ""});
+    cells.insert(cells.end(), {QString::fromStdString(lastSpeakShown(m)), ""});
     return cells;
+}
+
+// A member as the service's answer states it, which the answer observer passes on: the names as
+// the member chose them, the page's escapes undone.
+MemberFacts statedFacts(const RealMember& m) {
+    MemberFacts facts;
+    facts.number = m.number;
+    facts.role = m.role == 0   ? MemberRole::Owner
+                 : m.role == 1 ? MemberRole::Admin
+                               : MemberRole::Member;
+    facts.nick = m.nick;
+    facts.card = m.card;
+    facts.gender = m.gender == 0   ? MemberGender::Male
+                   : m.gender == 1 ? MemberGender::Female
+                                   : MemberGender::Unknown;
+    facts.qage = m.qage;
+    facts.joinTime = m.joinTime;
+    facts.lastSpeakTime = m.lastSpeakTime;
+    facts.level = m.level;
+    facts.points = m.points;
+    facts.flag = m.flag;
+    return facts;
 }
 
 QVariant evaluate(QWebEnginePage* page, const QString& script) {
@@ -451,6 +474,17 @@ TEST(AnswerObserver, HearsEveryRequestAndItsAnswerHoweverThePageAsksAndReads) {
     browser.navigate(server.loginUrl().toStdString());
     ASSERT_TRUE(waitFor(page, QString(kRowsScript) + " == 21"));
     ASSERT_TRUE(serveUntil([&] { return heard.size() >= 4; }));  // the page's own two requests
+    // The page's own first answer: the owner, an admin, names with the page's escapes, a join
+    // before 2012 and members who never spoke among its members.
+    const auto first = std::find_if(heard.begin(), heard.end(), [](const ServiceAnswer& a) {
+        return a.answered && a.list == ServiceAnswer::List::Members;
+    });
+    ASSERT_NE(first, heard.end());
+    ASSERT_TRUE(first->members);
+    ASSERT_EQ(first->members->size(), 21u);
+    for (std::size_t i = 0; i < first->members->size(); ++i) {
+        EXPECT_EQ((*first->members)[i], statedFacts(kTagsAndLevels.members[i])) << i;
+    }
 
     const QString gid = QString::fromStdString(kTagsAndLevels.gid);
     for (const Case& c : cases) {
@@ -520,11 +554,16 @@ TEST(AnswerObserver, HearsEveryRequestAndItsAnswerHoweverThePageAsksAndReads) {
             EXPECT_EQ(answer.errorCode, 0);
             EXPECT_EQ(answer.count, 205);
             EXPECT_EQ(answer.returned, 21);
+            ASSERT_TRUE(answer.members);
+            ASSERT_EQ(answer.members->size(), 21u);
+            EXPECT_EQ(answer.members->front(), statedFacts(kTagsAndLevels.members[21]));
+            EXPECT_EQ(answer.members->back(), statedFacts(kTagsAndLevels.members[41]));
         } else {
             EXPECT_EQ(evaluate(page, "window.got"), "failed");
             EXPECT_EQ(answer.errorCode, std::nullopt) << "an unreadable answer was taken as read";
             EXPECT_EQ(answer.count, std::nullopt);
             EXPECT_EQ(answer.returned, 0);
+            EXPECT_EQ(answer.members, std::nullopt);
         }
     }
 }

@@ -26,6 +26,7 @@
 #include "fakes/FakeDialogs.h"
 #include "page/WebEngineBrowser.h"
 #include "platform/FilePath.h"
+#include "platform/LocalTime.h"
 #include "run/ExtractionRun.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +35,21 @@ namespace {
 
 std::string text(const QComboBox* combo) {
     return combo->currentText().toStdString();
+}
+
+// The spreadsheet's date number of a service time, in local time as the program writes it.
+double serialTime(std::int64_t seconds) {
+    using namespace std::chrono;
+    const std::tm local = localTime(static_cast<std::time_t>(seconds));
+    const year_month_day day{year{local.tm_year + 1900},
+                             month{static_cast<unsigned>(local.tm_mon + 1)},
+                             std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
+    return static_cast<double>((sys_days{day} - sys_days{year{1899} / December / 30}).count()) +
+           (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
+}
+
+const char* roleShown(const RealMember& m) {
+    return m.role == 0 ? "群主" : m.role == 1 ? "管理员" : "成员";
 }
 
 // The spreadsheet's day number of a "YYYY/MM/DD" text.
@@ -162,16 +178,25 @@ TEST_P(RealRunAsking, AGroupWithTagsAndLevelsAndOneWithNeitherGiveTheirMembersFi
         const auto book = readWorkbook(file("QQ群成员详情(Excel)", *group, "成员详情.xlsx"));
         ASSERT_TRUE(book);
         ASSERT_EQ(book->rows.size(), 1 + group->members.size());
-        std::size_t joined = 0, spoke = 0;
+        // The page's own columns, then the service's from "身份" on.
+        std::size_t joined = 0, spoke = 0, role = 0;
         for (std::size_t c = 0; c < book->rows[0].size(); ++c) {
-            joined = book->at(0, c).text == "入群时间" ? c : joined;
-            spoke = book->at(0, c).text == "最后发言" ? c : spoke;
+            const std::string& heading = book->at(0, c).text;
+            joined = !joined && heading == "入群时间" ? c : joined;
+            spoke = !spoke && heading == "最后发言" ? c : spoke;
+            role = heading == "身份" ? c : role;
         }
-        ASSERT_TRUE(joined && spoke);
+        ASSERT_TRUE(joined && spoke && role);
+        const std::vector<std::string> service = {"身份", "入群时间", "最后发言", "等级",
+                                                  "积分", "Q龄",      "性别"};
+        ASSERT_EQ(book->rows[0].size(), role + service.size());
+        for (std::size_t c = 0; c < service.size(); ++c) {
+            EXPECT_EQ(book->at(0, role + c).text, service[c]);
+        }
         for (std::size_t i = 0; i < group->members.size(); ++i) {
             const RealMember& m = group->members[i];
             for (const auto& [column, value] :
-                 {std::pair{joined, m.joinDate}, {spoke, m.lastSpeak}}) {
+                 {std::pair{joined, joinShown(m)}, {spoke, lastSpeakShown(m)}}) {
                 SCOPED_TRACE(value);
                 const WorkbookCell& cell = book->at(i + 1, column);
                 if (value.size() == 10 && value[4] == '/') {
@@ -182,6 +207,26 @@ TEST_P(RealRunAsking, AGroupWithTagsAndLevelsAndOneWithNeitherGiveTheirMembersFi
                     EXPECT_EQ(cell.text, value);
                 }
             }
+            // The service's columns: the times to the second, none for a join before May 2012
+            // or a member who never spoke; the counts as numbers.
+            SCOPED_TRACE(m.number);
+            EXPECT_EQ(book->at(i + 1, role).text, roleShown(m));
+            for (const auto& [column, seconds] :
+                 {std::pair{role + 1, m.joinTime}, {role + 2, m.lastSpeakTime}}) {
+                const WorkbookCell& cell = book->at(i + 1, column);
+                if (seconds == 0) {
+                    EXPECT_FALSE(cell.present);
+                } else {
+                    EXPECT_FALSE(cell.isText);
+                    EXPECT_NEAR(cell.number, serialTime(seconds), 0.5 / 86400);
+                }
+            }
+            for (const auto& [column, count] :
+                 {std::pair{role + 3, m.level}, {role + 4, m.points}, {role + 5, m.qage}}) {
+                EXPECT_FALSE(book->at(i + 1, column).isText);
+                EXPECT_EQ(book->at(i + 1, column).number, count);
+            }
+            EXPECT_EQ(book->at(i + 1, role + 6).text, genderShown(m));
         }
     }
 }
@@ -360,13 +405,19 @@ TEST_F(RealRun, ASecondRunNamesWhoJoinedLeftAndChangedSinceTheFirst) {
     joined.number = "99000001";
     joined.nick = "新来的";
     joined.card = "";
+    joined.role = 2;
     group.members.push_back(joined);
+    // The owner made a member an admin; the page shows no more than an icon for it.
+    RealMember& madeAdmin = group.members[12];
+    ASSERT_EQ(madeAdmin.role, 2);
+    madeAdmin.role = 1;
     server.setGroups(later);
 
     ASSERT_NO_FATAL_FAILURE(open(group));
     const std::string second = runToReport();
     EXPECT_NE(second.find("提取完毕！50个邮箱"), std::string::npos) << second;
-    EXPECT_NE(second.find("相比：新加入1人，退出1人，群名片或昵称改变1人。"), std::string::npos)
+    EXPECT_NE(second.find("相比：新加入1人，退出1人，群名片或昵称改变1人，管理员变动1人。"),
+              std::string::npos)
         << second;
 
     const fs::path book = file("QQ群成员详情(Excel)", group, "成员详情.xlsx");
@@ -381,8 +432,19 @@ TEST_F(RealRun, ASecondRunNamesWhoJoinedLeftAndChangedSinceTheFirst) {
         }
         all += "\n";
     }
-    EXPECT_EQ(changes->rows.size(), 4u) << all;
+    EXPECT_EQ(changes->rows.size(), 5u) << all;
     EXPECT_NE(all.find("99000001"), std::string::npos) << all;
     EXPECT_NE(all.find(left.number), std::string::npos) << all;
     EXPECT_NE(all.find("改了名片"), std::string::npos) << all;
+    EXPECT_NE(all.find("成为管理员|" + madeAdmin.number + "|"), std::string::npos) << all;
+
+    // "活跃度" shows each member's role beside the names.
+    const auto activity = readSheet(book, 3);
+    ASSERT_TRUE(activity);
+    ASSERT_EQ(activity->texts(0, 4), (std::vector<std::string>{"QQ号", "群名片", "昵称", "身份"}));
+    std::size_t admins = 0;
+    for (std::size_t r = 1; r < activity->rows.size(); ++r) {
+        admins += activity->at(r, 3).text == "管理员" ? 1 : 0;
+    }
+    EXPECT_EQ(admins, 3u);  // the eighth member, the fiftieth and the one made an admin
 }

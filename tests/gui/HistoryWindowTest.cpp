@@ -5,11 +5,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 
 #include "app/MemberHistoryWindow.h"
+#include "app/QuietMembersPanel.h"
 #include "core/WorkbookSheets.h"
 #include "gui/WindowFixture.h"
 #include "platform/FilePath.h"
@@ -168,6 +171,8 @@ TEST_F(HistoryWindowTest, ServesTheKeyboardAndNamesEveryControlForScreenReaders)
     saveRuns();
     MemberHistoryWindow* window = openHistory();
     pickGroup(window, "读书会(318420917)");
+    // Members quiet for a day, so that the list can be saved.
+    window->quietPanel->silentDays->setValue(1);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     window->groupBox->setFocus();
@@ -181,6 +186,22 @@ TEST_F(HistoryWindowTest, ServesTheKeyboardAndNamesEveryControlForScreenReaders)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), order[i]) << "Tab " << i;
     }
+    // On the quiet members' page, its settings, its list and its button follow one another.
+    window->pages->setCurrentWidget(window->quietPanel);
+    const std::vector<QWidget*> quietOrder = {
+        window->quietPanel->silentDays, window->quietPanel->joinedDays, window->quietPanel->table,
+        window->quietPanel->saveButton};
+    window->quietPanel->silentDays->setFocus();
+    for (std::size_t i = 1; i < quietOrder.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), quietOrder[i]) << "Tab " << i;
+    }
+    for (QWidget* control : quietOrder) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty())
+            << control->objectName().toStdString();
+    }
     for (QWidget* control : order) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
         ASSERT_NE(accessible, nullptr);
@@ -188,8 +209,14 @@ TEST_F(HistoryWindowTest, ServesTheKeyboardAndNamesEveryControlForScreenReaders)
             << control->objectName().toStdString();
     }
     EXPECT_EQ(window->changesTable->accessibleDescription(), window->summary->text());
+    EXPECT_EQ(window->quietPanel->table->accessibleDescription(),
+              window->quietPanel->count->text());
+    // Enter in a setting takes the days and saves nothing.
+    QTest::keyClick(window->quietPanel->silentDays, Qt::Key_Return);
+    EXPECT_FALSE(fs::exists(pathFromUtf8(window->workbookPath())));
 
     // Enter presses the default button, wherever the focus is among the choices.
+    window->pages->setCurrentWidget(window->changesTable);
     window->toBox->setFocus();
     EXPECT_TRUE(window->saveButton->isDefault());
     QTest::keyClick(window->toBox, Qt::Key_Return);
@@ -231,4 +258,112 @@ TEST_F(HistoryWindowTest, ADamagedHistorySaysSoAndIsLeftAsItIs) {
     EXPECT_FALSE(window->groupBox->isEnabled());
     EXPECT_FALSE(window->saveButton->isEnabled());
     EXPECT_EQ(readBytes(store), garbage);
+}
+
+namespace {
+
+SnapshotMember quietOne(const std::string& number, std::string role, std::string joined,
+                        std::string lastSpoke) {
+    return {number, "昵称" + number, "名片" + number, std::move(joined), std::move(lastSpoke),
+            "",     std::move(role)};
+}
+
+Strings listed(const QuietMembersPanel* panel) {
+    Strings numbers;
+    for (int r = 0; r < panel->table->model()->rowCount(); ++r) {
+        numbers.push_back(panel->table->model()->index(r, 0).data().toString().toStdString());
+    }
+    return numbers;
+}
+
+}  // namespace
+
+// "不活跃成员" goes by the group's latest run, counted to its day (2024-03-03): the owner and the
+// admins are never listed, newcomers are spared, and the list follows the settings at once.
+TEST_F(HistoryWindowTest, TheQuietMembersOfTheLatestRunFollowTheSettingsAndAreSavedAsBothFiles) {
+    open();
+    MemberHistory history(folder.str());
+    ASSERT_TRUE(history.saveRun("318420917", "读书会", day(1), {member("1", "早先")}).saved);
+    ASSERT_TRUE(history
+                    .saveRun("318420917", "读书会", day(3),
+                             {quietOne("10001", "群主", "2012年5月以前", "-"),
+                              quietOne("10002", "管理员", "2020/01/01", "2023/01/01"),
+                              quietOne("10003", "成员", "2020/01/01", "2023/09/05"),
+                              quietOne("10004", "成员", "2024/02/01", "-"),
+                              quietOne("10005", "成员", "2024/02/20", "-"),
+                              quietOne("10006", "成员", "2020/01/01", "2024/03/01")})
+                    .saved);
+    MemberHistoryWindow* window = openHistory();
+    ASSERT_NE(window, nullptr);
+    QuietMembersPanel* panel = window->quietPanel;
+    EXPECT_EQ(panel->title().toStdString(), "不活跃成员");
+    EXPECT_NE(panel->note->text().toStdString().find("2024-03-03 12:00"), std::string::npos);
+    EXPECT_NE(panel->note->text().toStdString().find("不会移出任何成员"), std::string::npos);
+    EXPECT_EQ(panel->silentDays->value(), 180);
+    EXPECT_EQ(panel->joinedDays->value(), 30);
+    // 10003 last spoke 180 days before the run; 10004 never spoke and joined 31 days before it.
+    EXPECT_EQ(listed(panel), (Strings{"10004", "10003"}));
+    EXPECT_EQ(panel->count->text().toStdString(), "共2人。");
+
+    panel->silentDays->setValue(181);
+    EXPECT_EQ(listed(panel), Strings{"10004"});
+    panel->joinedDays->setValue(12);
+    EXPECT_EQ(listed(panel), (Strings{"10004", "10005"}));
+    EXPECT_EQ(panel->count->text().toStdString(), "共2人。");
+    EXPECT_EQ(panel->table->model()->index(1, 3).data().toString().toStdString(), "成员");
+
+    const fs::path details = folder.path() / "QQ群成员详情(Excel)";
+    const fs::path list =
+        details / pathFromUtf8("不活跃成员 读书会(318420917) 2024-03-03 1200.txt");
+    const fs::path book =
+        details / pathFromUtf8("不活跃成员 读书会(318420917) 2024-03-03 1200.xlsx");
+    EXPECT_EQ(pathFromUtf8(panel->savePath(".txt")), list);
+    panel->saveButton->click();
+    EXPECT_EQ(readBytes(list), "10004\r\n10005\r\n\r\n");
+    const auto sheet = readSheet(book, 1);
+    ASSERT_TRUE(sheet) << panel->saved->text().toStdString();
+    EXPECT_EQ(sheet->name, "不活跃成员");
+    ASSERT_EQ(sheet->rows.size(), 3u);
+    EXPECT_EQ(sheet->texts(1, 4), (Strings{"10004", "名片10004", "昵称10004", "成员"}));
+    EXPECT_EQ(sheet->at(1, 5).text, "-");
+    EXPECT_EQ(sheet->at(1, 7).number, 31);
+    EXPECT_EQ(panel->saved->text().toStdString(),
+              "名单已保存到：" + utf8FromPath(list) + "，" + utf8FromPath(book));
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    // No one quiet: nothing to save.
+    panel->joinedDays->setValue(5000);
+    EXPECT_EQ(panel->count->text().toStdString(), "共0人。");
+    EXPECT_FALSE(panel->saveButton->isEnabled());
+}
+
+// A run kept before roles were read cannot leave out the owner and the admins, and says so; the
+// list of a group follows the group picked.
+TEST_F(HistoryWindowTest, TheQuietListOfARunWithoutRolesWarnsThatAdminsMayBeAmongThem) {
+    open();
+    saveRuns();
+    MemberHistoryWindow* window = openHistory();
+    pickGroup(window, "摄影爱好者(880011223)");
+    QuietMembersPanel* panel = window->quietPanel;
+    EXPECT_NE(panel->note->text().toStdString().find("名单里可能有管理员"), std::string::npos);
+    // 李四 last spoke on 2024-01-01, 61 days before 2024-03-02.
+    panel->silentDays->setValue(61);
+    EXPECT_EQ(listed(panel), Strings{"10002"});
+    // Both members of 读书会's latest run spoke 62 days before it; they keep the run's order.
+    pickGroup(window, "读书会(318420917)");
+    EXPECT_EQ(listed(panel), (Strings{"10003", "10001"}));
+}
+
+TEST_F(HistoryWindowTest, AQuietListThatCannotBeWrittenSaysWhy) {
+    open();
+    saveRuns();
+    MemberHistoryWindow* window = openHistory();
+    pickGroup(window, "读书会(318420917)");
+    QuietMembersPanel* panel = window->quietPanel;
+    panel->silentDays->setValue(1);
+    ASSERT_TRUE(panel->saveButton->isEnabled());
+    fs::create_directories(pathFromUtf8(panel->savePath(".txt")));
+    panel->saveButton->click();
+    EXPECT_EQ(panel->saved->text().toStdString(), "名单未能写入：同名的文件夹占着它的位置");
+    EXPECT_FALSE(fs::exists(pathFromUtf8(panel->savePath(".xlsx"))));
 }

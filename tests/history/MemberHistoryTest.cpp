@@ -163,6 +163,35 @@ TEST_F(MemberHistoryTest, ANewLastMessageIsKeptAsANewSpanButIsNoChange) {
     EXPECT_EQ(history.membersOf(spoke.run->id)->at(0).lastSpoke, "2024/03/02");
 }
 
+// The store keeps a member's role in the column it always had, which the program filled with
+// nothing before it read roles: a store written then opens and goes on, its runs knowing no role,
+// so that the first run with roles changes no one's, and later changes of role are changes.
+TEST_F(MemberHistoryTest, RolesGoOnFromAStoreThatKnewNone) {
+    const auto as = [](SnapshotMember m, std::string role) {
+        m.role = std::move(role);
+        return m;
+    };
+    const SnapshotMember zhang = member("10001", "张三");
+    const SnapshotMember li = member("10002", "李四");
+    const SnapshotMember wang = member("10003", "王五");
+    const HistorySave before = save({zhang, li, wang}, 1);
+    const HistorySave first = save({as(zhang, "群主"), as(li, "管理员"), as(wang, "成员")}, 2);
+    ASSERT_TRUE(first.saved);
+    EXPECT_EQ(first.comparison.counts, (ChangeCounts{0, 0, 0, 0}));
+    EXPECT_EQ(history.membersOf(first.run->id)->at(1).role, "管理员");
+    EXPECT_EQ(history.membersOf(before.run->id)->at(1).role, "");
+
+    const HistorySave changed = save({as(zhang, "群主"), as(li, "成员"), as(wang, "管理员")}, 3);
+    EXPECT_EQ(changed.comparison.counts, (ChangeCounts{0, 0, 0, 2}));
+    ASSERT_EQ(changed.comparison.changes.size(), 2u);
+    EXPECT_EQ(changeText(changed.comparison.changes[0]), "不再是管理员");
+    EXPECT_EQ(changeText(changed.comparison.changes[1]), "成为管理员");
+    EXPECT_EQ(history.changesBetween(first.run->id, changed.run->id)->counts.roles, 2);
+    EXPECT_EQ(history.changesBetween(before.run->id, changed.run->id)->counts.roles, 0);
+    // A run read from the page's table alone knows no role either.
+    EXPECT_EQ(save({zhang, li, wang}, 4).comparison.counts, (ChangeCounts{0, 0, 0, 0}));
+}
+
 TEST_F(MemberHistoryTest, ANumberSeenTwiceInARunIsSavedOnceWithItsFirstRow) {
     const HistorySave saved = save(
         {member("10001", "张三", "第一"), member("10002", "李四"), member("10001", "张三", "第二")},

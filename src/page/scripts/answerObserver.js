@@ -1,6 +1,6 @@
 // Installed in the member page before its own scripts run: it hears the page's own requests to
-// the member service, by XMLHttpRequest or fetch, and tells the program what each answer said.
-// It sends nothing itself and changes nothing the page sees.
+// the member service, by XMLHttpRequest or fetch, and tells the program what each answer said,
+// the members it brought among it. It sends nothing itself and changes nothing the page sees.
 (function () {
     "use strict";
     var MARK = "\u0001orvanta-service-answer ";
@@ -67,6 +67,17 @@
         later(heard);
     }
 
+    // The fields of a member that the program reads, as the service sent them; the rest of the
+    // answer's member stays with the page.
+    function memberOf(member) {
+        if (member === null || typeof member !== "object") member = {};
+        var lv = member.lv !== null && typeof member.lv === "object" ? member.lv : {};
+        return { uin: member.uin, role: member.role, nick: member.nick, card: member.card,
+                 g: member.g, qage: member.qage, join_time: member.join_time,
+                 last_speak_time: member.last_speak_time, level: lv.level, point: lv.point,
+                 flag: member.flag };
+    }
+
     function report(list, asked, answer) {
         if (typeof answer === "string") {
             try { answer = JSON.parse(answer); } catch (e) { answer = null; }
@@ -78,6 +89,9 @@
         heard.em = ok && answer.em !== undefined && answer.em !== null ? String(answer.em) : "";
         heard.count = ok ? whole(answer.count) : null;
         heard.returned = ok && Array.isArray(answer.mems) ? answer.mems.length : 0;
+        if (ok && list === "members") {
+            heard.mems = Array.isArray(answer.mems) ? answer.mems.map(memberOf) : [];
+        }
         // After the page's own handlers of the answer, so that its rows are in by then.
         later(heard);
     }
