@@ -15,6 +15,7 @@
 #include "app/HistoryCharts.h"
 #include "app/MemberSearchPanel.h"
 #include "app/QuietMembersPanel.h"
+#include "app/RowTable.h"
 #include "extract/DetailsWorkbook.h"
 #include "extract/ResultStore.h"
 #include "extract/WriteProblem.h"
@@ -60,20 +61,7 @@ MemberHistoryWindow::MemberHistoryWindow(const std::string& appFolder, QWidget* 
     summary->setObjectName("HistorySummary");
     summary->setWordWrap(true);
 
-    const std::vector<std::string> headings = changeHeadings();
-    changesTable = new QTableWidget(0, static_cast<int>(headings.size()), this);
-    changesTable->setObjectName("HistoryChanges");
-    changesTable->setAccessibleName(qs("成员变动"));
-    changesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    changesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // Tab leaves the table for the buttons instead of walking its cells.
-    changesTable->setTabKeyNavigation(false);
-    changesTable->verticalHeader()->setVisible(false);
-    QStringList titles;
-    for (const std::string& heading : headings) {
-        titles << qs(heading);
-    }
-    changesTable->setHorizontalHeaderLabels(titles);
+    changesTable = rowTable(changeHeadings(), "HistoryChanges", qs("成员变动"), this);
 
     saveButton = new QPushButton(qs("保存为工作簿(&S)"), this);
     saveButton->setObjectName("HistorySave");

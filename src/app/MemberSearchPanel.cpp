@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/RowTable.h"
 #include "extract/HistoryWorkbooks.h"
 #include "extract/ResultStore.h"
 #include "extract/WriteProblem.h"
@@ -52,19 +53,7 @@ MemberSearchPanel::MemberSearchPanel(const std::string& appFolder, QWidget* pare
     summary->setObjectName("MemberSearchSummary");
     summary->setWordWrap(true);
 
-    const std::vector<std::string> headings = stayHeadings();
-    staysTable = new QTableWidget(0, static_cast<int>(headings.size()), this);
-    staysTable->setObjectName("MemberSearchStays");
-    staysTable->setAccessibleName(qs("查找结果"));
-    staysTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    staysTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    staysTable->setTabKeyNavigation(false);
-    staysTable->verticalHeader()->setVisible(false);
-    QStringList titles;
-    for (const std::string& heading : headings) {
-        titles << qs(heading);
-    }
-    staysTable->setHorizontalHeaderLabels(titles);
+    staysTable = rowTable(stayHeadings(), "MemberSearchStays", qs("查找结果"), this);
 
     exportButton = new QPushButton(qs("导出为工作簿(&E)"), this);
     exportButton->setObjectName("MemberSearchExport");

@@ -12,20 +12,13 @@ std::string readGroups(std::string_view list, std::vector<std::string>& groups) 
     if (list.empty()) {
         return "--groups 需要群号码，例如 --groups 123456,654321";
     }
-    while (true) {
-        const std::size_t comma = list.find(',');
-        const std::string_view number = list.substr(0, comma);
-        if (!isGroupNumber(number)) {
-            return "不是群号码：“" + std::string(number) + "”";
-        }
+    const GroupNumberList read = readGroupNumberList(list);
+    for (const std::string& number : read.numbers) {
         if (std::find(groups.begin(), groups.end(), number) == groups.end()) {
-            groups.emplace_back(number);
+            groups.push_back(number);
         }
-        if (comma == std::string_view::npos) {
-            return {};
-        }
-        list = list.substr(comma + 1);
     }
+    return read.notANumber ? "不是群号码：“" + *read.notANumber + "”" : std::string();
 }
 
 }  // namespace

@@ -266,3 +266,9 @@ std::vector<std::string> renameSheetsToXls(const fs::path& folder) {
     }
     return renamed;
 }
+
+void renameSheetFolders(const std::string& appFolder) {
+    for (const std::string_view folder : {kEmailSheetFolder, kNumberSheetFolder}) {
+        renameSheetsToXls(pathFromUtf8(joinUnder(appFolder, folder)));
+    }
+}

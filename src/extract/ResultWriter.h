@@ -91,3 +91,6 @@ CardConversion convertCardFolder(const std::string& appFolder,
 // same name ending in ".xls"; where that name is taken, the file keeps its ".txt" name.
 // Returns the UTF-8 names of the files that were renamed.
 std::vector<std::string> renameSheetsToXls(const std::filesystem::path& folder);
+
+// The rename step for both sheet folders of the application folder, e-mail sheets first.
+void renameSheetFolders(const std::string& appFolder);

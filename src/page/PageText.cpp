@@ -201,3 +201,22 @@ bool isGroupNumber(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+GroupNumberList readGroupNumberList(std::string_view list) {
+    GroupNumberList read;
+    while (true) {
+        const std::size_t comma = list.find(',');
+        const std::string_view number = list.substr(0, comma);
+        if (!isGroupNumber(number)) {
+            read.notANumber = std::string(number);
+            return read;
+        }
+        if (std::find(read.numbers.begin(), read.numbers.end(), number) == read.numbers.end()) {
+            read.numbers.emplace_back(number);
+        }
+        if (comma == std::string_view::npos) {
+            return read;
+        }
+        list = list.substr(comma + 1);
+    }
+}

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "page/Browser.h"
 
@@ -38,3 +39,11 @@ std::optional<int> memberCountShown(std::string_view bodyText);
 // Only a number of ASCII digits is a group number: it becomes part of file names, so nothing
 // the page shows may turn it into a path.
 bool isGroupNumber(std::string_view text);
+
+// A comma-separated list of group numbers ("123456,654321"): the numbers, each once, in their
+// order, up to the first item that is no group number, which is kept as `notANumber`.
+struct GroupNumberList {
+    std::vector<std::string> numbers;
+    std::optional<std::string> notANumber;
+};
+GroupNumberList readGroupNumberList(std::string_view list);

@@ -12,20 +12,6 @@
 
 namespace {
 
-std::vector<std::string> numbersIn(std::string_view list) {
-    std::vector<std::string> numbers;
-    while (!list.empty()) {
-        const std::size_t comma = list.find(',');
-        const std::string_view number = list.substr(0, comma);
-        if (isGroupNumber(number) &&
-            std::find(numbers.begin(), numbers.end(), number) == numbers.end()) {
-            numbers.emplace_back(number);
-        }
-        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-    }
-    return numbers;
-}
-
 bool readWhole(std::string_view text, int& value) {
     int read = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
@@ -49,7 +35,8 @@ BatchSettings parseBatchSettings(const std::string& text) {
         const std::string_view value = std::string_view(line).substr(equals + 1);
         int number = 0;
         if (name == "groups") {
-            settings.groups = numbersIn(value);
+            settings.groups =
+                value.empty() ? std::vector<std::string>{} : readGroupNumberList(value).numbers;
         } else if (name == "repeatHours" && readWhole(value, number)) {
             settings.repeatHours = number <= 0 ? 0
                                                : std::clamp(number, BatchSchedule::kFewestHours,

@@ -56,9 +56,7 @@ WriteFailures writeSheets(const RunRequest& run, bool written, const MemberRows&
                           std::string_view mailSuffix) {
     const std::string& app = run.target.appFolder;
     if (run.variant == ScanVariant::Staged) {
-        for (const std::string_view folder : {kEmailSheetFolder, kNumberSheetFolder}) {
-            renameSheetsToXls(pathFromUtf8(joinUnder(app, folder)));
-        }
+        renameSheetFolders(app);
         return {};
     }
     // Kept files stay as they are: the sheets then come from the card file on disk.

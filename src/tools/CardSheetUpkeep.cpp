@@ -1,7 +1,5 @@
 #include "tools/CardSheetUpkeep.h"
 
-#include "platform/FilePath.h"
-
 namespace {
 
 // The pause between two steps of a pass: enough for the window's own events to come first.
@@ -42,9 +40,7 @@ void CardSheetUpkeep::tick() {
 
 void CardSheetUpkeep::beginPass() {
     if (variant_ == ScanVariant::Staged) {
-        for (const std::string_view folder : {kEmailSheetFolder, kNumberSheetFolder}) {
-            renameSheetsToXls(pathFromUtf8(joinUnder(appFolder_, folder)));
-        }
+        renameSheetFolders(appFolder_);
         ++passesDone_;
         return;
     }
