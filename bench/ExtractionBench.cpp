@@ -168,6 +168,11 @@ public:
                 onServiceAnswer(answer);
             }
         };
+        inner_.onGroupTitles = [this](const GroupTitles& titles) {
+            if (onGroupTitles) {
+                onGroupTitles(titles);
+            }
+        };
     }
 
     std::optional<Instant> bodyAnswered, rowsAsked, rowsAnswered;
@@ -199,6 +204,7 @@ public:
         inner_.readLoadState(std::move(done));
     }
     void scrollToBottom() override { inner_.scrollToBottom(); }
+    void setResting(bool resting) override { inner_.setResting(resting); }
     void readGroupChooser(
         std::function<void(const std::optional<std::vector<ChooserGroup>>&)> done) override {
         inner_.readGroupChooser(std::move(done));

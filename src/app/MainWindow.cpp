@@ -33,6 +33,7 @@
 #include "run/BatchSettings.h"
 #include "run/ExtractionRun.h"
 #include "run/GroupReader.h"
+#include "run/PageRest.h"
 #include "run/RunRules.h"
 #include "tools/CardSheetUpkeep.h"
 #include "tools/CommandRun.h"
@@ -95,6 +96,10 @@ void MainWindow::createSubsystems() {
             .beep = [this] { env_.dialogs.beep(); },
             .start = [this] { startCommand(); },
         });
+    pageRest_ = std::make_unique<PageRest>(env_.browser, env_.clock, [this] {
+        return command_ || batch_->running() || run_->stage() != ExtractionRun::Stage::Idle ||
+               batchWindow();
+    });
     const PickedGroup& picked = groupReader_->picked();
     const std::string versionName = env_.systemVersion ? env_.systemVersion() : std::string();
     records_ = std::make_unique<RunRecordsOnDisk>(env_.appFolder);
@@ -104,7 +109,12 @@ void MainWindow::createSubsystems() {
                              std::string(kMailSuffix)},
         env_.browser, env_.clock, *records_,
         RunNotices{
-            .progress = [this](const Progress& progress) { progress_->show(progress); },
+            .progress =
+                [this](const Progress& progress) {
+                    progress_->show(progress);
+                    // A run that has gone back to the start may have been what kept the page up.
+                    pageRest_->check();
+                },
             .message = [this](const RunMessage& message) { showBox(message); },
             .report = [this](const RunReport& report) { runReported(report); },
             .log = [](const std::string& line) { qInfo("%s", line.c_str()); },
@@ -130,6 +140,7 @@ void MainWindow::createSubsystems() {
                 [this] { return batch_->running() || run_->stage() != ExtractionRun::Stage::Idle; },
             .startRound =
                 [this](const std::vector<ChooserGroup>& groups) {
+                    pageRest_->wake();
                     batch_->setPauseMs(
                         std::int64_t{loadBatchSettings(env_.appFolder).pauseSeconds} * 1000);
                     batch_->start(groups);
@@ -151,6 +162,11 @@ void MainWindow::createSubsystems() {
     env_.browser.onDocumentComplete = [this, closing = life_.token()](const std::string& url) {
         if (!*closing) {
             groupReader_->pageCompleted(url);
+        }
+    };
+    env_.browser.onGroupTitles = [this, closing = life_.token()](const GroupTitles& titles) {
+        if (!*closing) {
+            groupReader_->titlesTold(titles);
         }
     };
     env_.browser.onServiceAnswer = [this, closing = life_.token()](const ServiceAnswer& answer) {
@@ -274,6 +290,7 @@ void MainWindow::startRunNow() {
         return;
     }
     startRunning_ = true;
+    pageRest_->wake();
     if (run_->startCommand()) {
         keepNumberFirst();
     }
@@ -301,9 +318,16 @@ void MainWindow::openBatchWindow() {
         batchWindow_->activateWindow();
         return;
     }
+    // The batch window reads the page's chooser.
+    pageRest_->wake();
     batchWindow_ = new BatchWindow(env_.browser, env_.clock, env_.dialogs, life_, *batch_,
                                    *schedule_, env_.appFolder, this);
     batchWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(batchWindow_, &QObject::destroyed, this, [this, closing = life_.token()] {
+        if (!*closing) {
+            pageRest_->check();
+        }
+    });
     batchWindow_->show();
 }
 
@@ -379,17 +403,22 @@ bool MainWindow::runBatchCommand(std::vector<std::string> groups,
                 [this, done = std::move(done)](int exitCode) {
                     // A command that ends before its batch began leaves nothing behind.
                     if (!batch_->running()) {
-                        QTimer::singleShot(0, this, [this] { command_.reset(); });
+                        QTimer::singleShot(0, this, [this] {
+                            command_.reset();
+                            pageRest_->check();
+                        });
                     }
                     done(exitCode);
                 },
         });
+    pageRest_->wake();
     command_->begin();
     return true;
 }
 
 void MainWindow::batchFinished(const std::vector<BatchGroupResult>& results) {
     schedule_->roundEnded(results);
+    pageRest_->check();
     if (batchWindow_) {
         batchWindow_->close();
     }
@@ -427,6 +456,29 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     saveGroupList();
     shutDown();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    tellPageRestWhetherSeen();
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    tellPageRestWhetherSeen();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        tellPageRestWhetherSeen();
+    }
+}
+
+void MainWindow::tellPageRestWhetherSeen() {
+    if (!life_.closing()) {
+        pageRest_->windowSeen(isVisible() && !isMinimized());
+    }
 }
 
 void MainWindow::shutDown() {

@@ -26,6 +26,7 @@ class QMenu;
 class QProgressBar;
 class QStatusBar;
 class GroupReader;
+class PageRest;
 class ProgressView;
 class ExtractionRun;
 class RunRecords;
@@ -75,6 +76,8 @@ public:
     void shutDown();
 
     GroupReader& groupReader() { return *groupReader_; }
+    // Lets the page rest while the window is in the tray and nothing needs the page.
+    PageRest& pageRest() { return *pageRest_; }
     ExtractionRun& run() { return *run_; }
     BatchExtraction& batch() { return *batch_; }
     // The batch that comes round again every so many hours while the program is open.
@@ -134,12 +137,16 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
     void createMenus();
     void createSubsystems();
+    void tellPageRestWhetherSeen();
     void connectMenus();
     void placeControls();
     void startUp();
@@ -165,6 +172,7 @@ private:
     WindowLife life_;
     std::unique_ptr<ProgressView> progress_;
     std::unique_ptr<GroupReader> groupReader_;
+    std::unique_ptr<PageRest> pageRest_;
     std::unique_ptr<RunRecords> records_;
     std::unique_ptr<ExtractionRun> run_;
     std::unique_ptr<CardSheetUpkeep> cardSheets_;

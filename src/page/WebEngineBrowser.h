@@ -41,9 +41,13 @@ public:
     void openChooserGroup(const std::string& number,
                           std::function<void(const std::optional<ChooserClick>&)> done) override;
     void scrollToBottom() override;
+    void setResting(bool resting) override;
 
 private:
     void documentComplete();
+    // Whatever asks something of a resting page needs it awake; the program wakes it before,
+    // and this keeps a read that comes first from waiting for good.
+    void wake();
 
     QWebEngineProfile* profile_ = nullptr;
     SilentPage* page_ = nullptr;

@@ -31,6 +31,7 @@ protected:
     };
 
     RunTest() {
+        clock.asTimePasses = [this] { browser.observeTitles(); };
         // The result folders, which the window makes at start-up.
         for (std::string_view name : startupFolders()) {
             std::filesystem::create_directories(folder.path() / pathFromUtf8(name));
@@ -62,6 +63,7 @@ protected:
             });
         // The page's events, as the window wires them.
         browser.onDocumentComplete = [this](const std::string& url) { reader->pageCompleted(url); };
+        browser.onGroupTitles = [this](const GroupTitles& titles) { reader->titlesTold(titles); };
         browser.onServiceAnswer = [this](const ServiceAnswer& answer) {
             run->serviceAnswered(answer);
         };

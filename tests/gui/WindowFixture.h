@@ -40,6 +40,10 @@ inline QWidget* focusOnNumberBox(MainWindow& form) {
 // a scripted page, recorded boxes and a virtual clock.
 class WindowTest : public ::testing::Test {
 protected:
+    WindowTest() {
+        clock.asTimePasses = [this] { browser.observeTitles(); };
+    }
+
     void open(const std::string& appFolder = "", const std::string& versionName = "") {
         form.reset();
         form = std::make_unique<MainWindow>(MainWindowEnvironment{
