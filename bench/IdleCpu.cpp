@@ -9,7 +9,8 @@
 //   build/bench/orvanta_idle_cpu [--seconds N] [--platform offscreen|xvfb] [--verbose]
 //
 // Goal: shown and idle, all the program's processes under 0.2 % of one core and within 1.2 times
-// the bare view; hidden, under 0.1 %; its memory within 10 % of the bare view's.
+// the bare view (or one tick of the kernel's CPU clock, where the view's time is less); hidden,
+// under 0.1 %; all its processes' proportional memory within 10 % of the bare view's.
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -153,10 +154,28 @@ double treeCpuSeconds(pid_t root) {
 
 // ---- The two sitters: each shows the page and does as it is told on its standard input ----
 
-// Lines on standard input: "hide" hides the window, "quit" ends the process.
-void obey(std::function<void()> hide) {
+void say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+const char* stateName(QWebEnginePage::LifecycleState state) {
+    switch (state) {
+        case QWebEnginePage::LifecycleState::Active:
+            return "active";
+        case QWebEnginePage::LifecycleState::Frozen:
+            return "frozen";
+        case QWebEnginePage::LifecycleState::Discarded:
+            return "discarded";
+    }
+    return "?";
+}
+
+// Lines on standard input: "hide" hides the window, "state" tells the page's lifecycle state,
+// "quit" ends the process.
+void obey(QWebEnginePage* page, std::function<void()> hide) {
     auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
-    QObject::connect(input, &QSocketNotifier::activated, [hide = std::move(hide), input] {
+    QObject::connect(input, &QSocketNotifier::activated, [page, hide = std::move(hide), input] {
         char buffer[256];
         const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer - 1);
         if (got <= 0) {
@@ -168,15 +187,13 @@ void obey(std::function<void()> hide) {
         if (std::strstr(buffer, "hide")) {
             hide();
         }
+        if (std::strstr(buffer, "state")) {
+            say(std::string("state ") + stateName(page->lifecycleState()));
+        }
         if (std::strstr(buffer, "quit")) {
             QCoreApplication::quit();
         }
     });
-}
-
-void say(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
 }
 
 int sitAsProgram(const std::string& memberPage, const std::string& login,
@@ -189,7 +206,7 @@ int sitAsProgram(const std::string& memberPage, const std::string& login,
     }
     const QSize size = onPage.browser.view()->size();
     say("ready " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
-    obey([&] { onPage.form.hide(); });
+    obey(onPage.browser.view()->page(), [&] { onPage.form.hide(); });
     const int code = QApplication::exec();
     onPage.form.close();
     return code;
@@ -223,7 +240,7 @@ int sitAsBareView(const std::string& login, const std::string& group, const std:
     }
     look.stop();
     say("ready");
-    obey([&] { view.hide(); });
+    obey(page, [&] { view.hide(); });
     const int code = QApplication::exec();
     view.setPage(nullptr);
     delete page;
@@ -261,6 +278,23 @@ struct Sitter {
             120'000);
         return ready.rfind("ready", 0) == 0;
     }
+    // The page's lifecycle state, as the sitter tells it.
+    std::string pageState() {
+        tell("state");
+        std::string state;
+        serveUntil(
+            [&] {
+                while (process.canReadLine()) {
+                    const std::string line = process.readLine().trimmed().toStdString();
+                    if (line.rfind("state ", 0) == 0) {
+                        state = line.substr(6);
+                    }
+                }
+                return !state.empty();
+            },
+            5000);
+        return state;
+    }
     void tell(const char* line) {
         process.write(line);
         process.write("\n");
@@ -271,6 +305,7 @@ struct Sitter {
 
 struct Figures {
     double ownCpu = 0, allCpu = 0;  // percent of one core
+    double tick = 0;                // one tick of the kernel's CPU clock, in the same percent
     Memory memory;
 };
 
@@ -287,26 +322,34 @@ std::pair<Figures, Figures> measure(Sitter& program, Sitter& bare, int seconds) 
     p.allCpu = 100 * (treeCpuSeconds(program.pid()) - programAll) / wall;
     b.ownCpu = 100 * (cpuSeconds(bare.pid()) - bareOwn) / wall;
     b.allCpu = 100 * (treeCpuSeconds(bare.pid()) - bareAll) / wall;
+    p.tick = b.tick = 100 / static_cast<double>(sysconf(_SC_CLK_TCK)) / wall;
     p.memory = memoryOf(program.pid());
     b.memory = memoryOf(bare.pid());
     return {p, b};
 }
 
-// A ratio to the bare view's figure; "-" where that figure is zero, as a CPU time too small for
-// the clock's ticks is.
-std::string ratio(double a, double b) {
+// A ratio to the bare view's figure. A CPU time under one tick of the kernel's clock reads as
+// zero: against such a figure the ratio is given to one tick, as "<", or as "=" when both are.
+std::string ratio(double a, double b, double tick = 0) {
+    char text[32];
+    if (tick > 0 && b < tick) {
+        if (a < tick) {
+            return "=";
+        }
+        std::snprintf(text, sizeof text, "<%.2fx", a / tick);
+        return text;
+    }
     if (b <= 0) {
         return "-";
     }
-    char text[32];
     std::snprintf(text, sizeof text, "%.2fx", a / b);
     return text;
 }
 
 bool report(const char* platform, const char* state, const Figures& p, const Figures& b,
-            bool hidden) {
+            bool hidden, const std::string& pageStates) {
     auto mib = [](long kib) { return static_cast<double>(kib) / 1024.0; };
-    std::printf("%s, window %s:\n", platform, state);
+    std::printf("%s, window %s (page %s):\n", platform, state, pageStates.c_str());
     std::printf("  %-10s %8s %8s %9s %9s %9s %9s %5s\n", "", "own CPU", "all CPU", "own RSS",
                 "all RSS", "own PSS", "all PSS", "procs");
     for (const auto& [name, f] : {std::pair{"program", &p}, std::pair{"bare view", &b}}) {
@@ -315,14 +358,16 @@ bool report(const char* platform, const char* state, const Figures& p, const Fig
                     mib(f->memory.ownPss), mib(f->memory.allPss), f->memory.processes);
     }
     auto kib = [](long value) { return static_cast<double>(value); };
-    std::printf("  %-10s %8s %8s %9s %9s %9s %9s\n", "ratio", ratio(p.ownCpu, b.ownCpu).c_str(),
-                ratio(p.allCpu, b.allCpu).c_str(),
+    std::printf("  %-10s %8s %8s %9s %9s %9s %9s\n", "ratio",
+                ratio(p.ownCpu, b.ownCpu, p.tick).c_str(),
+                ratio(p.allCpu, b.allCpu, p.tick).c_str(),
                 ratio(kib(p.memory.ownRss), kib(b.memory.ownRss)).c_str(),
                 ratio(kib(p.memory.allRss), kib(b.memory.allRss)).c_str(),
                 ratio(kib(p.memory.ownPss), kib(b.memory.ownPss)).c_str(),
                 ratio(kib(p.memory.allPss), kib(b.memory.allPss)).c_str());
     const double memoryRatio = kib(p.memory.allPss) / std::max(1.0, kib(b.memory.allPss));
-    const bool cpuMet = hidden ? p.allCpu < 0.1 : p.allCpu < 0.2 && p.allCpu <= 1.2 * b.allCpu;
+    const bool cpuMet =
+        hidden ? p.allCpu < 0.1 : p.allCpu < 0.2 && p.allCpu <= 1.2 * std::max(b.allCpu, p.tick);
     const bool memoryMet = memoryRatio <= 1.1;
     std::printf("  goal: %s %s; memory within 10%% of the bare view: %s\n",
                 hidden ? "all CPU under 0.1%" : "all CPU under 0.2% and within 1.2x the bare view",
@@ -391,13 +436,15 @@ bool conduct(const char* platform, const RealPageServer& server, const std::stri
         return false;
     }
     serveUntil([] { return false; }, kSettleMs);
+    auto states = [&] { return program.pageState() + " / " + bare.pageState(); };
     auto [shownProgram, shownBare] = measure(program, bare, seconds);
-    const bool shownMet = report(platform, "shown", shownProgram, shownBare, false);
+    const bool shownMet = report(platform, "shown", shownProgram, shownBare, false, states());
     program.tell("hide");
     bare.tell("hide");
     serveUntil([] { return false; }, kSettleMs);
     auto [hiddenProgram, hiddenBare] = measure(program, bare, seconds);
-    const bool hiddenMet = report(platform, "hidden (tray)", hiddenProgram, hiddenBare, true);
+    const bool hiddenMet =
+        report(platform, "hidden (tray)", hiddenProgram, hiddenBare, true, states());
     for (Sitter* sitter : {&program, &bare}) {
         sitter->tell("quit");
         if (!sitter->process.waitForFinished(15'000)) {
