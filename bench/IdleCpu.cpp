@@ -258,7 +258,9 @@ struct Sitter {
                const QProcessEnvironment& environment) {
         process.setProcessEnvironment(environment);
         // The browser's start-up dump stays out of the figures unless asked for.
-        if (!verbose) {
+        if (verbose) {
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        } else {
             process.setStandardErrorFile(QProcess::nullDevice());
         }
         process.start(program, arguments);
