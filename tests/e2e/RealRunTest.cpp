@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/MainWindow.h"
@@ -286,6 +287,24 @@ TEST_F(RealRun, AMinimisedWindowStillLoadsEveryMember) {
     EXPECT_NE(dialogs.shown.back().text.find("提取完毕！205个邮箱"), std::string::npos)
         << dialogs.shown.back().text;
     expectFilesOf(account[1]);
+}
+
+// Hidden in the tray with nothing to do, the page freezes; a batch handed over from the command
+// line wakes it and reads every member, and once the batch is over the page freezes again.
+TEST_F(RealRun, InTheTrayThePageFreezesAndAHandedOverBatchWakesItAndReadsEveryMember) {
+    using State = QWebEnginePage::LifecycleState;
+    const QWebEnginePage* page = browser.view()->page();
+    form.hide();
+    ASSERT_TRUE(serveUntil([&] { return page->lifecycleState() == State::Frozen; }, 10'000));
+
+    std::optional<int> exitCode;
+    ASSERT_TRUE(form.runBatchCommand(
+        {account[1].gid}, [](const std::string&) {}, [&](int code) { exitCode = code; }));
+    EXPECT_EQ(page->lifecycleState(), State::Active);
+    ASSERT_TRUE(serveUntil([&] { return exitCode.has_value(); }, 120'000));
+    EXPECT_EQ(*exitCode, 0);
+    expectFilesOf(account[1]);
+    EXPECT_TRUE(serveUntil([&] { return page->lifecycleState() == State::Frozen; }, 10'000));
 }
 
 // The renderer is killed while the page loads: the report says the run is not complete and the
