@@ -1,7 +1,7 @@
 // Single runs with the real window and Qt WebEngine against the member page built like the real
 // one: the files of a group with and without the tag and level columns, the workbook's dates, a
-// start right after a switch, a minimised window, a renderer that dies during the run, and a
-// page that answers fast.
+// start right after a switch, a minimised window, a renderer that dies during the run, a page
+// that answers fast, and the page's rest while the window is out of sight.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -25,6 +25,7 @@
 #include "e2e/ServeEvents.h"
 #include "e2e/WindowOnPage.h"
 #include "fakes/FakeDialogs.h"
+#include "page/PageText.h"
 #include "page/WebEngineBrowser.h"
 #include "platform/FilePath.h"
 #include "platform/LocalTime.h"
@@ -305,6 +306,23 @@ TEST_F(RealRun, InTheTrayThePageFreezesAndAHandedOverBatchWakesItAndReadsEveryMe
     EXPECT_EQ(*exitCode, 0);
     expectFilesOf(account[1]);
     EXPECT_TRUE(serveUntil([&] { return page->lifecycleState() == State::Frozen; }, 10'000));
+}
+
+// Minimised with nothing to do, the page freezes too; restored, it is awake at once and the boxes
+// follow the next group the user picks.
+TEST_F(RealRun, MinimisedThePageFreezesAndRestoredTheBoxesFollowItAgain) {
+    using State = QWebEnginePage::LifecycleState;
+    const QWebEnginePage* page = browser.view()->page();
+    form.showMinimized();
+    ASSERT_TRUE(serveUntil([&] { return page->lifecycleState() == State::Frozen; }, 10'000));
+    form.showNormal();
+    EXPECT_EQ(page->lifecycleState(), State::Active);
+    EXPECT_TRUE(page->isVisible());
+    ASSERT_NO_FATAL_FAILURE(open(account[2]));
+    EXPECT_TRUE(serveUntil(
+        [&] { return text(form.memberCountBox) == std::to_string(account[2].members.size()); }));
+    EXPECT_EQ(text(form.groupNameBox),
+              cleanGroupName(account[2].name, NameCleaning::WithoutQuestionMark));
 }
 
 // The renderer is killed while the page loads: the report says the run is not complete and the
