@@ -32,7 +32,7 @@ constexpr int kNumberRole = Qt::UserRole;
 constexpr int kSectionRole = Qt::UserRole + 1;
 
 // The summary window's column that holds each group's outcome and its reason, the longest text.
-constexpr int kOutcomeColumn = 4;
+constexpr int kOutcomeColumn = 5;
 // The outcome column never wraps narrower than this, however wide the other columns are.
 constexpr int kNarrowestOutcome = 200;
 // The summary window's size at the least, as it opened before it fitted its contents.
@@ -173,7 +173,9 @@ void BatchWindow::showGroups(const std::vector<ChooserGroup>& found) {
             bold.setBold(true);
             heading->setFont(bold);
         }
-        std::string text = group.name + "（" + group.number + "）";
+        const std::optional<GroupRole> role = batch_.roleOf(group);
+        std::string text = group.name + "（" + group.number +
+                           (role ? "，" + std::string(roleText(*role)) : std::string()) + "）";
         if (schedule_.repeating() && schedule_.leftOut(group.number)) {
             text += "：连续两次被拒绝，定时提取已跳过（重新勾选后再提取）";
         }
@@ -186,11 +188,32 @@ void BatchWindow::showGroups(const std::vector<ChooserGroup>& found) {
         item->setData(kNumberRole, qs(group.number));
         item->setData(kSectionRole, qs(group.section));
     }
-    note->setText(
-        qs("共" + std::to_string(found_.size()) + "个QQ群。勾选要提取的群，再点“开始提取”。"));
+    showTickedNote();
+    connect(groups, &QListWidget::itemChanged, this, [this] {
+        if (!batch_.running()) {
+            showTickedNote();
+        }
+    });
     selectAll->setEnabled(true);
     selectNone->setEnabled(true);
     startButton->setEnabled(true);
+}
+
+// Says before the user waits how many of the ticked groups the account only joined, which
+// today's service gives only to their owners and admins.
+void BatchWindow::showTickedNote() {
+    std::size_t joined = 0;
+    for (const ChooserGroup& group : tickedGroups()) {
+        joined += batch_.roleOf(group) == GroupRole::Joined ? 1 : 0;
+    }
+    std::string text =
+        "共" + std::to_string(found_.size()) + "个QQ群。勾选要提取的群，再点“开始提取”。";
+    if (joined > 0) {
+        text += "勾选的群中有" + std::to_string(joined) +
+                "个是本账号只加入的群：现在的服务只让群主和管理员查看群成员，这些群可能会被拒绝；"
+                "第一个被拒绝后，其余加入的群就不再提取。";
+    }
+    note->setText(qs(text));
 }
 
 void BatchWindow::tickAll(bool ticked) {
@@ -334,10 +357,13 @@ BatchSummaryWindow::BatchSummaryWindow(const std::vector<BatchGroupResult>& resu
     for (int r = 0; r < static_cast<int>(results.size()); ++r) {
         const BatchGroupResult& group = results[static_cast<std::size_t>(r)];
         const std::string cells[] = {
-            group.name, group.number,
+            group.name,
+            group.number,
+            group.role ? std::string(roleText(*group.role)) : std::string(),
             group.membersShown ? std::to_string(*group.membersShown) : std::string("-"),
-            std::to_string(group.membersRead), outcomeText(group)};
-        for (int c = 0; c < 5; ++c) {
+            std::to_string(group.membersRead),
+            outcomeText(group)};
+        for (int c = 0; c < static_cast<int>(std::size(cells)); ++c) {
             table->setItem(r, c, new QTableWidgetItem(qs(cells[c])));
         }
     }

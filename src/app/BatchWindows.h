@@ -58,6 +58,7 @@ private:
     void readGroups();
     void showGroups(const std::vector<ChooserGroup>& found);
     void tickAll(bool ticked);
+    void showTickedNote();
     void startBatch();
     void cancelOrClose();
     void resumeBatch();

@@ -108,7 +108,9 @@ void MainWindow::createSubsystems() {
             .message = [this](const RunMessage& message) { showBox(message); },
             .report = [this](const RunReport& report) { runReported(report); },
             .log = [](const std::string& line) { qInfo("%s", line.c_str()); },
+            .rolesChanged = [this](const GroupRoles& roles) { keepRoles(roles); },
         });
+    run_->knowRoles(GroupRoles::load(env_.appFolder));
     cardSheets_ = std::make_unique<CardSheetUpkeep>(
         env_.appFolder, scanVariantFor(versionName), std::string(kMailSuffix), env_.clock,
         [this] { return run_->stage() == ExtractionRun::Stage::WaitingForGroupPage; });
@@ -209,7 +211,37 @@ void MainWindow::startUp() {
     placeProgressBar();
     loadGroupList();
     savedGroupList_ = groupListText();
+    showRoles();
     alignCaptions();
+}
+
+void MainWindow::showRoles() {
+    const GroupRoles& roles = run_->roles();
+    // A change of the current entry's data writes its text into the box, which would undo
+    // what the box shows now.
+    const QString shown = groupNumberBox->currentText();
+    const QSignalBlocker blocker(groupNumberBox);
+    for (int i = 0; i < groupNumberBox->count(); ++i) {
+        const std::string number = groupNumberBox->itemText(i).toStdString();
+        const std::string role = roles.textOf(number);
+        groupNumberBox->setItemData(i, role.empty() ? QVariant() : qs(number + "  " + role),
+                                    Qt::AccessibleTextRole);
+        groupNumberBox->setItemData(i, role.empty() ? QVariant() : qs(role), Qt::ToolTipRole);
+    }
+    if (groupNumberBox->currentText() != shown) {
+        groupNumberBox->setEditText(shown);
+    }
+    groupRoleLabel->setText(qs(roles.textOf(groupReader_->picked().number)));
+}
+
+// The page's group list is the latest word on the account's roles: kept for the next start,
+// when the page has not asked yet.
+void MainWindow::keepRoles(const GroupRoles& roles) {
+    if (const Result<void> saved = roles.save(env_.appFolder); !saved) {
+        qWarning("orvanta: the groups' roles could not be kept in %s",
+                 joinUnder(env_.appFolder, GroupRoles::kFileName).c_str());
+    }
+    showRoles();
 }
 
 void MainWindow::alignCaptions() {
@@ -276,6 +308,7 @@ void MainWindow::startRunNow() {
     startRunning_ = true;
     if (run_->startCommand()) {
         keepNumberFirst();
+        showRoles();
     }
     cardSheets_->poke();
     startRunning_ = false;
@@ -455,6 +488,9 @@ void MainWindow::showPicked(const PickedGroup& picked) {
     setText(groupNameBox, picked.name);
     setText(memberCountBox, picked.memberCount);
     showingPicked_ = false;
+    if (run_) {
+        groupRoleLabel->setText(qs(run_->roles().textOf(picked.number)));
+    }
 }
 
 void MainWindow::boxEdited() {

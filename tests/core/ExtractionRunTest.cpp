@@ -403,7 +403,8 @@ TEST_F(ExtractionRunTest, AGroupRefusedFromItsFirstMemberGetsNoFiles) {
     hearTheService();
     startAndWaitForTheReport();
     EXPECT_EQ(shown[0].text,
-              "只有群主和管理员能查看本群成员，本账号不能提取这个群。\r没有写入任何文件。");
+              "“测试群”（123456）：只有群主和管理员能查看本群成员，本账号不能提取这个群。\r"
+              "没有写入任何文件。");
     EXPECT_FALSE(fs::exists(addressFile()));
 }
 
