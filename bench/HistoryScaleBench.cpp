@@ -102,11 +102,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int groups = 50;
     int runs = 100;
+    std::string keepIn;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--groups") == 0) {
             groups = std::max(1, std::atoi(argv[i + 1]));
         } else if (std::strcmp(argv[i], "--runs") == 0) {
             runs = std::max(1, std::atoi(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--keep") == 0) {
+            keepIn = argv[i + 1];
         }
     }
     TempFolder folder;
@@ -188,5 +191,10 @@ int main(int argc, char** argv) {
         met &= goal(s.label, ms, 100, "ms");
     }
     delete window;
+    if (!keepIn.empty()) {
+        std::error_code ec;
+        fs::copy_file(pathFromUtf8(history.path()), fs::path(keepIn) / "store.sqlite",
+                      fs::copy_options::overwrite_existing, ec);
+    }
     return met ? 0 : 1;
 }
