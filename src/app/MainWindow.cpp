@@ -322,7 +322,7 @@ void MainWindow::openHistoryWindow() {
     if (historyWindow_) {
         historyWindow_->deleteLater();
     }
-    historyWindow_ = new MemberHistoryWindow(env_.appFolder, this);
+    historyWindow_ = new MemberHistoryWindow(env_.appFolder, this, &env_.clock);
     historyWindow_->setAttribute(Qt::WA_DeleteOnClose);
     historyWindow_->show();
 }

@@ -20,24 +20,15 @@ Result<void> addLatestMembers(const MemberHistory& history, GroupRecord& record)
 }  // namespace
 
 Result<std::vector<GroupRecord>> readGroupRecords(const MemberHistory& history) {
-    const Result<std::vector<HistoryGroup>> groups = history.groups();
+    Result<std::vector<GroupLatest>> groups = history.latestOfEveryGroup();
     if (!groups) {
         return groups.error();
     }
     std::vector<GroupRecord> records;
     records.reserve(groups->size());
-    for (const HistoryGroup& group : *groups) {
-        Result<std::vector<RunFigures>> runs = history.runFigures(group.number);
-        if (!runs) {
-            return runs.error();
-        }
-        GroupRecord& record = records.emplace_back();
-        record.number = group.number;
-        record.name = group.name;
-        record.runs = std::move(runs.value());
-        if (const Result<void> read = addLatestMembers(history, record); !read) {
-            return read.error();
-        }
+    for (GroupLatest& group : groups.value()) {
+        records.push_back({std::move(group.number), std::move(group.name), std::move(group.runs),
+                           std::move(group.members)});
     }
     return records;
 }

@@ -1,0 +1,37 @@
+#include "history/ReportWriting.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "extract/MemberHistory.h"
+#include "extract/ResultStore.h"
+#include "history/GroupRecords.h"
+#include "platform/FilePath.h"
+
+std::string historyTimeText(const std::tm& when) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", when.tm_year + 1900,
+                  when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
+    return text;
+}
+
+Result<WrittenReport> writeReportFor(const std::string& appFolder, const ReportSpan& span,
+                                     const QuietSettings& quiet) {
+    const MemberHistory history(appFolder);
+    const Result<std::vector<GroupChanges>> groups = readGroupChanges(history);
+    if (!groups) {
+        return groups.error();
+    }
+    const MemberReport report = memberReport(*groups, span, quiet);
+    WrittenReport written;
+    written.path = joinUnder(joinUnder(appFolder, kDetailsFolder), memberReportFileName(span));
+    const std::filesystem::path file = pathFromUtf8(written.path);
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (const Result<void> saved = writeMemberReport(file, report); !saved) {
+        return saved.error();
+    }
+    written.summary = memberReportSummary(report);
+    return written;
+}
