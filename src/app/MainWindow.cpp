@@ -22,6 +22,7 @@
 #include "extract/BatchSummary.h"
 #include "extract/ResultStore.h"
 #include "extract/WriteProblem.h"
+#include "history/ReportWriting.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
@@ -405,6 +406,11 @@ void MainWindow::batchFinished(const std::vector<BatchGroupResult>& results) {
     const std::filesystem::path file = pathFromUtf8(path);
     const std::string problem =
         writeProblemText(writeBatchSummary(file, results), file.parent_path());
+    const std::string reportLine =
+        schedule_->repeating()
+            ? writeScheduledReport(env_.appFolder, loadBatchSettings(env_.appFolder).report,
+                                   localTime(env_.clock.wallTime()))
+            : std::string();
     if (command_) {
         // The command's end may end the program; the command goes first.
         const std::unique_ptr<BatchCommand> command = std::move(command_);
@@ -416,6 +422,18 @@ void MainWindow::batchFinished(const std::vector<BatchGroupResult>& results) {
     }
     batchSummaryWindow_ = new BatchSummaryWindow(results, path, problem, this);
     batchSummaryWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    if (!reportLine.empty()) {
+        batchSummaryWindow_->savedNote->setText(batchSummaryWindow_->savedNote->text() + "\n" +
+                                                qs(reportLine));
+        if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
+            if (!trayIcon_) {
+                trayIcon_ = new QSystemTrayIcon(windowIcon(), this);
+                trayIcon_->setToolTip(qs(kApplicationTitle));
+            }
+            trayIcon_->show();
+            trayIcon_->showMessage(qs("成员报告"), qs(reportLine), QSystemTrayIcon::Information);
+        }
+    }
     batchSummaryWindow_->show();
 }
 

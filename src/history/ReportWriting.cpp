@@ -6,8 +6,10 @@
 
 #include "extract/MemberHistory.h"
 #include "extract/ResultStore.h"
+#include "extract/WriteProblem.h"
 #include "history/GroupRecords.h"
 #include "platform/FilePath.h"
+#include "run/HistoryTexts.h"
 
 std::string historyTimeText(const std::tm& when) {
     char text[64];
@@ -34,4 +36,27 @@ Result<WrittenReport> writeReportFor(const std::string& appFolder, const ReportS
     }
     written.summary = memberReportSummary(report);
     return written;
+}
+
+std::string writeScheduledReport(const std::string& appFolder, const ReportSchedule& schedule,
+                                 const std::tm& now) {
+    const std::filesystem::path folder = pathFromUtf8(appFolder);
+    const std::optional<ReportSpan> span =
+        dueReport(schedule, lastScheduledReportEnd(folder), historyTimeText(now));
+    if (!span) {
+        return {};
+    }
+    const Result<WrittenReport> written = writeReportFor(appFolder, *span, QuietSettings{});
+    if (!written) {
+        return "成员报告未能写入：" +
+               (historyErrorOf(written.error())
+                    ? historyReadProblem(written.error())
+                    : writeProblemText(written.error(),
+                                       pathFromUtf8(joinUnder(appFolder, kDetailsFolder))));
+    }
+    std::string line = written->summary + "报告：" + written->path;
+    if (!noteScheduledReport(folder, *span, memberReportFileName(*span))) {
+        line += "（报告记录未能写入，下一轮可能再写一次。）";
+    }
+    return line;
 }

@@ -21,3 +21,10 @@ std::string historyTimeText(const std::tm& when);
 // could not be read, else why the workbook could not be written.
 Result<WrittenReport> writeReportFor(const std::string& appFolder, const ReportSpan& span,
                                      const QuietSettings& quiet);
+
+// After a scheduled round: writes the report the schedule has due at `now` (local time), and
+// notes it in the application folder's report log so that the same week or days are not
+// reported twice. Empty when none was due, else the line for the round's summary: where the
+// report went, or why it could not be written.
+std::string writeScheduledReport(const std::string& appFolder, const ReportSchedule& schedule,
+                                 const std::tm& now);
