@@ -51,7 +51,7 @@ std::vector<OverviewRow> overviewRows(const std::vector<GroupRecord>& groups, st
 struct GroupOverlap {
     std::size_t first = 0;             // index of the one group in the records
     std::size_t second = 0;            // and of the other, after it
-    std::vector<std::string> numbers;  // in the first group's order
+    std::vector<std::string> numbers;  // each once
     bool operator==(const GroupOverlap&) const = default;
 };
 
