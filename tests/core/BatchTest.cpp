@@ -248,6 +248,10 @@ TEST(BatchSettingsFile, KeepsTheTickedGroupsTheScheduleAndThePause) {
         {"", {{}, 0, 5}},
         {"groups=111,,../x,111,2 2\r\nrepeatHours=500\r\npauseSeconds=1", {{"111"}, 168, 2}},
         {"repeatHours=-3\r\npauseSeconds=abc\r\nother=1", {{}, 0, 5}},
+        // The member report after the scheduled rounds; a file of an older program has none.
+        {"report=week\r\n", {{}, 0, 5, {ReportSchedule::Every::Week, 7}}},
+        {"report=days\r\nreportDays=3", {{}, 0, 5, {ReportSchedule::Every::Days, 3}}},
+        {"report=monthly\r\nreportDays=400", {{}, 0, 5, {ReportSchedule::Every::Never, 90}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
