@@ -60,12 +60,18 @@ std::string formatBatchSettings(const BatchSettings& settings) {
     for (const std::string& number : settings.groups) {
         groups += (groups.empty() ? "" : ",") + number;
     }
-    return "groups=" + groups + "\r\nrepeatHours=" + std::to_string(settings.repeatHours) +
-           "\r\npauseSeconds=" + std::to_string(settings.pauseSeconds) + "\r\nreport=" +
-           (settings.report.every == ReportSchedule::Every::Week   ? "week"
-            : settings.report.every == ReportSchedule::Every::Days ? "days"
-                                                                   : "off") +
-           "\r\nreportDays=" + std::to_string(settings.report.days) + "\r\n";
+    std::string text = "groups=" + groups +
+                       "\r\nrepeatHours=" + std::to_string(settings.repeatHours) +
+                       "\r\npauseSeconds=" + std::to_string(settings.pauseSeconds) + "\r\n";
+    // Without a report the file stays as older programs wrote it.
+    if (settings.report != ReportSchedule{}) {
+        text += std::string("report=") +
+                (settings.report.every == ReportSchedule::Every::Week   ? "week"
+                 : settings.report.every == ReportSchedule::Every::Days ? "days"
+                                                                        : "off") +
+                "\r\nreportDays=" + std::to_string(settings.report.days) + "\r\n";
+    }
+    return text;
 }
 
 BatchSettings loadBatchSettings(const std::string& appFolder) {

@@ -12,6 +12,7 @@
 
 #include "app/MemberHistoryWindow.h"
 #include "app/OverviewPanel.h"
+#include "app/QuietMembersPanel.h"
 #include "core/WorkbookSheets.h"
 #include "gui/WindowFixture.h"
 #include "platform/FilePath.h"
@@ -144,7 +145,13 @@ TEST_F(OverviewPageTest, TheReportGoesToTheDetailsFolderAndIsListed) {
     const fs::path report = details() / pathFromUtf8(name);
     ASSERT_TRUE(fs::is_regular_file(report));
     EXPECT_EQ(sheetNames(report), (std::vector<std::string>{"总览", "成员变动", "不活跃成员"}));
-    const std::optional<ReadSheet> changes = readSheet(report, 1);
+    // 读书会 had 3 members at the span's start and 2 at its end; 跑步 was first read within it.
+    const std::optional<ReadSheet> groups = readSheet(report, 1);
+    ASSERT_TRUE(groups);
+    ASSERT_EQ(groups->rows.size(), 3u);
+    EXPECT_EQ(groups->texts(1, 5), (std::vector<std::string>{"读书会", "318420917", "", "3", "2"}));
+    EXPECT_EQ(groups->texts(2, 5), (std::vector<std::string>{"跑步", "555000111", "", "", "3"}));
+    const std::optional<ReadSheet> changes = readSheet(report, 2);
     ASSERT_TRUE(changes);
     // The headings, and 李四's leave on the 8th: the span begins on the 2nd at noon, the time of
     // the run that brought 王五, which is not after it.
