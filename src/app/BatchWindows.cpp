@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -93,6 +94,19 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
     pauseSeconds->setValue(settings.pauseSeconds);
     nextRoundNote = new QLabel(this);
     nextRoundNote->setObjectName("BatchNextRound");
+    reportEvery = new QComboBox(this);
+    reportEvery->setObjectName("BatchReportEvery");
+    reportEvery->setAccessibleName(qs("定时提取后的成员报告"));
+    reportEvery->addItems(
+        {qs("不写成员报告"), qs("每周第一轮后写成员报告"), qs("每隔几天写成员报告")});
+    reportEvery->setCurrentIndex(static_cast<int>(settings.report.every));
+    reportDays = new QSpinBox(this);
+    reportDays->setObjectName("BatchReportDays");
+    reportDays->setAccessibleName(qs("成员报告的间隔（天）"));
+    reportDays->setRange(1, 90);
+    reportDays->setSuffix(qs(" 天"));
+    reportDays->setValue(settings.report.days);
+    reportDays->setEnabled(settings.report.every == ReportSchedule::Every::Days);
     showNextRound();
     startButton->setDefault(true);
     startButton->setEnabled(false);
@@ -116,6 +130,11 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
     layout->addWidget(groups);
     layout->addLayout(repeating);
     layout->addWidget(nextRoundNote);
+    auto* reporting = new QHBoxLayout;
+    reporting->addWidget(reportEvery);
+    reporting->addWidget(reportDays);
+    reporting->addStretch();
+    layout->addLayout(reporting);
     layout->addLayout(buttons);
     resize(420, 460);
 
@@ -125,6 +144,17 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
     connect(continueButton, &QPushButton::clicked, this, [this] { resumeBatch(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancelOrClose(); });
     connect(repeatBox, &QCheckBox::toggled, this, [this](bool on) { repeatToggled(on); });
+    connect(reportEvery, &QComboBox::currentIndexChanged, this, [this](int index) {
+        reportDays->setEnabled(index == static_cast<int>(ReportSchedule::Every::Days));
+        BatchSettings kept = loadBatchSettings(appFolder_);
+        kept.report = {static_cast<ReportSchedule::Every>(index), reportDays->value()};
+        (void)saveBatchSettings(appFolder_, kept);
+    });
+    connect(reportDays, &QSpinBox::valueChanged, this, [this](int days) {
+        BatchSettings kept = loadBatchSettings(appFolder_);
+        kept.report.days = days;
+        (void)saveBatchSettings(appFolder_, kept);
+    });
 
     if (!showsPickedGroup(browser_.locationUrl())) {
         note->setText(qs(kNotLoggedIn));
@@ -275,6 +305,8 @@ void BatchWindow::keepSettings() {
     }
     settings.repeatHours = repeatBox->isChecked() ? repeatHours->value() : 0;
     settings.pauseSeconds = pauseSeconds->value();
+    settings.report = {static_cast<ReportSchedule::Every>(reportEvery->currentIndex()),
+                       reportDays->value()};
     // Settings that cannot be kept only cost the user the same ticks next time.
     (void)saveBatchSettings(appFolder_, settings);
 }

@@ -22,6 +22,7 @@
 #include "extract/BatchSummary.h"
 #include "extract/ResultStore.h"
 #include "extract/WriteProblem.h"
+#include "history/ReportWriting.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
@@ -355,7 +356,7 @@ void MainWindow::openHistoryWindow() {
     if (historyWindow_) {
         historyWindow_->deleteLater();
     }
-    historyWindow_ = new MemberHistoryWindow(env_.appFolder, this);
+    historyWindow_ = new MemberHistoryWindow(env_.appFolder, this, &env_.clock);
     historyWindow_->setAttribute(Qt::WA_DeleteOnClose);
     historyWindow_->show();
 }
@@ -438,6 +439,11 @@ void MainWindow::batchFinished(const std::vector<BatchGroupResult>& results) {
     const std::filesystem::path file = pathFromUtf8(path);
     const std::string problem =
         writeProblemText(writeBatchSummary(file, results), file.parent_path());
+    const std::string reportLine =
+        schedule_->repeating()
+            ? writeScheduledReport(env_.appFolder, loadBatchSettings(env_.appFolder).report,
+                                   localTime(env_.clock.wallTime()))
+            : std::string();
     if (command_) {
         // The command's end may end the program; the command goes first.
         const std::unique_ptr<BatchCommand> command = std::move(command_);
@@ -449,6 +455,18 @@ void MainWindow::batchFinished(const std::vector<BatchGroupResult>& results) {
     }
     batchSummaryWindow_ = new BatchSummaryWindow(results, path, problem, this);
     batchSummaryWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    if (!reportLine.empty()) {
+        batchSummaryWindow_->savedNote->setText(batchSummaryWindow_->savedNote->text() + "\n" +
+                                                qs(reportLine));
+        if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
+            if (!trayIcon_) {
+                trayIcon_ = new QSystemTrayIcon(windowIcon(), this);
+                trayIcon_->setToolTip(qs(kApplicationTitle));
+            }
+            trayIcon_->show();
+            trayIcon_->showMessage(qs("成员报告"), qs(reportLine), QSystemTrayIcon::Information);
+        }
+    }
     batchSummaryWindow_->show();
 }
 

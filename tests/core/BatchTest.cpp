@@ -242,10 +242,14 @@ TEST(BatchSettingsFile, KeepsTheTickedGroupsTheScheduleAndThePause) {
         const char* text;
         BatchSettings settings;
     } cases[] = {
-        {"groups=111,222\r\nrepeatHours=6\r\npauseSeconds=9\r\n", {{"111", "222"}, 6, 9}},
-        {"", {{}, 0, 5}},
-        {"groups=111,,../x,111,2 2\r\nrepeatHours=500\r\npauseSeconds=1", {{"111"}, 168, 2}},
-        {"repeatHours=-3\r\npauseSeconds=abc\r\nother=1", {{}, 0, 5}},
+        {"groups=111,222\r\nrepeatHours=6\r\npauseSeconds=9\r\n", {{"111", "222"}, 6, 9, {}}},
+        {"", {{}, 0, 5, {}}},
+        {"groups=111,,../x,111,2 2\r\nrepeatHours=500\r\npauseSeconds=1", {{"111"}, 168, 2, {}}},
+        {"repeatHours=-3\r\npauseSeconds=abc\r\nother=1", {{}, 0, 5, {}}},
+        // The member report after the scheduled rounds; a file of an older program has none.
+        {"report=week\r\n", {{}, 0, 5, {ReportSchedule::Every::Week, 7}}},
+        {"report=days\r\nreportDays=3", {{}, 0, 5, {ReportSchedule::Every::Days, 3}}},
+        {"report=monthly\r\nreportDays=400", {{}, 0, 5, {ReportSchedule::Every::Never, 90}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -254,7 +258,7 @@ TEST(BatchSettingsFile, KeepsTheTickedGroupsTheScheduleAndThePause) {
     }
     TempFolder app;
     EXPECT_EQ(loadBatchSettings(app.str()), BatchSettings{});
-    const BatchSettings kept{{"333", "111"}, 24, 15};
+    const BatchSettings kept{{"333", "111"}, 24, 15, {ReportSchedule::Every::Days, 3}};
     ASSERT_TRUE(saveBatchSettings(app.str(), kept));
     EXPECT_EQ(loadBatchSettings(app.str()), kept);
 }

@@ -3,6 +3,7 @@
 // workbook.
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "platform/FilePath.h"
 #include "run/BatchExtraction.h"
 #include "run/BatchSchedule.h"
+#include "run/BatchSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -405,6 +407,11 @@ TEST_F(BatchTest, TheScheduleAndThePauseAreKeptAndTheNextRoundComesOnTime) {
     ASSERT_TRUE(waitForSummary());
     EXPECT_EQ(readBytes(folder.path() / pathFromUtf8("批量提取设置.txt")),
               "groups=111,222\r\nrepeatHours=6\r\npauseSeconds=8\r\n");
+    // The report after the rounds is kept as soon as it is picked.
+    window->reportEvery->setCurrentIndex(1);
+    EXPECT_EQ(loadBatchSettings(folder.str()).report,
+              (ReportSchedule{ReportSchedule::Every::Week, 7}));
+    EXPECT_FALSE(window->reportDays->isEnabled());
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_GE(opened[1].second - opened[0].second, 8000);
     form->batchSummaryWindow()->close();
