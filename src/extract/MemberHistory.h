@@ -116,8 +116,9 @@ class MemberHistory {
 public:
     explicit MemberHistory(std::string folder, HistoryOptions options = {});
 
-    // The store's path, UTF-8.
+    // The store's path, UTF-8, and the folder that holds it.
     std::string path() const;
+    const std::string& folder() const { return folder_; }
 
     // Reads the group's latest complete run and compares the members with it, without writing;
     // for the details workbook, which is written before the run is saved.

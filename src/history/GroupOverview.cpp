@@ -50,8 +50,8 @@ std::string signedText(const std::optional<int>& change) {
 
 }  // namespace
 
-std::string overviewRole(const GroupRecord&) {
-    return {};
+std::string overviewRole(const GroupRecord& group) {
+    return group.role;
 }
 
 std::string daysBefore(std::string_view time, int days) {

@@ -15,10 +15,13 @@ struct GroupRecord {
     std::string name;              // the name of its latest run
     std::vector<RunFigures> runs;  // oldest first
     MemberSnapshot members;        // as the latest run saw them
+    // The account's role in the group as the service's group list said it last; empty where
+    // none did.
+    std::string role;
 };
 
-// The account's role in the group, "我创建的", "我管理的" or "我加入的"; empty while the history
-// does not know it.
+// The account's role in the group, "我创建的", "我管理的" or "我加入的"; empty where it is not
+// known.
 std::string overviewRole(const GroupRecord& group);
 
 // One row of "总览".

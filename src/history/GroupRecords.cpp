@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "page/GroupRoles.h"
+
 namespace {
 
 // The latest run's members into the record; an error where the store had them but gave none.
@@ -24,11 +26,13 @@ Result<std::vector<GroupRecord>> readGroupRecords(const MemberHistory& history) 
     if (!groups) {
         return groups.error();
     }
+    const GroupRoles roles = GroupRoles::load(history.folder());
     std::vector<GroupRecord> records;
     records.reserve(groups->size());
     for (GroupLatest& group : groups.value()) {
+        std::string role = roles.textOf(group.number);
         records.push_back({std::move(group.number), std::move(group.name), std::move(group.runs),
-                           std::move(group.members)});
+                           std::move(group.members), std::move(role)});
     }
     return records;
 }
@@ -38,6 +42,7 @@ Result<std::vector<GroupChanges>> readGroupChanges(const MemberHistory& history)
     if (!groups) {
         return groups.error();
     }
+    const GroupRoles roles = GroupRoles::load(history.folder());
     std::vector<GroupChanges> all;
     all.reserve(groups->size());
     for (const HistoryGroup& group : *groups) {
@@ -48,6 +53,7 @@ Result<std::vector<GroupChanges>> readGroupChanges(const MemberHistory& history)
         GroupChanges& changes = all.emplace_back();
         changes.record.number = group.number;
         changes.record.name = group.name;
+        changes.record.role = roles.textOf(group.number);
         for (const RunChanges& run : runs.value()) {
             changes.record.runs.push_back(run.figures);
         }

@@ -2,6 +2,8 @@
 // `orvanta --report`, on real SQLite files.
 #include <gtest/gtest.h>
 
+#include "page/GroupRoles.h"
+
 #include <fstream>
 
 #include "core/TempFolder.h"
@@ -73,6 +75,10 @@ protected:
 };
 
 TEST_F(OverviewTest, EachGroupsRowCountsItsChangesJoinsLeavesAndQuietMembers) {
+    // The roles the service's group list gave last; the third group it did not name.
+    GroupRoles roles;
+    roles.learn({{"111", "读书会", GroupRole::Created}, {"222", "摄影", GroupRole::Joined}});
+    ASSERT_TRUE(roles.save(folder.str()));
     const Result<std::vector<GroupRecord>> records = readGroupRecords(history);
     ASSERT_TRUE(records);
     const std::vector<OverviewRow> rows = overviewRows(*records, "2024-03-30 12:00:00", {});
@@ -85,12 +91,13 @@ TEST_F(OverviewTest, EachGroupsRowCountsItsChangesJoinsLeavesAndQuietMembers) {
         int joined7;
         int left7;
         int quiet;
+        std::string role;
     } expected[] = {
         // The run of the 1st is the latest at least 7 days back; none is 30 days back.
-        {"222", 3, 0, 1, 1, 0},
-        {"111", 5, 1, 2, 1, 1},
+        {"222", 3, 0, 1, 1, 0, "我加入的"},
+        {"111", 5, 1, 2, 1, 1, "我创建的"},
         // First read 5 days ago: no change over 7 days, and its first run has no joins.
-        {"333", 3, std::nullopt, 0, 0, 1},
+        {"333", 3, std::nullopt, 0, 0, 1, ""},
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(expected[i].number);
@@ -101,7 +108,7 @@ TEST_F(OverviewTest, EachGroupsRowCountsItsChangesJoinsLeavesAndQuietMembers) {
         EXPECT_EQ(rows[i].joined7, expected[i].joined7);
         EXPECT_EQ(rows[i].left7, expected[i].left7);
         EXPECT_EQ(rows[i].quiet, expected[i].quiet);
-        EXPECT_EQ(rows[i].role, "");
+        EXPECT_EQ(rows[i].role, expected[i].role);
     }
     EXPECT_EQ(rows[1].latestTime, "2024-03-28 12:00:00");
     // A month later every group has a run 30 days back, and nothing changed since.
