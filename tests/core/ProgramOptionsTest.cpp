@@ -24,6 +24,16 @@ TEST(ProgramOptions, TheCommandLineAsksForTheWindowABatchHelpOrTheVersion) {
         {{"--batch", "--groups", "1,../x"}, {Action::Batch, {"1"}, "不是群号码：“../x”"}},
         {{"--batch", "--groups", "1,,2"}, {Action::Batch, {"1"}, "不是群号码：“”"}},
         {{"--bach"}, {Action::Window, {}, "不认识的参数：--bach"}},
+        {{"--report"}, {Action::Report, {}, {}, 7}},
+        {{"--report", "--days", "30"}, {Action::Report, {}, {}, 30}},
+        {{"--days=366", "--report"}, {Action::Report, {}, {}, 366}},
+        {{"--report", "--days", "0"},
+         {Action::Report, {}, "--days 需要 1 到 366 之间的天数，例如 --days 7", 7}},
+        {{"--report", "--days", "7天"},
+         {Action::Report, {}, "--days 需要 1 到 366 之间的天数，例如 --days 7", 7}},
+        {{"--report", "--days"},
+         {Action::Report, {}, "--days 需要 1 到 366 之间的天数，例如 --days 7", 7}},
+        {{"--batch", "--days", "3"}, {Action::Batch, {}, "--days 只和 --report 一起用", 3}},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -39,7 +49,8 @@ TEST(ProgramOptions, TheHelpNamesTheExitCodesATimerAndACronLine) {
     const std::string usage = programUsage();
     for (const char* part :
          {"--batch", "--groups", "退出码：0", "2 有的群", "3 登录已过期", "1 无法开始",
-          "OnCalendar=", "systemctl --user enable", "0 */6 * * * /usr/bin/orvanta --batch"}) {
+          "OnCalendar=", "systemctl --user enable", "0 */6 * * * /usr/bin/orvanta --batch",
+          "--report", "--days N", "--report 的退出码：0"}) {
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(programVersion(1, 0, 0), "orvanta 1.0.0");

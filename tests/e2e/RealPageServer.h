@@ -43,6 +43,8 @@ public:
     // The user has logged in again: member requests are answered again.
     void renewLogin();
     int memberRequests() const { return memberRequests_; }
+    // The member requests the page sent for one group.
+    int memberRequestsFor(const std::string& gid) const;
     // The page asks the service with fetch() and reads each answer with json() at once, instead
     // of XMLHttpRequest; a page loaded from then on does.
     void setAskWithFetch(bool fetch) { askWithFetch_ = fetch; }
@@ -54,6 +56,7 @@ private:
     };
     struct Reply {
         QByteArray status = "200 OK", type, body, extraHeaders;
+        bool unanswered = false;
     };
 
     void read(QTcpSocket* socket, const std::shared_ptr<QByteArray>& buffer);
@@ -71,6 +74,8 @@ private:
     std::shared_ptr<const std::vector<RealGroup>> groups_;
     std::atomic<int> delayMs_{0};
     mutable QMutex delaysLock_;
+    mutable QMutex requestsLock_;
+    std::map<std::string, int> requestsFor_;
     std::map<std::string, int> groupDelays_;
     std::atomic<int> expireAfter_{-1};
     std::atomic<bool> askWithFetch_{false};

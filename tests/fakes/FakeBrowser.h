@@ -108,14 +108,15 @@ public:
         }
     }
 
-    // A new document: its observer tells the titles afresh.
+    // A new document, whose observer tells the titles afresh.
+    void newDocument() { told_.reset(); }
     void navigate(const std::string& address) override {
         navigations.push_back(address);
-        told_.reset();
+        newDocument();
     }
     void refresh() override {
         ++refreshes;
-        told_.reset();
+        newDocument();
     }
     std::string locationUrl() const override { return url; }
     void readGroupTitles(std::function<void(const GroupTitles&)> done) override {

@@ -13,6 +13,10 @@ public:
                                        std::function<void()> onTick) override;
     void processPending() override;
     std::int64_t nowMs() const override { return now_; }
+    // `wallStart` and the time passed since the clock began, in whole seconds.
+    std::time_t wallTime() const override {
+        return wallStart + static_cast<std::time_t>(now_ / 1000);
+    }
 
     std::int64_t now() const { return now_; }
     // Lets `milliseconds` pass, firing every timer that comes due on the way.
@@ -27,6 +31,8 @@ public:
     std::function<void()> asTimePasses;
     // Timer ticks so far.
     int ticks() const { return ticks_; }
+    // The calendar's time when the clock began: 2024-01-01 00:00 UTC at first.
+    std::time_t wallStart = 1704067200;
 
 private:
     class FakeTimer;
