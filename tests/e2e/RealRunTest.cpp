@@ -440,6 +440,9 @@ TEST_F(RealRun, ADemotionInBetweenLeavesNoRunInTheHistory) {
     const auto reloadWithRole = [&](const std::vector<RealGroup>& groups, const std::string& role) {
         server.setGroups(groups);
         form.groupReader().backToGroupList();
+        // The page being left goes on until the new one comes, and may hear the new roles first.
+        ASSERT_TRUE(serveUntil(
+            [&] { return browser.locationUrl() == server.memberPageUrl().toStdString(); }));
         ASSERT_TRUE(serveUntil([&] { return form.run().roles().textOf(groups[2].gid) == role; }));
         ASSERT_TRUE(onPage.showsGroup(account[0].gid));
         ASSERT_NO_FATAL_FAILURE(open(groups[2]));
