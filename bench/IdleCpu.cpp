@@ -6,7 +6,10 @@
 // browser's included), with its resident and proportional memory; first with the windows shown,
 // then with them hidden, as in the tray. Both under Xvfb and offscreen unless one is asked for.
 //
-//   build/bench/orvanta_idle_cpu [--seconds N] [--platform offscreen|xvfb] [--verbose]
+//   build/bench/orvanta_idle_cpu [--seconds N] [--platform offscreen|xvfb] [--no-blink] [--verbose]
+//
+// An offscreen window is always the active one, so the number box, which has the focus, blinks
+// its cursor there; --no-blink stops the blinking, to tell its share apart.
 //
 // Goal: shown and idle, all the program's processes under 0.2 % of one core and within 1.2 times
 // the bare view (or one tick of the kernel's CPU clock, where the view's time is less); hidden,
@@ -54,6 +57,12 @@ std::string option(int argc, char** argv, const char* name, const std::string& f
         }
     }
     return fallback;
+}
+
+bool flag(int argc, char** argv, const char* name) {
+    return std::find_if(argv + 1, argv + argc, [name](const char* argument) {
+               return std::strcmp(argument, name) == 0;
+           }) != argv + argc;
 }
 
 // ---- The figures of a process tree, from /proc ----
@@ -196,8 +205,11 @@ void obey(QWebEnginePage* page, std::function<void()> hide) {
     });
 }
 
-int sitAsProgram(const std::string& memberPage, const std::string& login,
-                 const std::string& group) {
+int sitAsProgram(const std::string& memberPage, const std::string& login, const std::string& group,
+                 bool blink) {
+    if (!blink) {
+        QApplication::setCursorFlashTime(0);
+    }
     WindowOnPage onPage{memberPage};
     onPage.logIn(login);
     if (!onPage.showsGroup(group)) {
@@ -403,7 +415,7 @@ QString startXvfb(QProcess& xvfb) {
 }
 
 bool conduct(const char* platform, const RealPageServer& server, const std::string& group,
-             int seconds, bool verbose) {
+             int seconds, bool verbose, bool blink) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QProcess xvfb;
     if (std::strcmp(platform, "xvfb") == 0) {
@@ -422,10 +434,12 @@ bool conduct(const char* platform, const RealPageServer& server, const std::stri
     const QString gid = QString::fromStdString(group);
     Sitter program, bare;
     program.verbose = bare.verbose = verbose;
-    if (!program.start(self,
-                       {"--sit", "program", "--page", server.memberPageUrl(), "--login", login,
-                        "--group", gid},
-                       environment)) {
+    QStringList programArguments{"--sit",   "program", "--page",  server.memberPageUrl(),
+                                 "--login", login,     "--group", gid};
+    if (!blink) {
+        programArguments << "--no-blink";
+    }
+    if (!program.start(self, programArguments, environment)) {
         std::fprintf(stderr, "%s: the program did not show the group (%s)\n", platform,
                      program.ready.c_str());
         return false;
@@ -470,16 +484,15 @@ int main(int argc, char* argv[]) {
         QApplication app(argc, argv);
         const std::string login = option(argc, argv, "--login");
         const std::string group = option(argc, argv, "--group");
-        return sit == "program" ? sitAsProgram(option(argc, argv, "--page"), login, group)
+        return sit == "program" ? sitAsProgram(option(argc, argv, "--page"), login, group,
+                                               !flag(argc, argv, "--no-blink"))
                                 : sitAsBareView(login, group, option(argc, argv, "--size"));
     }
 
     QCoreApplication app(argc, argv);
     const int seconds = std::atoi(option(argc, argv, "--seconds", "30").c_str());
     const std::string only = option(argc, argv, "--platform");
-    const bool verbose = std::find_if(argv + 1, argv + argc, [](const char* argument) {
-                             return std::strcmp(argument, "--verbose") == 0;
-                         }) != argv + argc;
+    const bool verbose = flag(argc, argv, "--verbose");
     const std::vector<RealGroup> account = fixtureAccount();
     RealPageServer server{account};
     if (!server.listening()) {
@@ -490,7 +503,9 @@ int main(int argc, char* argv[]) {
     bool met = true;
     for (const char* platform : {"xvfb", "offscreen"}) {
         if (only.empty() || only == platform) {
-            met = conduct(platform, server, account.front().gid, seconds, verbose) && met;
+            met = conduct(platform, server, account.front().gid, seconds, verbose,
+                          !flag(argc, argv, "--no-blink")) &&
+                  met;
         }
     }
     return met ? 0 : 1;
