@@ -17,6 +17,7 @@
 #include "app/GroupListFile.h"
 #include "app/HelpCommands.h"
 #include "app/MemberHistoryWindow.h"
+#include "app/PageUnreachablePanel.h"
 #include "app/ProgressView.h"
 #include "app/RunRecordsOnDisk.h"
 #include "extract/BatchSummary.h"
@@ -150,12 +151,20 @@ void MainWindow::createSubsystems() {
 
     env_.browser.onDocumentComplete = [this, closing = life_.token()](const std::string& url) {
         if (!*closing) {
-            groupReader_->pageCompleted(url);
+            pageCompleted(url);
         }
     };
     env_.browser.onServiceAnswer = [this, closing = life_.token()](const ServiceAnswer& answer) {
         if (!*closing) {
             run_->serviceAnswered(answer);
+            if (command_) {
+                command_->serviceAnswered(answer);
+            }
+        }
+    };
+    env_.browser.onPageUnreachable = [this, closing = life_.token()] {
+        if (!*closing) {
+            pageUnreachable();
         }
     };
     env_.browser.onPageGone = [this, closing = life_.token()] {
@@ -256,6 +265,22 @@ void MainWindow::saveGroupList() {
 std::string MainWindow::groupListText() const {
     return formatGroupList(
         GroupLists{entries(groupNameBox), entries(groupNumberBox), entries(memberCountBox)});
+}
+
+void MainWindow::pageCompleted(const std::string& url) {
+    unreachablePanel->hide();
+    groupReader_->pageCompleted(url);
+    if (command_) {
+        command_->pageCompleted();
+    }
+}
+
+void MainWindow::pageUnreachable() {
+    unreachablePanel->show();
+    unreachablePanel->raise();
+    if (command_) {
+        command_->pageUnreachable();
+    }
 }
 
 void MainWindow::startCommand() {
@@ -364,7 +389,7 @@ bool MainWindow::runBatchCommand(std::vector<std::string> groups,
         groups = settings.groups;
     }
     command_ = std::make_unique<BatchCommand>(
-        env_.browser, env_.clock, std::move(groups),
+        env_.browser, env_.clock, env_.memberPageUrl, std::move(groups),
         BatchCommand::Events{
             .print = std::move(print),
             .start =

@@ -36,6 +36,8 @@ ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments) {
         }
         if (argument == "--batch") {
             options.action = ProgramOptions::Action::Batch;
+        } else if (argument == "--verbose") {
+            options.verbose = true;
         } else if (argument == "--groups" || argument.starts_with("--groups=")) {
             groupsGiven = true;
             std::string_view list;
@@ -56,18 +58,22 @@ ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string programUsage() {
-    return "用法：orvanta [--batch [--groups 群号,群号]] [--help] [--version]\n"
+    return "用法：orvanta [--batch [--groups 群号,群号]] [--verbose] [--help] [--version]\n"
            "\n"
            "不带参数时打开程序窗口。\n"
            "  --batch           "
            "用保存的登录批量提取上次在“批量提取QQ群”窗口里勾选的群，然后结束；\n"
            "                    没有图形界面时也能运行。程序窗口已经开着时，交给它提取并等结果。\n"
            "  --groups N,N      批量提取这些群，而不是上次勾选的群\n"
+           "  --verbose         也显示图形界面库和浏览器引擎自己的消息（默认只输出程序自己的行）\n"
            "  --help            显示本说明\n"
            "  --version         显示版本\n"
            "\n"
            "每个群输出一行（群号、群名、读到的人数、结果），最后一行是汇总工作簿的位置。\n"
-           "退出码：0 每个群都完整提取；2 有的群被拒绝或不完整；3 登录已过期；1 无法开始。\n"
+           "退出码：0 每个群都完整提取；2 有的群被拒绝或不完整；\n"
+           "        3 登录已过期（保存过登录，但QQ群的服务不再接受）；\n"
+           "        4 没有登录（程序里还没有保存过登录）；\n"
+           "        5 打不开群成员管理页面（没有网络，或QQ群的服务暂时不可用）；1 无法开始。\n"
            "\n"
            "例：每天早上 7 点用 systemd 用户定时器提取（~/.config/systemd/user/ 下两个文件）：\n"
            "  orvanta-batch.service:\n"

@@ -12,6 +12,8 @@ struct ProgramOptions {
     std::vector<std::string> groups;
     // What was wrong with the arguments, for standard error; empty when nothing was.
     std::string error;
+    // `--verbose`: the window toolkit's and the browser engine's own messages are shown too.
+    bool verbose = false;
     bool operator==(const ProgramOptions&) const = default;
 };
 

@@ -1,14 +1,19 @@
 #include "page/WebEngineBrowser.h"
 
+#include "page/PageAddress.h"
 #include "page/PageScripts.h"
 
 #include <QCoreApplication>
+#include <QNetworkCookie>
 #include <QVariant>
 #include <QWebEngineCertificateError>
+#include <QWebEngineCookieStore>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 // A page that never opens a dialog of its own: the browser stays silent, as the program only
@@ -82,7 +87,29 @@ WebEngineBrowser::WebEngineBrowser(const QString& storageName) {
     observer.setRunsOnSubFrames(false);
     page_->scripts().insert(observer);
     connect(page_, &QWebEnginePage::loadStarted, this, [this] { navigationPending_ = false; });
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) { documentComplete(); });
+    // The window says in its own words that the page cannot be reached, instead of Chromium's
+    // English error page.
+    page_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    connect(page_, &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo& info) {
+                if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+                    loadUnreachable_ = false;
+                } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+                    switch (info.errorDomain()) {
+                        case QWebEngineLoadingInfo::ConnectionErrorDomain:
+                        case QWebEngineLoadingInfo::DnsErrorDomain:
+                        case QWebEngineLoadingInfo::CertificateErrorDomain:
+                            loadUnreachable_ = true;
+                            break;
+                        case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+                            loadUnreachable_ = info.errorCode() >= 500;
+                            break;
+                        default:
+                            break;
+                    }
+                }
+            });
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) { loadFinished(); });
     // Picking a group changes only the address's fragment: no page loads, but the address is
     // new all the same.
     connect(page_, &QWebEnginePage::urlChanged, this, [this] { documentComplete(); });
@@ -92,6 +119,20 @@ WebEngineBrowser::WebEngineBrowser(const QString& storageName) {
             onPageGone();
         }
     });
+    // Only the cookies' names and domains are kept, never their values: enough to tell a saved
+    // login from none.
+    QWebEngineCookieStore* cookies = profile_->cookieStore();
+    connect(cookies, &QWebEngineCookieStore::cookieAdded, this, [this](const QNetworkCookie& c) {
+        cookies_.emplace(c.name().toStdString(), c.domain().toStdString());
+    });
+    connect(cookies, &QWebEngineCookieStore::cookieRemoved, this, [this](const QNetworkCookie& c) {
+        const auto kept =
+            cookies_.find(std::make_pair(c.name().toStdString(), c.domain().toStdString()));
+        if (kept != cookies_.end()) {
+            cookies_.erase(kept);
+        }
+    });
+    cookies->loadAllCookies();
 }
 
 WebEngineBrowser::~WebEngineBrowser() {
@@ -103,6 +144,23 @@ void WebEngineBrowser::documentComplete() {
     if (onDocumentComplete) {
         onDocumentComplete(page_->url().toString().toStdString());
     }
+}
+
+void WebEngineBrowser::loadFinished() {
+    const bool unreachable = std::exchange(loadUnreachable_, false);
+    documentComplete();
+    if (unreachable && onPageUnreachable) {
+        onPageUnreachable();
+    }
+}
+
+bool WebEngineBrowser::holdsLoginFor(const std::string& url) const {
+    for (const auto& [name, domain] : cookies_) {
+        if (isLoginCookieOf(url, name, domain)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void WebEngineBrowser::navigate(const std::string& url) {

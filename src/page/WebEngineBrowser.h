@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QWebEngineView>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "page/Browser.h"
 
@@ -41,13 +44,19 @@ public:
     void openChooserGroup(const std::string& number,
                           std::function<void(const std::optional<ChooserClick>&)> done) override;
     void scrollToBottom() override;
+    bool holdsLoginFor(const std::string& url) const override;
 
 private:
     void documentComplete();
+    void loadFinished();
 
     QWebEngineProfile* profile_ = nullptr;
     SilentPage* page_ = nullptr;
     QPointer<QWebEngineView> view_;
     // A navigation asked for and not yet begun; a reload now would cancel it.
     bool navigationPending_ = false;
+    // The last top-level load failed for want of a connection; told once that load has finished.
+    bool loadUnreachable_ = false;
+    // The name and domain of each cookie in the profile, never its value.
+    std::multiset<std::pair<std::string, std::string>> cookies_;
 };

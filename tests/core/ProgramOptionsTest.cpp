@@ -24,6 +24,8 @@ TEST(ProgramOptions, TheCommandLineAsksForTheWindowABatchHelpOrTheVersion) {
         {{"--batch", "--groups", "1,../x"}, {Action::Batch, {"1"}, "不是群号码：“../x”"}},
         {{"--batch", "--groups", "1,,2"}, {Action::Batch, {"1"}, "不是群号码：“”"}},
         {{"--bach"}, {Action::Window, {}, "不认识的参数：--bach"}},
+        {{"--batch", "--verbose"}, {Action::Batch, {}, {}, true}},
+        {{"--verbose"}, {Action::Window, {}, {}, true}},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -38,7 +40,8 @@ TEST(ProgramOptions, TheCommandLineAsksForTheWindowABatchHelpOrTheVersion) {
 TEST(ProgramOptions, TheHelpNamesTheExitCodesATimerAndACronLine) {
     const std::string usage = programUsage();
     for (const char* part :
-         {"--batch", "--groups", "退出码：0", "2 有的群", "3 登录已过期", "1 无法开始",
+         {"--batch", "--groups", "退出码：0", "2 有的群", "3 登录已过期", "4 没有登录",
+          "5 打不开群成员管理页面", "1 无法开始", "--verbose",
           "OnCalendar=", "systemctl --user enable", "0 */6 * * * /usr/bin/orvanta --batch"}) {
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     }
