@@ -91,24 +91,7 @@ WebEngineBrowser::WebEngineBrowser(const QString& storageName) {
     // English error page.
     page_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     connect(page_, &QWebEnginePage::loadingChanged, this,
-            [this](const QWebEngineLoadingInfo& info) {
-                if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-                    loadUnreachable_ = false;
-                } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
-                    switch (info.errorDomain()) {
-                        case QWebEngineLoadingInfo::ConnectionErrorDomain:
-                        case QWebEngineLoadingInfo::DnsErrorDomain:
-                        case QWebEngineLoadingInfo::CertificateErrorDomain:
-                            loadUnreachable_ = true;
-                            break;
-                        case QWebEngineLoadingInfo::HttpStatusCodeDomain:
-                            loadUnreachable_ = info.errorCode() >= 500;
-                            break;
-                        default:
-                            break;
-                    }
-                }
-            });
+            [this](const QWebEngineLoadingInfo& info) { loadingChanged(info); });
     connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) { loadFinished(); });
     // Picking a group changes only the address's fragment: no page loads, but the address is
     // new all the same.
@@ -146,10 +129,42 @@ void WebEngineBrowser::documentComplete() {
     }
 }
 
+// The engine tells of a failed load both by loadFinished and by loadingChanged, in either order;
+// the page is told unreachable once both have come.
+void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        loadDone_ = false;
+        loadUnreachable_ = false;
+        return;
+    }
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) {
+        return;
+    }
+    switch (info.errorDomain()) {
+        case QWebEngineLoadingInfo::ConnectionErrorDomain:
+        case QWebEngineLoadingInfo::DnsErrorDomain:
+        case QWebEngineLoadingInfo::CertificateErrorDomain:
+            loadUnreachable_ = true;
+            break;
+        case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+            loadUnreachable_ = info.errorCode() >= 500;
+            break;
+        default:
+            break;
+    }
+    if (loadDone_) {
+        tellUnreachable();
+    }
+}
+
 void WebEngineBrowser::loadFinished() {
-    const bool unreachable = std::exchange(loadUnreachable_, false);
+    loadDone_ = true;
     documentComplete();
-    if (unreachable && onPageUnreachable) {
+    tellUnreachable();
+}
+
+void WebEngineBrowser::tellUnreachable() {
+    if (std::exchange(loadUnreachable_, false) && onPageUnreachable) {
         onPageUnreachable();
     }
 }

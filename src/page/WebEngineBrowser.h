@@ -10,6 +10,7 @@
 
 #include "page/Browser.h"
 
+class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 
 class SilentPage;
@@ -48,14 +49,17 @@ public:
 
 private:
     void documentComplete();
+    void loadingChanged(const QWebEngineLoadingInfo& info);
     void loadFinished();
+    void tellUnreachable();
 
     QWebEngineProfile* profile_ = nullptr;
     SilentPage* page_ = nullptr;
     QPointer<QWebEngineView> view_;
     // A navigation asked for and not yet begun; a reload now would cancel it.
     bool navigationPending_ = false;
-    // The last top-level load failed for want of a connection; told once that load has finished.
+    // The top-level load under way has finished, and failed for want of a connection.
+    bool loadDone_ = false;
     bool loadUnreachable_ = false;
     // The name and domain of each cookie in the profile, never its value.
     std::multiset<std::pair<std::string, std::string>> cookies_;
