@@ -4,7 +4,10 @@
 #include "page/PageScripts.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QNetworkCookie>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QVariant>
 #include <QWebEngineCertificateError>
 #include <QWebEngineCookieStore>
@@ -103,7 +106,11 @@ WebEngineBrowser::WebEngineBrowser(const QString& storageName) {
         }
     });
     // Only the cookies' names and domains are kept, never their values: enough to tell a saved
-    // login from none.
+    // login from none. The engine tells of the cookies it sets, not of those it reads from the
+    // profile, so those are read from its cookie file before it opens it.
+    if (!storageName.isEmpty()) {
+        readSavedCookieNames(profile_->persistentStoragePath() + "/Cookies");
+    }
     QWebEngineCookieStore* cookies = profile_->cookieStore();
     connect(cookies, &QWebEngineCookieStore::cookieAdded, this, [this](const QNetworkCookie& c) {
         cookies_.emplace(c.name().toStdString(), c.domain().toStdString());
@@ -115,7 +122,6 @@ WebEngineBrowser::WebEngineBrowser(const QString& storageName) {
             cookies_.erase(kept);
         }
     });
-    cookies->loadAllCookies();
 }
 
 WebEngineBrowser::~WebEngineBrowser() {
@@ -155,6 +161,28 @@ void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info) {
     if (loadDone_) {
         tellUnreachable();
     }
+}
+
+void WebEngineBrowser::readSavedCookieNames(const QString& file) {
+    if (!QFileInfo::exists(file)) {
+        return;
+    }
+    const QString connection = QStringLiteral("orvanta-saved-cookies");
+    {
+        QSqlDatabase cookies = QSqlDatabase::addDatabase("QSQLITE", connection);
+        cookies.setDatabaseName(file);
+        cookies.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (cookies.open()) {
+            QSqlQuery names(cookies);
+            if (names.exec("SELECT name, host_key FROM cookies")) {
+                while (names.next()) {
+                    cookies_.emplace(names.value(0).toString().toStdString(),
+                                     names.value(1).toString().toStdString());
+                }
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
 }
 
 void WebEngineBrowser::loadFinished() {

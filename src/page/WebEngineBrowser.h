@@ -52,6 +52,7 @@ private:
     void loadingChanged(const QWebEngineLoadingInfo& info);
     void loadFinished();
     void tellUnreachable();
+    void readSavedCookieNames(const QString& file);
 
     QWebEngineProfile* profile_ = nullptr;
     SilentPage* page_ = nullptr;

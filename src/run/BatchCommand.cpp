@@ -35,7 +35,12 @@ void BatchCommand::look() {
         browser_.navigate(memberPageUrl_);
     }
     if (!showsPickedGroup(browser_.locationUrl())) {
-        if (clock_.nowMs() - since_ >= kLoginLimitMs) {
+        if (loginShownAt_) {
+            if (browser_.holdsLoginFor(memberPageUrl_) ||
+                clock_.nowMs() - *loginShownAt_ >= kSavedLoginWaitMs) {
+                endWithoutLogin();
+            }
+        } else if (clock_.nowMs() - since_ >= kLoginLimitMs) {
             if (lastLoadFailed_) {
                 endUnreachable();
             } else {
@@ -75,8 +80,9 @@ void BatchCommand::serviceAnswered(const ServiceAnswer& answer) {
     if (started_ || ended_ || answer.list != ServiceAnswer::List::Groups || !answer.answered) {
         return;
     }
-    if (answer.errorCode == 1 || answer.errorCode == 4) {
-        endWithoutLogin();
+    if ((answer.errorCode == 1 || answer.errorCode == 4) && !loginShownAt_) {
+        loginShownAt_ = clock_.nowMs();
+        look();
     }
 }
 
