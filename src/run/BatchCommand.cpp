@@ -35,12 +35,7 @@ void BatchCommand::look() {
         browser_.navigate(memberPageUrl_);
     }
     if (!showsPickedGroup(browser_.locationUrl())) {
-        if (loginShownAt_) {
-            if (browser_.holdsLoginFor(memberPageUrl_) ||
-                clock_.nowMs() - *loginShownAt_ >= kSavedLoginWaitMs) {
-                endWithoutLogin();
-            }
-        } else if (clock_.nowMs() - since_ >= kLoginLimitMs) {
+        if (clock_.nowMs() - since_ >= kLoginLimitMs) {
             if (lastLoadFailed_) {
                 endUnreachable();
             } else {
@@ -80,9 +75,8 @@ void BatchCommand::serviceAnswered(const ServiceAnswer& answer) {
     if (started_ || ended_ || answer.list != ServiceAnswer::List::Groups || !answer.answered) {
         return;
     }
-    if ((answer.errorCode == 1 || answer.errorCode == 4) && !loginShownAt_) {
-        loginShownAt_ = clock_.nowMs();
-        look();
+    if (answer.errorCode == 1 || answer.errorCode == 4) {
+        endWithoutLogin();
     }
 }
 

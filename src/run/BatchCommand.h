@@ -34,9 +34,6 @@ public:
     // network may come up a little after a timer starts the command.
     static constexpr int kLoadTries = 3;
     static constexpr std::int64_t kRetryAfterMs = 5'000;
-    // The browser reads the saved cookies in the background: a page that shows its login at once
-    // may come before they are read, so a login not seen yet is looked for this long.
-    static constexpr std::int64_t kSavedLoginWaitMs = 5'000;
 
     struct Events {
         // A line for standard output.
@@ -86,7 +83,6 @@ private:
     int failedLoads_ = 0;
     bool lastLoadFailed_ = false;
     std::optional<std::int64_t> retryAt_;
-    std::optional<std::int64_t> loginShownAt_;
     bool reading_ = false;
     bool started_ = false;
     bool loginLost_ = false;

@@ -357,9 +357,8 @@ TEST_F(BatchTest, TheCommandLineTellsWhyItCouldNotBegin) {
     } cases[] = {
         {"the service refuses the saved login", true, refuseGroupList, BatchCommand::kLoginRanOut,
          expired, 0, 0},
-        // The saved cookies may not all be read yet: the command gives them a moment.
         {"the page shows its login, none saved", false, refuseGroupList, BatchCommand::kNotLoggedIn,
-         never, BatchCommand::kSavedLoginWaitMs, 0},
+         never, 0, 0},
         {"no group shown within the limit, a login saved", true, nothing,
          BatchCommand::kLoginRanOut, expired, BatchCommand::kLoginLimitMs, 0},
         {"no group shown within the limit, none saved", false, nothing, BatchCommand::kNotLoggedIn,
