@@ -410,6 +410,10 @@ bool MainWindow::runBatchCommand(std::vector<std::string> groups,
                 },
         });
     command_->begin();
+    // A window open on a page that could not be reached loads nothing new by itself.
+    if (command_ && !unreachablePanel->isHidden()) {
+        command_->pageUnreachable();
+    }
     return true;
 }
 
