@@ -1,14 +1,18 @@
 // The history window on a large store: 50 groups of 3000 members, 100 runs each after the first,
 // each run changing 1 % of a group (10 leave, 10 join, 10 take a new card). Goals: the window
-// opens in under 300 ms, a group's charts draw in under 100 ms, a search answers in under 100 ms,
-// and the 100 runs add less than 5 MB to the store for each group. Exits with 1 when a goal is
-// missed.
+// opens on its overview in under 300 ms, the distinct people and the overlaps are counted in
+// under 500 ms, a 7-day report is written in under 2 s, a group's charts draw in under 100 ms, a
+// search answers in under 100 ms, and the 100 runs add less than 5 MB to the store for each group
+// and less than 10 MB for all of them; the bytes for each change are reported. Exits with 1 when a
+// goal is missed. --keep copies the store into a folder for a look with sqlite3.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/orvanta_history_scale_bench [--groups N] [--runs N]
+//       [--keep FOLDER]
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -18,8 +22,12 @@
 
 #include "app/HistoryCharts.h"
 #include "app/MemberHistoryWindow.h"
+#include "app/OverviewPanel.h"
 #include "core/TempFolder.h"
 #include "extract/MemberHistory.h"
+#include "history/GroupOverview.h"
+#include "history/GroupRecords.h"
+#include "history/ReportWriting.h"
 #include "platform/FilePath.h"
 #include "run/HistoryTexts.h"
 
@@ -102,11 +110,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int groups = 50;
     int runs = 100;
+    std::string keepIn;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--groups") == 0) {
             groups = std::max(1, std::atoi(argv[i + 1]));
         } else if (std::strcmp(argv[i], "--runs") == 0) {
             runs = std::max(1, std::atoi(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--keep") == 0) {
+            keepIn = argv[i + 1];
         }
     }
     TempFolder folder;
@@ -146,16 +157,35 @@ int main(int argc, char** argv) {
                 static_cast<double>(before) / 1e6, static_cast<double>(after) / 1e6, runs);
 
     bool met = true;
-    const double growthPerGroup =
-        (static_cast<double>(after) - static_cast<double>(before)) / 1e6 / groups;
-    met &= goal("store growth over the runs, for each group", growthPerGroup, 5, "MB");
+    const double growth = static_cast<double>(after) - static_cast<double>(before);
+    // Each run of a group: 10 joins, 10 leaves and 10 new cards.
+    const double changes = 30.0 * runs * groups;
+    std::printf("store: %.0f bytes for each change\n", growth / changes);
+    met &= goal("store growth over the runs, for each group", growth / 1e6 / groups, 5, "MB");
+    met &= goal("store growth over the runs, all groups", growth / 1e6, 10, "MB");
 
     QElapsedTimer opening;
     opening.start();
     auto* window = new MemberHistoryWindow(folder.str(), nullptr);
     window->show();
     QApplication::processEvents();
-    met &= goal("history window opened and shown", msSince(opening), 300, "ms");
+    met &= goal("history window opened and shown, on its overview", msSince(opening), 300, "ms");
+    std::printf("  the overview shows %d groups\n", window->overview->table->rowCount());
+
+    QElapsedTimer people;
+    people.start();
+    const Result<std::vector<GroupRecord>> records = readGroupRecords(history);
+    const PeopleFigures figures = records ? peopleAcross(*records) : PeopleFigures{};
+    met &= goal("distinct people and overlaps read and counted", msSince(people), 500, "ms");
+    std::printf("  %zu people, %zu in two groups or more\n", figures.distinct, figures.inSeveral);
+
+    QElapsedTimer reporting;
+    reporting.start();
+    const std::string reportEnd = history.groups()->front().runs.back().time;
+    const Result<WrittenReport> report =
+        writeReportFor(folder.str(), {daysBefore(reportEnd, 7), reportEnd}, {});
+    met &= goal("a 7-day report read and written", msSince(reporting), 2000, "ms");
+    std::printf("  %s\n", report ? report->summary.c_str() : "the report was not written");
 
     window->pages->setCurrentWidget(window->charts);
     QApplication::processEvents();
@@ -188,5 +218,10 @@ int main(int argc, char** argv) {
         met &= goal(s.label, ms, 100, "ms");
     }
     delete window;
+    if (!keepIn.empty()) {
+        std::error_code ec;
+        fs::copy_file(pathFromUtf8(history.path()), fs::path(keepIn) / "store.sqlite",
+                      fs::copy_options::overwrite_existing, ec);
+    }
     return met ? 0 : 1;
 }

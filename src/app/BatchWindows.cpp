@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ constexpr int kNumberRole = Qt::UserRole;
 constexpr int kSectionRole = Qt::UserRole + 1;
 
 // The summary window's column that holds each group's outcome and its reason, the longest text.
-constexpr int kOutcomeColumn = 4;
+constexpr int kOutcomeColumn = 5;
 // The outcome column never wraps narrower than this, however wide the other columns are.
 constexpr int kNarrowestOutcome = 200;
 // The summary window's size at the least, as it opened before it fitted its contents.
@@ -93,6 +94,19 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
     pauseSeconds->setValue(settings.pauseSeconds);
     nextRoundNote = new QLabel(this);
     nextRoundNote->setObjectName("BatchNextRound");
+    reportEvery = new QComboBox(this);
+    reportEvery->setObjectName("BatchReportEvery");
+    reportEvery->setAccessibleName(qs("定时提取后的成员报告"));
+    reportEvery->addItems(
+        {qs("不写成员报告"), qs("每周第一轮后写成员报告"), qs("每隔几天写成员报告")});
+    reportEvery->setCurrentIndex(static_cast<int>(settings.report.every));
+    reportDays = new QSpinBox(this);
+    reportDays->setObjectName("BatchReportDays");
+    reportDays->setAccessibleName(qs("成员报告的间隔（天）"));
+    reportDays->setRange(1, 90);
+    reportDays->setSuffix(qs(" 天"));
+    reportDays->setValue(settings.report.days);
+    reportDays->setEnabled(settings.report.every == ReportSchedule::Every::Days);
     showNextRound();
     startButton->setDefault(true);
     startButton->setEnabled(false);
@@ -116,6 +130,11 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
     layout->addWidget(groups);
     layout->addLayout(repeating);
     layout->addWidget(nextRoundNote);
+    auto* reporting = new QHBoxLayout;
+    reporting->addWidget(reportEvery);
+    reporting->addWidget(reportDays);
+    reporting->addStretch();
+    layout->addLayout(reporting);
     layout->addLayout(buttons);
     resize(420, 460);
 
@@ -125,6 +144,17 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
     connect(continueButton, &QPushButton::clicked, this, [this] { resumeBatch(); });
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancelOrClose(); });
     connect(repeatBox, &QCheckBox::toggled, this, [this](bool on) { repeatToggled(on); });
+    connect(reportEvery, &QComboBox::currentIndexChanged, this, [this](int index) {
+        reportDays->setEnabled(index == static_cast<int>(ReportSchedule::Every::Days));
+        BatchSettings kept = loadBatchSettings(appFolder_);
+        kept.report = {static_cast<ReportSchedule::Every>(index), reportDays->value()};
+        (void)saveBatchSettings(appFolder_, kept);
+    });
+    connect(reportDays, &QSpinBox::valueChanged, this, [this](int days) {
+        BatchSettings kept = loadBatchSettings(appFolder_);
+        kept.report.days = days;
+        (void)saveBatchSettings(appFolder_, kept);
+    });
 
     if (!showsPickedGroup(browser_.locationUrl())) {
         note->setText(qs(kNotLoggedIn));
@@ -173,7 +203,9 @@ void BatchWindow::showGroups(const std::vector<ChooserGroup>& found) {
             bold.setBold(true);
             heading->setFont(bold);
         }
-        std::string text = group.name + "（" + group.number + "）";
+        const std::optional<GroupRole> role = batch_.roleOf(group);
+        std::string text = group.name + "（" + group.number +
+                           (role ? "，" + std::string(roleText(*role)) : std::string()) + "）";
         if (schedule_.repeating() && schedule_.leftOut(group.number)) {
             text += "：连续两次被拒绝，定时提取已跳过（重新勾选后再提取）";
         }
@@ -186,11 +218,32 @@ void BatchWindow::showGroups(const std::vector<ChooserGroup>& found) {
         item->setData(kNumberRole, qs(group.number));
         item->setData(kSectionRole, qs(group.section));
     }
-    note->setText(
-        qs("共" + std::to_string(found_.size()) + "个QQ群。勾选要提取的群，再点“开始提取”。"));
+    showTickedNote();
+    connect(groups, &QListWidget::itemChanged, this, [this] {
+        if (!batch_.running()) {
+            showTickedNote();
+        }
+    });
     selectAll->setEnabled(true);
     selectNone->setEnabled(true);
     startButton->setEnabled(true);
+}
+
+// Says before the user waits how many of the ticked groups the account only joined, which
+// today's service gives only to their owners and admins.
+void BatchWindow::showTickedNote() {
+    std::size_t joined = 0;
+    for (const ChooserGroup& group : tickedGroups()) {
+        joined += batch_.roleOf(group) == GroupRole::Joined ? 1 : 0;
+    }
+    std::string text =
+        "共" + std::to_string(found_.size()) + "个QQ群。勾选要提取的群，再点“开始提取”。";
+    if (joined > 0) {
+        text += "勾选的群中有" + std::to_string(joined) +
+                "个是本账号只加入的群：现在的服务只让群主和管理员查看群成员，这些群可能会被拒绝；"
+                "第一个被拒绝后，其余加入的群就不再提取。";
+    }
+    note->setText(qs(text));
 }
 
 void BatchWindow::tickAll(bool ticked) {
@@ -252,6 +305,8 @@ void BatchWindow::keepSettings() {
     }
     settings.repeatHours = repeatBox->isChecked() ? repeatHours->value() : 0;
     settings.pauseSeconds = pauseSeconds->value();
+    settings.report = {static_cast<ReportSchedule::Every>(reportEvery->currentIndex()),
+                       reportDays->value()};
     // Settings that cannot be kept only cost the user the same ticks next time.
     (void)saveBatchSettings(appFolder_, settings);
 }
@@ -334,10 +389,13 @@ BatchSummaryWindow::BatchSummaryWindow(const std::vector<BatchGroupResult>& resu
     for (int r = 0; r < static_cast<int>(results.size()); ++r) {
         const BatchGroupResult& group = results[static_cast<std::size_t>(r)];
         const std::string cells[] = {
-            group.name, group.number,
+            group.name,
+            group.number,
+            group.role ? std::string(roleText(*group.role)) : std::string(),
             group.membersShown ? std::to_string(*group.membersShown) : std::string("-"),
-            std::to_string(group.membersRead), outcomeText(group)};
-        for (int c = 0; c < 5; ++c) {
+            std::to_string(group.membersRead),
+            outcomeText(group)};
+        for (int c = 0; c < static_cast<int>(std::size(cells)); ++c) {
             table->setItem(r, c, new QTableWidgetItem(qs(cells[c])));
         }
     }

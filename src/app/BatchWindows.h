@@ -14,6 +14,7 @@
 class BatchExtraction;
 class BatchSchedule;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QSpinBox;
 class QListWidget;
@@ -43,6 +44,8 @@ public:
     QSpinBox* repeatHours = nullptr;        // N, 1 to 168
     QSpinBox* pauseSeconds = nullptr;       // the pause between two groups, at least 2 s
     QLabel* nextRoundNote = nullptr;        // when the next round of a schedule is due
+    QComboBox* reportEvery = nullptr;       // the member report after the scheduled rounds
+    QSpinBox* reportDays = nullptr;         // "every N days", 1 to 90
 
     // The ticked groups, in the chooser's order.
     std::vector<ChooserGroup> tickedGroups() const;
@@ -58,6 +61,7 @@ private:
     void readGroups();
     void showGroups(const std::vector<ChooserGroup>& found);
     void tickAll(bool ticked);
+    void showTickedNote();
     void startBatch();
     void cancelOrClose();
     void resumeBatch();

@@ -23,6 +23,7 @@
 #include "extract/BatchSummary.h"
 #include "extract/ResultStore.h"
 #include "extract/WriteProblem.h"
+#include "history/ReportWriting.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
@@ -109,7 +110,9 @@ void MainWindow::createSubsystems() {
             .message = [this](const RunMessage& message) { showBox(message); },
             .report = [this](const RunReport& report) { runReported(report); },
             .log = [](const std::string& line) { qInfo("%s", line.c_str()); },
+            .rolesChanged = [this](const GroupRoles& roles) { keepRoles(roles); },
         });
+    run_->knowRoles(GroupRoles::load(env_.appFolder));
     cardSheets_ = std::make_unique<CardSheetUpkeep>(
         env_.appFolder, scanVariantFor(versionName), std::string(kMailSuffix), env_.clock,
         [this] { return run_->stage() == ExtractionRun::Stage::WaitingForGroupPage; });
@@ -218,7 +221,37 @@ void MainWindow::startUp() {
     placeProgressBar();
     loadGroupList();
     savedGroupList_ = groupListText();
+    showRoles();
     alignCaptions();
+}
+
+void MainWindow::showRoles() {
+    const GroupRoles& roles = run_->roles();
+    // A change of the current entry's data writes its text into the box, which would undo
+    // what the box shows now.
+    const QString shown = groupNumberBox->currentText();
+    const QSignalBlocker blocker(groupNumberBox);
+    for (int i = 0; i < groupNumberBox->count(); ++i) {
+        const std::string number = groupNumberBox->itemText(i).toStdString();
+        const std::string role = roles.textOf(number);
+        groupNumberBox->setItemData(i, role.empty() ? QVariant() : qs(number + "  " + role),
+                                    Qt::AccessibleTextRole);
+        groupNumberBox->setItemData(i, role.empty() ? QVariant() : qs(role), Qt::ToolTipRole);
+    }
+    if (groupNumberBox->currentText() != shown) {
+        groupNumberBox->setEditText(shown);
+    }
+    groupRoleLabel->setText(qs(roles.textOf(groupReader_->picked().number)));
+}
+
+// The page's group list is the latest word on the account's roles: kept for the next start,
+// when the page has not asked yet.
+void MainWindow::keepRoles(const GroupRoles& roles) {
+    if (const Result<void> saved = roles.save(env_.appFolder); !saved) {
+        qWarning("orvanta: the groups' roles could not be kept in %s",
+                 joinUnder(env_.appFolder, GroupRoles::kFileName).c_str());
+    }
+    showRoles();
 }
 
 void MainWindow::alignCaptions() {
@@ -301,6 +334,7 @@ void MainWindow::startRunNow() {
     startRunning_ = true;
     if (run_->startCommand()) {
         keepNumberFirst();
+        showRoles();
     }
     cardSheets_->poke();
     startRunning_ = false;
@@ -347,7 +381,7 @@ void MainWindow::openHistoryWindow() {
     if (historyWindow_) {
         historyWindow_->deleteLater();
     }
-    historyWindow_ = new MemberHistoryWindow(env_.appFolder, this);
+    historyWindow_ = new MemberHistoryWindow(env_.appFolder, this, &env_.clock);
     historyWindow_->setAttribute(Qt::WA_DeleteOnClose);
     historyWindow_->show();
 }
@@ -434,6 +468,11 @@ void MainWindow::batchFinished(const std::vector<BatchGroupResult>& results) {
     const std::filesystem::path file = pathFromUtf8(path);
     const std::string problem =
         writeProblemText(writeBatchSummary(file, results), file.parent_path());
+    const std::string reportLine =
+        schedule_->repeating()
+            ? writeScheduledReport(env_.appFolder, loadBatchSettings(env_.appFolder).report,
+                                   localTime(env_.clock.wallTime()))
+            : std::string();
     if (command_) {
         // The command's end may end the program; the command goes first.
         const std::unique_ptr<BatchCommand> command = std::move(command_);
@@ -445,6 +484,18 @@ void MainWindow::batchFinished(const std::vector<BatchGroupResult>& results) {
     }
     batchSummaryWindow_ = new BatchSummaryWindow(results, path, problem, this);
     batchSummaryWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    if (!reportLine.empty()) {
+        batchSummaryWindow_->savedNote->setText(batchSummaryWindow_->savedNote->text() + "\n" +
+                                                qs(reportLine));
+        if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
+            if (!trayIcon_) {
+                trayIcon_ = new QSystemTrayIcon(windowIcon(), this);
+                trayIcon_->setToolTip(qs(kApplicationTitle));
+            }
+            trayIcon_->show();
+            trayIcon_->showMessage(qs("成员报告"), qs(reportLine), QSystemTrayIcon::Information);
+        }
+    }
     batchSummaryWindow_->show();
 }
 
@@ -484,6 +535,9 @@ void MainWindow::showPicked(const PickedGroup& picked) {
     setText(groupNameBox, picked.name);
     setText(memberCountBox, picked.memberCount);
     showingPicked_ = false;
+    if (run_) {
+        groupRoleLabel->setText(qs(run_->roles().textOf(picked.number)));
+    }
 }
 
 void MainWindow::boxEdited() {

@@ -10,6 +10,7 @@
 #include "Settings.h"
 #include "extract/BatchSummary.h"
 #include "page/Browser.h"
+#include "page/GroupRoles.h"
 #include "platform/Dialogs.h"
 #include "platform/FilePicker.h"
 #include "platform/Launcher.h"
@@ -116,6 +117,7 @@ public:
     QLabel* groupNumberMark = nullptr;     // red "*" before the group-number caption
     QLabel* groupNumberCaption = nullptr;  // caption "群号码：" of groupNumberBox
     QComboBox* groupNumberBox = nullptr;   // group number, with the history of numbers as its list
+    QLabel* groupRoleLabel = nullptr;      // the account's role in the shown group
     QLabel* startPicture = nullptr;        // start picture: starts a run
     QLabel* memberCountMark = nullptr;     // red "*" before the member-count caption (hidden)
     QLabel* memberCountCaption = nullptr;  // caption of memberCountBox (hidden)
@@ -165,6 +167,9 @@ private:
     void pageCompleted(const std::string& url);
     void pageUnreachable();
     std::string groupListText() const;
+    // The account's role in each group of the number box's list and in the shown group.
+    void showRoles();
+    void keepRoles(const GroupRoles& roles);
 
     MainWindowEnvironment env_;
     WindowLife life_;

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <cmath>
 
 #include "app/HelpCommands.h"
@@ -42,6 +43,22 @@ double screenDpi() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->logicalDotsPerInchX() : 96.0;
 }
+
+// The number box's list shows each group's role after its number, as a screen reader reads it,
+// while the box itself keeps the plain number.
+class RoleShowingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString shown = index.data(Qt::AccessibleTextRole).toString();
+        if (!shown.isEmpty()) {
+            option->text = shown;
+        }
+    }
+};
 
 }  // namespace
 
@@ -107,6 +124,11 @@ void MainWindow::createControls() {
               "这里不需手工填写。登录账号后，点击软件界面“选择QQ群”上任意一个QQ群，这里会自动填"
               "写。");
 
+    groupRoleLabel = label("GroupRole", "");
+    groupRoleLabel->setAccessibleName(qs("本账号在本群的身份"));
+    groupRoleLabel->setToolTip(qs("本账号在这个群里的身份：只有群主和管理员能查看群成员。"));
+    groupNumberBox->setItemDelegate(new RoleShowingDelegate(groupNumberBox));
+
     startPictureNormal = label("Image1", "");
     startPictureNormal->setPixmap(QPixmap(":/images/start.svg"));
     startPictureNormal->hide();
@@ -162,14 +184,15 @@ void MainWindow::createControls() {
 
 void MainWindow::placeControls() {
     const std::pair<QWidget*, Place> places[] = {
-        {browserView, {0, 720, 15135, 7575}},       {backPicture, {3480, 120, 465, 570}},
-        {groupNameCaption, {4320, 240, 735, 375}},  {groupNameBox, {5040, 240, 1695, 300}},
-        {groupNumberMark, {7440, 240, 135, 135}},   {groupNumberCaption, {7560, 240, 975, 375}},
-        {groupNumberBox, {8280, 240, 1695, 300}},   {startPicture, {10920, 240, 615, 255}},
-        {memberCountMark, {12960, 240, 135, 135}},  {memberCountCaption, {13080, 240, 1935, 375}},
-        {memberCountBox, {13080, 0, 1215, 300}},    {versionNameBox, {600, 120, 975, 375}},
-        {progressBar, {1560, 8280, 13575, 375}},    {startPictureNormal, {4080, 480, 615, 255}},
-        {startPictureHover, {5160, 480, 615, 255}}, {unreachablePanel, {0, 720, 15135, 7575}},
+        {browserView, {0, 720, 15135, 7575}},          {backPicture, {3480, 120, 465, 570}},
+        {groupNameCaption, {4320, 240, 735, 375}},     {groupNameBox, {5040, 240, 1695, 300}},
+        {groupNumberMark, {7440, 240, 135, 135}},      {groupNumberCaption, {7560, 240, 975, 375}},
+        {groupNumberBox, {8280, 240, 1695, 300}},      {groupRoleLabel, {10035, 240, 855, 375}},
+        {startPicture, {10920, 240, 615, 255}},        {memberCountMark, {12960, 240, 135, 135}},
+        {memberCountCaption, {13080, 240, 1935, 375}}, {memberCountBox, {13080, 0, 1215, 300}},
+        {versionNameBox, {600, 120, 975, 375}},        {progressBar, {1560, 8280, 13575, 375}},
+        {startPictureNormal, {4080, 480, 615, 255}},   {startPictureHover, {5160, 480, 615, 255}},
+        {unreachablePanel, {0, 720, 15135, 7575}},
     };
     for (const auto& [widget, place] : places) {
         widget->setGeometry(twipsToPixels(place.left), twipsToPixels(place.top),

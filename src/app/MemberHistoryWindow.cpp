@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -14,6 +15,7 @@
 
 #include "app/HistoryCharts.h"
 #include "app/MemberSearchPanel.h"
+#include "app/OverviewPanel.h"
 #include "app/QuietMembersPanel.h"
 #include "app/RowTable.h"
 #include "extract/DetailsWorkbook.h"
@@ -39,7 +41,8 @@ QLabel* captionFor(QWidget* field, const char* caption, QWidget* parent) {
 
 }  // namespace
 
-MemberHistoryWindow::MemberHistoryWindow(const std::string& appFolder, QWidget* parent)
+MemberHistoryWindow::MemberHistoryWindow(const std::string& appFolder, QWidget* parent,
+                                         const Clock* clock)
     : QDialog(parent), appFolder_(appFolder), history_(appFolder) {
     setObjectName("MemberHistoryWindow");
     setWindowTitle(qs("成员历史"));
@@ -89,6 +92,7 @@ MemberHistoryWindow::MemberHistoryWindow(const std::string& appFolder, QWidget* 
     pages = new QTabWidget(this);
     pages->setObjectName("HistoryPages");
     pages->setAccessibleName(qs("成员历史"));
+    pages->addTab(overview = new OverviewPanel(appFolder, clock, this), qs("总览"));
     pages->addTab(changesTable, qs("成员变动"));
     pages->addTab(charts = new HistoryCharts(appFolder, this), qs("图表"));
     pages->addTab(memberSearch = new MemberSearchPanel(appFolder, this), qs("查找成员"));
@@ -108,8 +112,25 @@ MemberHistoryWindow::MemberHistoryWindow(const std::string& appFolder, QWidget* 
     connect(toBox, &QComboBox::currentIndexChanged, this, [this] { showChanges(); });
     connect(saveButton, &QPushButton::clicked, this, [this] { saveChanges(); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    overview->openGroup = [this](const std::string& number) { openGroup(number); };
+    const auto quietChanged = [this] {
+        overview->setQuietSettings(
+            {quietPanel->silentDays->value(), quietPanel->joinedDays->value()});
+    };
+    connect(quietPanel->silentDays, &QSpinBox::valueChanged, this, quietChanged);
+    connect(quietPanel->joinedDays, &QSpinBox::valueChanged, this, quietChanged);
 
     reload();
+}
+
+void MemberHistoryWindow::openGroup(const std::string& number) {
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+        if (groups_[i].number == number) {
+            groupBox->setCurrentIndex(static_cast<int>(i));
+            pages->setCurrentWidget(changesTable);
+            return;
+        }
+    }
 }
 
 void MemberHistoryWindow::reload() {
@@ -135,6 +156,7 @@ void MemberHistoryWindow::reload() {
                          "个群有成员历史。选一个群和它的两次提取，查看其间的成员变动。"));
     }
     showGroup();
+    overview->reload();
 }
 
 const HistoryGroup* MemberHistoryWindow::currentGroup() const {

@@ -6,7 +6,9 @@
 
 #include "extract/MemberHistory.h"
 
+class Clock;
 class HistoryCharts;
+class OverviewPanel;
 class MemberSearchPanel;
 class QComboBox;
 class QLabel;
@@ -20,7 +22,9 @@ class QuietMembersPanel;
 // saves them as a workbook in "QQ群成员详情(Excel)".
 class MemberHistoryWindow : public QDialog {
 public:
-    MemberHistoryWindow(const std::string& appFolder, QWidget* parent);
+    // `clock` gives the time the overview counts its days back from.
+    MemberHistoryWindow(const std::string& appFolder, QWidget* parent,
+                        const Clock* clock = nullptr);
 
     QLabel* note = nullptr;                // what the window shows, or why it shows nothing
     QComboBox* groupBox = nullptr;         // the groups, "name(number)"
@@ -34,6 +38,8 @@ public:
     // The pages under the choices: the changes table, the group's runs as charts, and the search
     // for one member across every group.
     QTabWidget* pages = nullptr;
+    // "总览", the first page: every group at a glance.
+    OverviewPanel* overview = nullptr;
     HistoryCharts* charts = nullptr;
     MemberSearchPanel* memberSearch = nullptr;
     // "不活跃成员": who has gone quiet in the group's latest run.
@@ -41,6 +47,8 @@ public:
 
     // Reads the history again and shows the first group's two latest runs.
     void reload();
+    // Shows the group's own pages, from the first, "成员变动".
+    void openGroup(const std::string& groupNumber);
     // Where the changes shown would be saved, UTF-8; empty when none are shown.
     std::string workbookPath() const;
 

@@ -17,6 +17,7 @@
 #include "app/ApplicationFolder.h"
 #include "app/MainWindow.h"
 #include "app/ProgramOptions.h"
+#include "history/ReportCommand.h"
 #include "page/WebEngineBrowser.h"
 #include "platform/WindowsVersionName.h"
 #include "platform/qt/BrowserEnvironment.h"
@@ -69,6 +70,20 @@ int main(int argc, char* argv[]) {
         printLine(stderr, "orvanta: " + options.error);
         printLine(stderr, "orvanta --help 显示用法。");
         return 1;
+    }
+    if (options.action == ProgramOptions::Action::Report) {
+        // Only the history is read: no window, no browser and no login.
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName("Orvanta");
+        const OpenedFolder folder = openApplicationFolder(
+            QCoreApplication::applicationDirPath().toStdString(),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
+        if (!folder.problem.empty()) {
+            printLine(stderr, "orvanta: " + folder.problem);
+        }
+        const QtClock clock;
+        return ReportCommand::run(folder.path, options.reportDays, clock,
+                                  [](const std::string& line) { printLine(stdout, line); });
     }
     const bool batch = options.action == ProgramOptions::Action::Batch;
     // A timer or cron starts the batch where there may be no desktop at all.

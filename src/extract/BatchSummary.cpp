@@ -36,6 +36,7 @@ MemberDetails summaryTable(const std::vector<BatchGroupResult>& results) {
     for (const BatchGroupResult& group : results) {
         table.members.push_back(
             {textCell(group.name), textCell(group.number),
+             textCell(group.role ? std::string(roleText(*group.role)) : std::string()),
              textCell(group.membersShown ? std::to_string(*group.membersShown) : std::string()),
              textCell(std::to_string(group.membersRead)), textCell(outcomeText(group))});
     }
@@ -107,7 +108,7 @@ std::string outcomeText(const BatchGroupResult& result) {
 }
 
 std::vector<std::string> batchSummaryHeadings() {
-    return {"群名称", "群号码", "页面显示人数", "读到人数", "结果"};
+    return {"群名称", "群号码", "身份", "页面显示人数", "读到人数", "结果"};
 }
 
 std::string batchSummaryFileName(const std::tm& when) {
@@ -121,7 +122,7 @@ Result<void> writeBatchSummary(const std::filesystem::path& path,
                                const std::vector<BatchGroupResult>& results) {
     return writeWorkbookFile(path, [&results](lxw_workbook* workbook) {
         // The counts as numbers; a group number stays text, as in the details workbook.
-        const int error = fillTableSheet(workbook, "批量提取汇总", summaryTable(results), {2, 3});
+        const int error = fillTableSheet(workbook, "批量提取汇总", summaryTable(results), {3, 4});
         return error != 0 ? error
                           : fillTableSheet(workbook, "共同成员", commonMembersTable(results), {2});
     });

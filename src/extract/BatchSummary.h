@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "extract/MembershipChanges.h"
+#include "page/GroupRoles.h"
 #include "platform/Result.h"
 
 // What became of each group of a batch extraction. Of the members it keeps only what the
@@ -18,6 +19,8 @@ struct BatchGroupResult {
 
     std::string name;
     std::string number;
+    // The account's role in the group, where the service's group list or the chooser said it.
+    std::optional<GroupRole> role;
     std::optional<int> membersShown;
     int membersRead = 0;
     Outcome outcome = Outcome::Failed;

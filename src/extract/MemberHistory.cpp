@@ -130,6 +130,31 @@ std::optional<HistoryRun> latestRun(HistorySession& session, qint64 group,
     return runFrom(*query, 0, groupNumber);
 }
 
+// The members of a text of records split by char(30), each of seven fields split by char(31).
+MemberSnapshot membersFromText(std::string_view all) {
+    MemberSnapshot members;
+    while (!all.empty()) {
+        const std::size_t end = std::min(all.find('\x1e'), all.size());
+        std::string_view record = all.substr(0, end);
+        all.remove_prefix(std::min(end + 1, all.size()));
+        std::string* fields[7];
+        SnapshotMember& member = members.emplace_back();
+        fields[0] = &member.number;
+        fields[1] = &member.nick;
+        fields[2] = &member.card;
+        fields[3] = &member.joined;
+        fields[4] = &member.lastSpoke;
+        fields[5] = &member.level;
+        fields[6] = &member.role;
+        for (std::string* field : fields) {
+            const std::size_t cut = std::min(record.find('\x1f'), record.size());
+            field->assign(record.substr(0, cut));
+            record.remove_prefix(std::min(cut + 1, record.size()));
+        }
+    }
+    return members;
+}
+
 // The members the group's latest run saw, with the ids of their open spans.
 struct LatestMembers {
     MemberSnapshot members;
@@ -693,6 +718,47 @@ Result<std::vector<RunFigures>> MemberHistory::runFigures(const std::string& gro
         return read.error();
     }
     return figures;
+}
+
+Result<std::vector<GroupLatest>> MemberHistory::latestOfEveryGroup() const {
+    const HistoryStore store = storeIn(folder_, options_);
+    std::vector<GroupLatest> groups;
+    if (!store.exists()) {
+        return groups;
+    }
+    const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
+        std::vector<qint64> ids;
+        auto query = session.run("SELECT id, number FROM groups ORDER BY id", {});
+        while (query && query->next()) {
+            ids.push_back(query->value(0).toLongLong());
+            groups.emplace_back().number = text(query->value(1));
+        }
+        for (std::size_t i = 0; i < ids.size() && session.ok(); ++i) {
+            groups[i].runs = figuresOf(session, ids[i], groups[i].number);
+            if (!groups[i].runs.empty()) {
+                groups[i].name = groups[i].runs.back().run.groupName;
+            }
+            // One value for the whole group: reading its members value by value through the
+            // driver costs ten times as much.
+            const auto all = session.value(
+                "SELECT group_concat(number || char(31) || nick || char(31) || card || char(31) ||"
+                " joined || char(31) || last_spoke || char(31) || level || char(31) || role,"
+                " char(30)) FROM (SELECT * FROM spans WHERE group_id = ? AND until_run IS NULL"
+                " ORDER BY id)",
+                {ids[i]});
+            if (all && !all->isNull()) {
+                groups[i].members = membersFromText(all->toByteArray().toStdString());
+            }
+        }
+        return {};
+    });
+    if (!read) {
+        return read.error();
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const GroupLatest& a, const GroupLatest& b) {
+        return std::tie(a.name, a.number) < std::tie(b.name, b.number);
+    });
+    return groups;
 }
 
 Result<std::vector<RunChanges>> MemberHistory::groupHistory(const std::string& groupNumber) const {

@@ -93,6 +93,14 @@ struct MemberSearch {
     bool cut = false;
 };
 
+// A group with the figures of its runs and the members of its latest run.
+struct GroupLatest {
+    std::string number;
+    std::string name;              // the name of its latest run
+    std::vector<RunFigures> runs;  // oldest first
+    MemberSnapshot members;
+};
+
 struct HistoryOptions {
     // How long a save waits for another program that holds the store's write lock.
     int busyTimeoutMs = 1000;
@@ -108,8 +116,9 @@ class MemberHistory {
 public:
     explicit MemberHistory(std::string folder, HistoryOptions options = {});
 
-    // The store's path, UTF-8.
+    // The store's path, UTF-8, and the folder that holds it.
     std::string path() const;
+    const std::string& folder() const { return folder_; }
 
     // Reads the group's latest complete run and compares the members with it, without writing;
     // for the details workbook, which is written before the run is saved.
@@ -137,6 +146,9 @@ public:
     // Every run of the group with its counts of changes, oldest first; none for a group the store
     // does not hold.
     Result<std::vector<RunFigures>> runFigures(const std::string& groupNumber) const;
+
+    // Every group with its runs and its latest run's members, by name, then number, in one read.
+    Result<std::vector<GroupLatest>> latestOfEveryGroup() const;
 
     // Every run of the group with its changes since the group's previous run, oldest first.
     Result<std::vector<RunChanges>> groupHistory(const std::string& groupNumber) const;

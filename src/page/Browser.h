@@ -9,6 +9,7 @@
 
 #include "extract/MemberFacts.h"
 #include "extract/MemberTable.h"
+#include "page/GroupRoles.h"
 
 // The texts of the two title elements of a group's member page; an element the page does not
 // have is absent.
@@ -51,6 +52,9 @@ struct ServiceAnswer {
     // The members the answer stated, in its order; absent where the observer told only how many
     // came.
     std::optional<std::vector<MemberFacts>> members;
+    // The groups a group list named, each with the account's role in it; absent in a member
+    // answer and in a group list that could not be read.
+    std::optional<std::vector<ServiceGroup>> groups;
     // False when the page has only sent the request: its answer is still on its way.
     bool answered = true;
     // Names the document that asked, which a reload replaces; empty when unknown.

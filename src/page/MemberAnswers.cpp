@@ -139,10 +139,14 @@ GroupLoad MemberAnswers::load(const std::string& groupNumber) const {
             load.refusal = refusal;
             continue;
         }
+        const int first = answer.first.value_or(0);
+        if (first == 0 && answer.returned == 0 && answer.count.value_or(0) == 0) {
+            load.refusal = Refusal{Refusal::Kind::NoMembers, 0, answer.errorText};
+            continue;
+        }
         if (answer.count) {
             load.count = answer.count;
         }
-        const int first = answer.first.value_or(0);
         ranges.emplace_back(first, first + answer.returned);
         if (answer.last && answer.returned < *answer.last - first + 1) {
             shortAnswer = true;

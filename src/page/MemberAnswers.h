@@ -11,6 +11,11 @@ struct Refusal {
     enum class Kind {
         LoginExpired,  // "ec" 1 or 4: the page no longer holds a login
         NotAdmin,      // "ec" 7: only the group's owner and admins may read its members
+        // "ec" 0, but neither a count nor a member: what the service gives instead of an error
+        // where it will not show a group. No group is empty: it always holds its owner.
+        NoMembers,
+        // The group's answers stopped before any of them gave its count.
+        NoCount,
         Other,
     };
     Kind kind = Kind::Other;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "page/PageText.h"
 #include "page/ServiceMembers.h"
 
 namespace pagescripts {
@@ -230,6 +231,18 @@ std::optional<ServiceAnswer> readServiceAnswer(const QString& consoleMessage) {
     answer.returned = std::max(0, heard["returned"].toInt());
     answer.answered = !heard["pending"].toBool();
     answer.document = heard["doc"].toString().toStdString();
+    if (heard["groups"].isArray()) {
+        answer.groups.emplace();
+        for (const auto& listed : heard["groups"].toArray()) {
+            const QJsonObject group = listed.toObject();
+            const std::string number = group["gc"].toString().trimmed().toStdString();
+            const auto role = roleOfKey(group["role"].toString().toStdString());
+            if (role && isGroupNumber(number)) {
+                answer.groups->push_back(
+                    {number, htmlUnescaped(group["gn"].toString().toStdString()), *role});
+            }
+        }
+    }
     if (heard["mems"].isArray()) {
         const QJsonArray members = heard["mems"].toArray();
         answer.members.emplace();

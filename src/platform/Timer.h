@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -44,4 +45,6 @@ public:
     virtual void processPending() = 0;
     // Milliseconds on a clock that only moves forward.
     virtual std::int64_t nowMs() const = 0;
+    // The calendar's time, for what goes by dates; a test clock sets it.
+    virtual std::time_t wallTime() const { return std::time(nullptr); }
 };

@@ -38,6 +38,11 @@ void BatchExtraction::start(std::vector<ChooserGroup> groups) {
         return;
     }
     groups_ = std::move(groups);
+    roles_.clear();
+    for (const ChooserGroup& group : groups_) {
+        roles_.push_back(roleOf(group));
+    }
+    joinedGiven_.reset();
     results_.assign(groups_.size(), std::nullopt);
     current_ = 0;
     cancelled_ = false;
@@ -63,6 +68,11 @@ void BatchExtraction::resume() {
     }
     timer_->setEnabled(true);
     openNext();
+}
+
+std::optional<GroupRole> BatchExtraction::roleOf(const ChooserGroup& group) const {
+    const std::optional<GroupRole> listed = run_.roles().of(group.number);
+    return listed ? listed : roleOfHeading(group.section);
 }
 
 std::size_t BatchExtraction::groupsLeft() const {
@@ -171,6 +181,10 @@ void BatchExtraction::runEnded(const ExtractionRun::RunEnd& end) {
         }
         return;
     }
+    const std::optional<GroupRole> role = end.role ? end.role : roles_[current_];
+    if (role == GroupRole::Joined && !joinedGiven_) {
+        joinedGiven_ = !(refusal && ownersAndAdminsOnly(*refusal, role) && !end.outcome);
+    }
     BatchGroupResult result;
     if (end.outcome) {
         const RunOutcome& outcome = *end.outcome;
@@ -180,7 +194,7 @@ void BatchExtraction::runEnded(const ExtractionRun::RunEnd& end) {
         result.outcome = outcome.cutShort ? BatchGroupResult::Outcome::Incomplete
                                           : BatchGroupResult::Outcome::Complete;
         if (refusal) {
-            result.reason = refusalMessage(*refusal);
+            result.reason = refusalMessage(*refusal, role);
         } else if (outcome.earlierKept) {
             result.reason = "原有的提取结果没有改动";
         } else if (!outcome.failures.empty()) {
@@ -190,7 +204,7 @@ void BatchExtraction::runEnded(const ExtractionRun::RunEnd& end) {
         }
     } else if (refusal) {
         result.outcome = BatchGroupResult::Outcome::Refused;
-        result.reason = refusalMessage(*refusal);
+        result.reason = refusalMessage(*refusal, role);
     } else {
         result.reason = end.failure;
     }
@@ -200,13 +214,35 @@ void BatchExtraction::runEnded(const ExtractionRun::RunEnd& end) {
 void BatchExtraction::groupDone(BatchGroupResult result) {
     result.name = groups_[current_].name;
     result.number = groups_[current_].number;
+    result.role = roles_[current_];
     results_[current_] = std::move(result);
+    if (joinedGiven_ == false) {
+        skipJoinedGroups();
+    }
     if (cancelled_ || groupsLeft() == 0) {
         finish();
         return;
     }
     step_ = Step::Pausing;
     since_ = clock_.nowMs();
+}
+
+// The service refused the first joined group as it refuses every group to an account that is
+// neither owner nor admin: the other joined groups are not asked for.
+void BatchExtraction::skipJoinedGroups() {
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+        if (results_[i] || roles_[i] != GroupRole::Joined) {
+            continue;
+        }
+        BatchGroupResult skipped =
+            failure("只有群主和管理员能查看群成员，本账号加入的“" + groups_[current_].name +
+                    "”已被拒绝，没有再向服务器询问");
+        skipped.outcome = BatchGroupResult::Outcome::NotRun;
+        skipped.name = groups_[i].name;
+        skipped.number = groups_[i].number;
+        skipped.role = roles_[i];
+        results_[i] = std::move(skipped);
+    }
 }
 
 void BatchExtraction::finish() {
@@ -225,6 +261,7 @@ void BatchExtraction::finish() {
         }
         skipped.name = groups_[i].name;
         skipped.number = groups_[i].number;
+        skipped.role = roles_[i];
         summary.push_back(std::move(skipped));
     }
     step_ = Step::Idle;

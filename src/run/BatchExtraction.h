@@ -20,7 +20,10 @@
 // report of its own: it opens the group by a click on its chooser entry, as a person does, waits
 // until the window shows the group, starts the run and, once its files are whole, waits at least
 // two seconds before the next group, so that the service sees no more than a person clicking
-// through. A cancel ends the batch after the current group. A login that runs out holds the batch
+// through. A cancel ends the batch after the current group. Today's service gives a group's
+// members only to its owner and admins: once the first group the account only joined is refused,
+// the batch asks for none of its other joined groups, and says so in their rows; where the service
+// gives the first one, it reads them all. A login that runs out holds the batch
 // after the current group until the user has logged in again and resumes it, or cancels it.
 class BatchExtraction {
 public:
@@ -57,6 +60,9 @@ public:
     void setPauseMs(std::int64_t pauseMs) { pauseMs_ = std::max(pauseMs, kShortestPauseMs); }
     std::int64_t pauseMs() const { return pauseMs_; }
     bool waitingForLogin() const { return step_ == Step::LoginLost; }
+    // The account's role in the group: as the service's group list said, else as the chooser's
+    // heading does.
+    std::optional<GroupRole> roleOf(const ChooserGroup& group) const;
     // Groups without an outcome yet.
     std::size_t groupsLeft() const;
 
@@ -71,6 +77,7 @@ private:
     void groupDone(BatchGroupResult result);
     void finish();
     void showStatus();
+    void skipJoinedGroups();
 
     const PickedGroup& picked_;
     ExtractionRun& run_;
@@ -81,6 +88,10 @@ private:
     std::unique_ptr<Timer> timer_;
 
     std::vector<ChooserGroup> groups_;
+    // The account's role in each group, from the service's group list or the chooser's headings.
+    std::vector<std::optional<GroupRole>> roles_;
+    // Whether the service gave the members of the first joined group the batch asked for.
+    std::optional<bool> joinedGiven_;
     // One per group, in the groups' order, once the group has an outcome.
     std::vector<std::optional<BatchGroupResult>> results_;
     std::size_t current_ = 0;

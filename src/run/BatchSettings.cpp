@@ -41,6 +41,12 @@ BatchSettings parseBatchSettings(const std::string& text) {
             settings.repeatHours = number <= 0 ? 0
                                                : std::clamp(number, BatchSchedule::kFewestHours,
                                                             BatchSchedule::kMostHours);
+        } else if (name == "report") {
+            settings.report.every = value == "week"   ? ReportSchedule::Every::Week
+                                    : value == "days" ? ReportSchedule::Every::Days
+                                                      : ReportSchedule::Every::Never;
+        } else if (name == "reportDays" && readWhole(value, number)) {
+            settings.report.days = std::clamp(number, 1, 90);
         } else if (name == "pauseSeconds" && readWhole(value, number)) {
             settings.pauseSeconds = std::clamp(number, BatchSettings::kShortestPauseSeconds,
                                                BatchSettings::kLongestPauseSeconds);
@@ -54,8 +60,18 @@ std::string formatBatchSettings(const BatchSettings& settings) {
     for (const std::string& number : settings.groups) {
         groups += (groups.empty() ? "" : ",") + number;
     }
-    return "groups=" + groups + "\r\nrepeatHours=" + std::to_string(settings.repeatHours) +
-           "\r\npauseSeconds=" + std::to_string(settings.pauseSeconds) + "\r\n";
+    std::string text = "groups=" + groups +
+                       "\r\nrepeatHours=" + std::to_string(settings.repeatHours) +
+                       "\r\npauseSeconds=" + std::to_string(settings.pauseSeconds) + "\r\n";
+    // Without a report the file stays as older programs wrote it.
+    if (settings.report != ReportSchedule{}) {
+        text += std::string("report=") +
+                (settings.report.every == ReportSchedule::Every::Week   ? "week"
+                 : settings.report.every == ReportSchedule::Every::Days ? "days"
+                                                                        : "off") +
+                "\r\nreportDays=" + std::to_string(settings.report.days) + "\r\n";
+    }
+    return text;
 }
 
 BatchSettings loadBatchSettings(const std::string& appFolder) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "history/MemberReport.h"
 #include "platform/Result.h"
 
 // What the batch keeps for its next start: the groups ticked last, whether and how often the
@@ -18,6 +19,8 @@ struct BatchSettings {
     std::vector<std::string> groups;  // the ticked groups' numbers, in the chooser's order
     int repeatHours = 0;              // 0: no schedule; else 1 to 168
     int pauseSeconds = kDefaultPauseSeconds;
+    // The member report written after the scheduled rounds: "report=week|days|off", "reportDays=N".
+    ReportSchedule report;
     bool operator==(const BatchSettings&) const = default;
 };
 

@@ -184,12 +184,22 @@ void ExtractionRun::loadEnded() {
         return;
     }
     refusal_ = wait_.refusal();
+    // A page that asks the member service and never learnt the group's count was given nothing:
+    // a refusal in all but name, never a group of no members.
+    if (!refusal_ && !wait_.memberCount() && answers_.heard() && !pageGone_) {
+        refusal_ = Refusal{Refusal::Kind::NoCount, 0, {}};
+    }
     if (refusal_ && wait_.serviceLoad().loaded == 0) {
         // The service refused before a single member came: nothing is written, and the group's
         // earlier files stay as they are.
         const Refusal refusal = *refusal_;
-        endWithoutFiles(RunReport::Outcome::Refused, refusalMessage(refusal),
-                        RunMessage{refusedReport(refusal, groupHasResults(*request_)), "提示"});
+        const ResultTarget& target = request_->target;
+        const std::optional<GroupRole> role = roles_.of(target.groupNumber);
+        const std::string label = groupLabel(
+            target.groupName.empty() ? picked_.name : target.groupName, target.groupNumber, role);
+        endWithoutFiles(
+            RunReport::Outcome::Refused, refusalMessage(refusal, role),
+            RunMessage{refusedReport(label, refusal, role, groupHasResults(*request_)), "提示"});
         return;
     }
     if (request_->variant == ScanVariant::Record) {
@@ -253,6 +263,9 @@ void ExtractionRun::pageScrolled() {
 }
 
 void ExtractionRun::serviceAnswered(const ServiceAnswer& answer) {
+    if (answer.groups && roles_.learn(*answer.groups) && notices_.rolesChanged) {
+        notices_.rolesChanged(roles_);
+    }
     answers_.add(answer);
     if (stage_ == Stage::Loading) {
         wait_.answerHeard(answer);
@@ -281,7 +294,7 @@ void ExtractionRun::endWithoutFiles(RunReport::Outcome outcome, const std::strin
         backToIdle();
         // A copy, as the batch may end itself, and with it this function, from inside it.
         const auto onEnd = batch_;
-        onEnd(RunEnd{std::nullopt, batchReason, {}, refusal_, {}});
+        onEnd(RunEnd{std::nullopt, batchReason, {}, refusal_, roleOfRun(), {}});
         return;
     }
     stage_ = Stage::Reporting;
@@ -295,7 +308,7 @@ void ExtractionRun::endWithoutFiles(RunReport::Outcome outcome, const std::strin
 void ExtractionRun::report() {
     if (batch_) {
         finishWorkbook();
-        const RunEnd end{outcome_, {}, workbookProblem_, refusal_, members_};
+        const RunEnd end{outcome_, {}, workbookProblem_, refusal_, roleOfRun(), members_};
         backToIdle();
         const auto onEnd = batch_;
         onEnd(end);
@@ -369,6 +382,10 @@ std::string ExtractionRun::reportText() {
     }
     return withWorkbookProblem(withWriteFailures(std::move(report), outcome_->failures),
                                workbookProblem_);
+}
+
+std::optional<GroupRole> ExtractionRun::roleOfRun() const {
+    return request_ ? roles_.of(request_->target.groupNumber) : std::nullopt;
 }
 
 std::optional<int> ExtractionRun::pickedMemberCount() const {

@@ -50,6 +50,8 @@ public:
         std::string workbookProblem;
         // The member service would not give the group's members.
         std::optional<Refusal> refusal;
+        // The account's role in the group, where the service's group list named it.
+        std::optional<GroupRole> role;
         // The members read, for what the batch finds across its groups.
         MemberSnapshot members;
     };
@@ -64,8 +66,12 @@ public:
     // The page's renderer has ended: a run that loads or reads ends at once as cut short, and
     // the member page is loaded again.
     void pageGone();
-    // An answer of the member service to the page's own request.
+    // An answer of the member service to the page's own request. A group list among them tells
+    // the account's role in each group.
     void serviceAnswered(const ServiceAnswer& answer);
+    // The roles kept from an earlier start, until the page's own group list comes.
+    void knowRoles(GroupRoles roles) { roles_ = std::move(roles); }
+    const GroupRoles& roles() const { return roles_; }
     // The report has been read: the run goes back to Idle, and after a read of the page the page
     // goes back to the group list.
     void reportClosed();
@@ -105,6 +111,7 @@ private:
     void report();
     std::string reportText();
     std::optional<int> pickedMemberCount() const;
+    std::optional<GroupRole> roleOfRun() const;
 
     const PickedGroup& picked_;
     Setup setup_;
@@ -123,6 +130,7 @@ private:
 
     // The member service's answers to the page, and the wait that goes by them.
     MemberAnswers answers_;
+    GroupRoles roles_;
     PageLoadWait wait_;
     // Polls for the group's page once the start command has armed the run.
     std::unique_ptr<Timer> scanner_;

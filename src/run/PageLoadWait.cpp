@@ -37,6 +37,7 @@ void PageLoadWait::begin(std::string groupNumber) {
     scrollerTicks_ = 0;
     countSince_ = clock_.nowMs();
     countRetryAt_.reset();
+    answeredWithoutCountAt_.reset();
     bodyAskedAt_.reset();
     countInFlightSince_.reset();
     counts_.drop();
@@ -77,6 +78,7 @@ std::optional<int> PageLoadWait::memberCount() const {
 // so the wait goes on as for a page that never asks, by the page's own texts.
 void PageLoadWait::answersFellSilent() {
     answersSilent_ = true;
+    answeredWithoutCountAt_ = clock_.nowMs();
     if (events_.log) {
         events_.log("orvanta: the page asked the member service for group " + group_ +
                     " but no answer was heard; the count and the members are read from the "
@@ -104,6 +106,9 @@ void PageLoadWait::askForCount() {
             answersFellSilent();
             askForCount();
         } else {
+            if (load.answers > 0 && !answeredWithoutCountAt_) {
+                answeredWithoutCountAt_ = clock_.nowMs();
+            }
             countAgainLater();
         }
         return;
@@ -116,7 +121,10 @@ void PageLoadWait::askForCount() {
         bodyAskedAt_.reset();
         if (!body) {
             end();
-        } else if (const auto count = memberCountShown(*body)) {
+        } else if (const auto count = memberCountShown(*body);
+                   count && (*count > 0 || !answers_.heard())) {
+            // A page that asks the service shows a count of 0 until a count has come, and no
+            // group is empty: it always holds its owner.
             startPacing(*count);
         } else {
             countAgainLater();
@@ -125,11 +133,13 @@ void PageLoadWait::askForCount() {
 }
 
 void PageLoadWait::countAgainLater() {
-    if (clock_.nowMs() - countSince_ >= kPageReadLimitMs) {
+    const std::int64_t now = clock_.nowMs();
+    if (now - countSince_ >= kPageReadLimitMs ||
+        (answeredWithoutCountAt_ && now - *answeredWithoutCountAt_ >= kCountAfterAnswersMs)) {
         end();
         return;
     }
-    countRetryAt_ = clock_.nowMs() + kCountRetryMs;
+    countRetryAt_ = now + kCountRetryMs;
 }
 
 void PageLoadWait::startPacing(int memberCount) {

@@ -25,6 +25,9 @@ public:
     // How long the page's requests may go unanswered, as far as the program can hear, before the
     // wait reads the group from the page's own texts instead.
     static constexpr std::int64_t kAnswerSilenceMs = 5000;
+    // How long the wait goes on for a count once the group's answers came without one, or fell
+    // silent: the service has said what it will say.
+    static constexpr std::int64_t kCountAfterAnswersMs = 1500;
 
     struct Events {
         // The page was scrolled to its bottom.
@@ -95,6 +98,8 @@ private:
     // The count wait: since when it asks, and when it asks again.
     std::int64_t countSince_ = 0;
     std::optional<std::int64_t> countRetryAt_;
+    // When the group's first answer without a count came, or its answers fell silent.
+    std::optional<std::int64_t> answeredWithoutCountAt_;
     std::optional<std::int64_t> bodyAskedAt_;
     LatestAsk bodyReads_;
     // The one count of the page that may be in flight; an answer older than one already taken is

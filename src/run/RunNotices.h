@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "page/GroupRoles.h"
 #include "run/Progress.h"
 
 // A box's worth of text for the user.
@@ -41,4 +42,6 @@ struct RunNotices {
     std::function<void(const RunReport&)> report;
     // A line for the program's log: what the run decided and why.
     std::function<void(const std::string&)> log;
+    // The page's group list changed what the run knows of the account's role in its groups.
+    std::function<void(const GroupRoles&)> rolesChanged;
 };

@@ -83,20 +83,61 @@ std::string cutShortReport(std::string_view appFolder, int rowsRead,
     return report;
 }
 
-std::string refusalMessage(const Refusal& refusal) {
+bool ownersAndAdminsOnly(const Refusal& refusal, std::optional<GroupRole> role) {
+    if (refusal.kind == Refusal::Kind::LoginExpired) {
+        return false;
+    }
+    return refusal.kind == Refusal::Kind::NotAdmin || role == GroupRole::Joined;
+}
+
+std::string refusalMessage(const Refusal& refusal, std::optional<GroupRole> role) {
+    constexpr std::string_view kOwnersAndAdmins =
+        "只有群主和管理员能查看本群成员，本账号不能提取这个群。";
+    std::string seen;
     switch (refusal.kind) {
         case Refusal::Kind::LoginExpired:
             return "登录已过期，请在页面上重新登录后再提取。";
         case Refusal::Kind::NotAdmin:
-            return "只有群主和管理员能查看本群成员，本账号不能提取这个群。";
+            return std::string(kOwnersAndAdmins);
+        case Refusal::Kind::NoMembers:
+            seen = "服务器没有送来本群的成员人数和成员。";
+            break;
+        case Refusal::Kind::NoCount:
+            seen = "服务器没有送来本群的成员人数。";
+            break;
         case Refusal::Kind::Other:
+            seen = "服务器拒绝了读取（ec=" + std::to_string(refusal.errorCode) + "）";
             break;
     }
-    return "服务器拒绝了读取（ec=" + std::to_string(refusal.errorCode) + "）";
+    if (role == GroupRole::Joined) {
+        return seen + (refusal.kind == Refusal::Kind::Other ? "：" : "") +
+               std::string(kOwnersAndAdmins);
+    }
+    if (!role && refusal.kind != Refusal::Kind::Other) {
+        return seen + "如果本账号只是加入了这个群：只有群主和管理员能查看本群成员。";
+    }
+    switch (refusal.kind) {
+        case Refusal::Kind::NoMembers:
+            return seen + "请稍后重新提取。";
+        case Refusal::Kind::NoCount:
+            return seen + "请检查网络后重新提取。";
+        default:
+            return seen;
+    }
 }
 
-std::string refusedReport(const Refusal& refusal, bool earlierKept) {
-    return refusalMessage(refusal) + kCarriageReturn +
+std::string groupLabel(std::string_view name, std::string_view number,
+                       std::optional<GroupRole> role) {
+    std::string label = "“" + std::string(name) + "”（" + std::string(number);
+    if (role) {
+        label += "，" + std::string(roleText(*role));
+    }
+    return label + "）";
+}
+
+std::string refusedReport(std::string_view groupLabel, const Refusal& refusal,
+                          std::optional<GroupRole> role, bool earlierKept) {
+    return std::string(groupLabel) + "：" + refusalMessage(refusal, role) + kCarriageReturn +
            (earlierKept ? "本群原有的提取结果没有改动。" : "没有写入任何文件。");
 }
 

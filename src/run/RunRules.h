@@ -7,6 +7,7 @@
 
 #include "extract/ResultStore.h"
 #include "extract/ResultWriter.h"
+#include "page/GroupRoles.h"
 #include "page/MemberAnswers.h"
 #include "page/PageText.h"
 
@@ -46,12 +47,22 @@ std::string cutShortReport(std::string_view appFolder, int rowsRead,
                            std::optional<int> membersShown, bool earlierKept,
                            char separator = kNativeSeparator);
 
-// What the user is told of a refusal, as one sentence.
-std::string refusalMessage(const Refusal& refusal);
+// Whether the refusal is the service's rule that only a group's owner and admins may read its
+// members: said so, or any refusal of a group the account only joined, whatever its shape.
+bool ownersAndAdminsOnly(const Refusal& refusal, std::optional<GroupRole> role);
 
-// The report of a run the member service refused before a single member came: why, and that
-// nothing was written.
-std::string refusedReport(const Refusal& refusal, bool earlierKept);
+// What the user is told of a refusal; the account's role in the group, where known, says whether
+// the owners-and-admins rule is the likely cause.
+std::string refusalMessage(const Refusal& refusal, std::optional<GroupRole> role = std::nullopt);
+
+// A group as the reports name it: “name”（number，role）, the role left out where unknown.
+std::string groupLabel(std::string_view name, std::string_view number,
+                       std::optional<GroupRole> role);
+
+// The report of a run the member service refused before a single member came: which group, why,
+// and that nothing was written.
+std::string refusedReport(std::string_view groupLabel, const Refusal& refusal,
+                          std::optional<GroupRole> role, bool earlierKept);
 
 // Why a run whose table and the service's answers disagree is taken as short.
 std::string answersDisagreeMessage(int rowsRead, int membersAnswered);

@@ -127,10 +127,8 @@ protected:
             .startRound = [this](const std::vector<ChooserGroup>& groups) { batch->start(groups); },
         }};
 
-private:
-    const std::map<std::string, int> members_ = {{"111", 5}, {"222", 30}, {"333", 2}};
-    const std::map<std::string, std::string> names_ = {
-        {"111", "一班"}, {"222", "二班"}, {"333", "三班"}};
+    std::map<std::string, int> members_ = {{"111", 5}, {"222", 30}, {"333", 2}};
+    std::map<std::string, std::string> names_ = {{"111", "一班"}, {"222", "二班"}, {"333", "三班"}};
 };
 
 }  // namespace
@@ -264,10 +262,14 @@ TEST(BatchSettingsFile, KeepsTheTickedGroupsTheScheduleAndThePause) {
         const char* text;
         BatchSettings settings;
     } cases[] = {
-        {"groups=111,222\r\nrepeatHours=6\r\npauseSeconds=9\r\n", {{"111", "222"}, 6, 9}},
-        {"", {{}, 0, 5}},
-        {"groups=111,,../x,111,2 2\r\nrepeatHours=500\r\npauseSeconds=1", {{"111"}, 168, 2}},
-        {"repeatHours=-3\r\npauseSeconds=abc\r\nother=1", {{}, 0, 5}},
+        {"groups=111,222\r\nrepeatHours=6\r\npauseSeconds=9\r\n", {{"111", "222"}, 6, 9, {}}},
+        {"", {{}, 0, 5, {}}},
+        {"groups=111,,../x,111,2 2\r\nrepeatHours=500\r\npauseSeconds=1", {{"111"}, 168, 2, {}}},
+        {"repeatHours=-3\r\npauseSeconds=abc\r\nother=1", {{}, 0, 5, {}}},
+        // The member report after the scheduled rounds; a file of an older program has none.
+        {"report=week\r\n", {{}, 0, 5, {ReportSchedule::Every::Week, 7}}},
+        {"report=days\r\nreportDays=3", {{}, 0, 5, {ReportSchedule::Every::Days, 3}}},
+        {"report=monthly\r\nreportDays=400", {{}, 0, 5, {ReportSchedule::Every::Never, 90}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -276,7 +278,7 @@ TEST(BatchSettingsFile, KeepsTheTickedGroupsTheScheduleAndThePause) {
     }
     TempFolder app;
     EXPECT_EQ(loadBatchSettings(app.str()), BatchSettings{});
-    const BatchSettings kept{{"333", "111"}, 24, 15};
+    const BatchSettings kept{{"333", "111"}, 24, 15, {ReportSchedule::Every::Days, 3}};
     ASSERT_TRUE(saveBatchSettings(app.str(), kept));
     EXPECT_EQ(loadBatchSettings(app.str()), kept);
 }
@@ -416,4 +418,47 @@ TEST_F(BatchTest, TheCommandLineTriesAnUnreachablePageAgain) {
     ASSERT_TRUE(clock.advanceUntil([&] { return exitCode.has_value(); }, 600'000));
     EXPECT_EQ(*exitCode, BatchCommand::kAllComplete);
     EXPECT_EQ(printed.front(), "111\t一班\t5\t");
+}
+
+// Today's service gives a joined group's members to its owner and admins alone. Once the first
+// joined group is refused, the batch asks for none of the others and says why in their rows;
+// where the service gives the first joined group, it reads them all, as older accounts are.
+TEST_F(BatchTest, OnceTheFirstJoinedGroupIsRefusedTheOthersAreNotAskedFor) {
+    for (const auto& [number, name] :
+         std::map<std::string, std::string>{{"444", "四班"}, {"555", "五班"}}) {
+        members_[number] = 3;
+        names_[number] = name;
+        browser.chooser.push_back({number, name, "我加入的群"});
+    }
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused);
+        rounds.clear();
+        opened.clear();
+        refusing.clear();
+        if (refused) {
+            refusing["333"] = 7;
+        }
+        batch->start(browser.chooser);
+        ASSERT_TRUE(clock.advanceUntil([&] { return !rounds.empty(); }, 600'000));
+        const std::vector<BatchGroupResult>& round = rounds[0];
+        ASSERT_EQ(numbersOf(round), (std::vector<std::string>{"111", "222", "333", "444", "555"}));
+        EXPECT_EQ(round[2].role, GroupRole::Joined);
+        if (refused) {
+            EXPECT_EQ(opened, (std::vector<std::string>{"111", "222", "333"}));
+            EXPECT_EQ(round[2].outcome, Outcome::Refused);
+            for (const std::size_t skipped : {3u, 4u}) {
+                EXPECT_EQ(round[skipped].outcome, Outcome::NotRun);
+                EXPECT_EQ(round[skipped].reason,
+                          "只有群主和管理员能查看群成员，本账号加入的“三班”已被拒绝，没有再向服务器"
+                          "询问");
+            }
+        } else {
+            EXPECT_EQ(opened, (std::vector<std::string>{"111", "222", "333", "444", "555"}));
+            for (const BatchGroupResult& result : round) {
+                EXPECT_EQ(result.outcome, Outcome::Complete) << result.number;
+            }
+        }
+        EXPECT_EQ(round[0].role, GroupRole::Created);
+        EXPECT_EQ(round[1].role, GroupRole::Managed);
+    }
 }

@@ -403,7 +403,8 @@ TEST_F(ExtractionRunTest, AGroupRefusedFromItsFirstMemberGetsNoFiles) {
     hearTheService();
     startAndWaitForTheReport();
     EXPECT_EQ(shown[0].text,
-              "只有群主和管理员能查看本群成员，本账号不能提取这个群。\r没有写入任何文件。");
+              "“测试群”（123456）：只有群主和管理员能查看本群成员，本账号不能提取这个群。\r"
+              "没有写入任何文件。");
     EXPECT_FALSE(fs::exists(addressFile()));
 }
 
@@ -510,4 +511,116 @@ TEST_F(ExtractionRunTest, ARendererGoneBeforeAnyAnswerIsReportedWithThePagesCoun
     const std::string report = shown[0].text;
     EXPECT_EQ(report.find("服务器为本群送来了"), std::string::npos) << report;
     EXPECT_NE(report.find("页面显示本群有47个成员"), std::string::npos) << report;
+}
+
+// However the service refuses a group, the run ends with the group, the account's role in it and
+// the reason, within two seconds of the answer, writes nothing and keeps no run in the history.
+// An answer for another group is no answer for this one: its silence ends the run as well.
+TEST_F(ExtractionRunTest, ARefusalOfAnyShapeIsReportedWithinTwoSecondsAndKeepsNothing) {
+    struct Case {
+        const char* name;
+        std::optional<GroupRole> role;
+        std::function<void(ServiceAnswer&)> shape;
+        std::string reason;
+        bool answered = true;  // the run ends on an answer of the group's own
+    };
+    const auto code = [](int ec) { return [ec](ServiceAnswer& a) { a.errorCode = ec; }; };
+    const auto nothing = [](ServiceAnswer& a) { a.errorCode = 0; };
+    const Case cases[] = {
+        {"ec 7", GroupRole::Joined, code(7),
+         "只有群主和管理员能查看本群成员，本账号不能提取这个群。"},
+        {"a lost login", GroupRole::Joined, code(1), "登录已过期，请在页面上重新登录后再提取。"},
+        {"another code, a managed group", GroupRole::Managed, code(11),
+         "服务器拒绝了读取（ec=11）"},
+        {"another code, a joined group", GroupRole::Joined, code(11),
+         "服务器拒绝了读取（ec=11）：只有群主和管理员能查看本群成员，本账号不能提取这个群。"},
+        {"ec 0 without a count or members, joined", GroupRole::Joined, nothing,
+         "服务器没有送来本群的成员人数和成员。只有群主和管理员能查看本群成员，本账号不能提取这个"
+         "群。"},
+        {"ec 0 without a count or members, role unknown", std::nullopt, nothing,
+         "服务器没有送来本群的成员人数和成员。如果本账号只是加入了这个群：只有群主和管理员能查看"
+         "本群成员。"},
+        {"ec 0 with a count of 0, managed", GroupRole::Managed,
+         [](ServiceAnswer& a) {
+             a.errorCode = 0;
+             a.count = 0;
+             a.members.emplace();
+         },
+         "服务器没有送来本群的成员人数和成员。请稍后重新提取。"},
+        {"an answer for another group only", GroupRole::Joined,
+         [](ServiceAnswer& a) {
+             a.group = "999999";
+             a.errorCode = 0;
+             a.count = 40;
+             a.returned = 21;
+         },
+         "服务器没有送来本群的成员人数。只有群主和管理员能查看本群成员，本账号不能提取这个群。",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh();
+        openGroup(50, 21, 150);
+        // A page refused its group's members shows neither a count nor a member.
+        browser.showGroupPage(std::string(kTestMemberPage) + "#gid=123456", "测试群(123456)",
+                              "群成员人数:");
+        browser.loadedRows = 0;
+        browser.memberRows = MemberRows{};
+        if (c.role) {
+            ServiceAnswer list;
+            list.list = ServiceAnswer::List::Groups;
+            list.errorCode = 0;
+            list.groups = std::vector<ServiceGroup>{{"123456", "测试群", *c.role}};
+            browser.serviceAnswers(list);
+        }
+        ServiceAnswer asked;
+        asked.group = "123456";
+        asked.first = 0;
+        asked.last = 20;
+        asked.answered = false;
+        browser.serviceAnswers(asked);
+        run->startCommand();
+        ASSERT_TRUE(clock.advanceUntil([&] { return run->stage() == Stage::Loading; }, 10'000));
+        ServiceAnswer answer = asked;
+        answer.answered = true;
+        c.shape(answer);
+        const std::int64_t answeredAt = clock.now();
+        browser.serviceAnswers(answer);
+        ASSERT_TRUE(clock.advanceUntil([&] { return !reports.empty(); }, 60'000));
+        if (c.answered) {
+            EXPECT_LE(clock.now() - answeredAt, 2000);
+        }
+        EXPECT_EQ(reports[0].outcome, RunReport::Outcome::Refused);
+        const std::string role = c.role ? "，" + std::string(roleText(*c.role)) : "";
+        EXPECT_EQ(reports[0].message.text,
+                  "“测试群”（123456" + role + "）：" + c.reason + "\r没有写入任何文件。");
+        EXPECT_FALSE(fs::exists(addressFile()));
+        EXPECT_TRUE(records.kept.empty());
+    }
+}
+
+// A demoted account: the refused read between two complete runs keeps nothing, so the history
+// holds the two complete runs alone and the later compares with the earlier.
+TEST_F(ExtractionRunTest, AReadRefusedBetweenTwoCompleteRunsKeepsNoRun) {
+    openGroup(30, 21, 150);
+    hearTheService();
+    startAndWaitForTheReport();
+    ASSERT_EQ(records.kept.size(), 1u);
+
+    shown.clear();
+    reports.clear();
+    openGroup(30, 21, 150);
+    browser.serviceAnswersFirstMembers("123456", 0, 0, 0);
+    startAndWaitForTheReport();
+    EXPECT_EQ(reports.back().outcome, RunReport::Outcome::Refused);
+    EXPECT_EQ(records.kept.size(), 1u);
+
+    shown.clear();
+    reports.clear();
+    openGroup(30, 21, 150);
+    hearTheService();
+    startAndWaitForTheReport();
+    EXPECT_EQ(reports.back().outcome, RunReport::Outcome::Complete);
+    ASSERT_EQ(records.kept.size(), 2u);
+    EXPECT_EQ(records.kept[0].members, records.kept[1].members);
 }

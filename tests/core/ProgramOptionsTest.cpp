@@ -24,8 +24,18 @@ TEST(ProgramOptions, TheCommandLineAsksForTheWindowABatchHelpOrTheVersion) {
         {{"--batch", "--groups", "1,../x"}, {Action::Batch, {"1"}, "不是群号码：“../x”"}},
         {{"--batch", "--groups", "1,,2"}, {Action::Batch, {"1"}, "不是群号码：“”"}},
         {{"--bach"}, {Action::Window, {}, "不认识的参数：--bach"}},
-        {{"--batch", "--verbose"}, {Action::Batch, {}, {}, true}},
-        {{"--verbose"}, {Action::Window, {}, {}, true}},
+        {{"--report"}, {Action::Report, {}, {}, 7}},
+        {{"--report", "--days", "30"}, {Action::Report, {}, {}, 30}},
+        {{"--days=366", "--report"}, {Action::Report, {}, {}, 366}},
+        {{"--report", "--days", "0"},
+         {Action::Report, {}, "--days 需要 1 到 366 之间的天数，例如 --days 7", 7}},
+        {{"--report", "--days", "7天"},
+         {Action::Report, {}, "--days 需要 1 到 366 之间的天数，例如 --days 7", 7}},
+        {{"--report", "--days"},
+         {Action::Report, {}, "--days 需要 1 到 366 之间的天数，例如 --days 7", 7}},
+        {{"--batch", "--days", "3"}, {Action::Batch, {}, "--days 只和 --report 一起用", 3}},
+        {{"--batch", "--verbose"}, {Action::Batch, {}, {}, 7, true}},
+        {{"--verbose"}, {Action::Window, {}, {}, 7, true}},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -42,7 +52,8 @@ TEST(ProgramOptions, TheHelpNamesTheExitCodesATimerAndACronLine) {
     for (const char* part :
          {"--batch", "--groups", "退出码：0", "2 有的群", "3 登录已过期", "4 没有登录",
           "5 打不开群成员管理页面", "1 无法开始", "--verbose",
-          "OnCalendar=", "systemctl --user enable", "0 */6 * * * /usr/bin/orvanta --batch"}) {
+          "OnCalendar=", "systemctl --user enable", "0 */6 * * * /usr/bin/orvanta --batch",
+          "--report", "--days N", "--report 的退出码：0"}) {
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(programVersion(1, 0, 0), "orvanta 1.0.0");

@@ -59,6 +59,7 @@ protected:
                         readReport_->setEnabled(true);
                     },
                 .log = [this](const std::string& line) { log.push_back(line); },
+                .rolesChanged = [this](const GroupRoles& roles) { rolesTold.push_back(roles); },
             });
         // The page's events, as the window wires them.
         browser.onDocumentComplete = [this](const std::string& url) { reader->pageCompleted(url); };
@@ -99,6 +100,7 @@ protected:
     std::vector<RunReport> reports;
     std::vector<Progress> progress;
     std::vector<std::string> log;
+    std::vector<GroupRoles> rolesTold;
 
 private:
     // The user reads a report a moment after it opens.

@@ -32,10 +32,10 @@ namespace {
 void tickOnly(BatchWindow& window, const std::vector<RealGroup>& batch) {
     for (int i = 0; i < window.groups->count(); ++i) {
         QListWidgetItem* item = window.groups->item(i);
-        const std::string text = item->text().toStdString();
-        const bool keep = std::any_of(batch.begin(), batch.end(), [&](const RealGroup& g) {
-            return text.find("（" + g.gid + "）") != std::string::npos;
-        });
+        // The group's number, which the item's text shows among its name and role.
+        const std::string number = item->data(Qt::UserRole).toString().toStdString();
+        const bool keep = std::any_of(batch.begin(), batch.end(),
+                                      [&](const RealGroup& g) { return number == g.gid; });
         if ((item->flags() & Qt::ItemIsUserCheckable) && !keep) {
             item->setCheckState(Qt::Unchecked);
         }
@@ -98,8 +98,8 @@ TEST(BatchRun, ThreeGroupsOfTheAccountEachWithItsFilesAndOneSummary) {
     for (int r = 0; r < 3; ++r) {
         const RealGroup& group = batch[static_cast<std::size_t>(r)];
         EXPECT_EQ(table->item(r, 1)->text().toStdString(), group.gid);
-        EXPECT_EQ(table->item(r, 3)->text().toStdString(), std::to_string(group.members.size()));
-        EXPECT_EQ(table->item(r, 4)->text().toStdString(), "完成");
+        EXPECT_EQ(table->item(r, 4)->text().toStdString(), std::to_string(group.members.size()));
+        EXPECT_EQ(table->item(r, 5)->text().toStdString(), "完成");
     }
     // The rows the run took out of layout while the page loaded are back once they were read:
     // the page shows the last group whole.
@@ -150,7 +150,7 @@ TEST(BatchRun, ARefusedGroupIsPassedOverAndALostLoginWaitsForContinue) {
     for (int r = 0; r < 4; ++r) {
         SCOPED_TRACE(r);
         EXPECT_EQ(table->item(r, 1)->text().toStdString(), batch[static_cast<std::size_t>(r)].gid);
-        EXPECT_EQ(table->item(r, 4)->text().toStdString(), outcomes[r]);
+        EXPECT_EQ(table->item(r, 5)->text().toStdString(), outcomes[r]);
     }
     // The group done before the login ran out was not run again.
     EXPECT_EQ(fs::last_write_time(firstNumbers), firstWritten);

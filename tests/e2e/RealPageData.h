@@ -48,6 +48,11 @@ struct RealGroup {
     bool levels = false;
     // The service refuses this account the group's members: it is neither owner nor admin.
     bool adminsOnly = false;
+    // Where set, every member request of the group is answered with this JSON text instead, as
+    // the service may refuse a group in shapes of its own ("{\"ec\":0}", another error code).
+    std::string memberAnswer;
+    // The group's member requests are never answered.
+    bool unanswered = false;
     std::vector<RealMember> members;
 };
 

@@ -261,6 +261,9 @@ void RealPageServer::respond(QTcpSocket* socket, const Request& request) {
             reply.body = "not found";
         }
     }
+    if (reply.unanswered) {
+        return;  // the socket stays open, with no answer, until the page gives up or goes
+    }
     QByteArray bytes = "HTTP/1.1 " + reply.status + "\r\n";
     if (!reply.type.isEmpty()) {
         bytes += "Content-Type: " + reply.type + "\r\n";
@@ -275,6 +278,12 @@ void RealPageServer::respond(QTcpSocket* socket, const Request& request) {
                                socket->disconnectFromHost();
                            }
                        });
+}
+
+int RealPageServer::memberRequestsFor(const std::string& gid) const {
+    const QMutexLocker lock(&requestsLock_);
+    const auto found = requestsFor_.find(gid);
+    return found != requestsFor_.end() ? found->second : 0;
 }
 
 RealPageServer::Reply RealPageServer::groupList(const Request& request) const {
@@ -332,6 +341,18 @@ RealPageServer::Reply RealPageServer::members(const Request& request) {
     }
     if (!group || first < 0 || last < first) {
         reply.body = json({{"ec", 2}, {"em", "bad request"}});
+        return reply;
+    }
+    {
+        const QMutexLocker lock(&requestsLock_);
+        ++requestsFor_[gid];
+    }
+    if (group->unanswered) {
+        reply.unanswered = true;
+        return reply;
+    }
+    if (!group->memberAnswer.empty()) {
+        reply.body = QByteArray::fromStdString(group->memberAnswer);
         return reply;
     }
     // Since the service's redesign only a group's owner and admins may read its members.

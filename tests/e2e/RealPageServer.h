@@ -48,6 +48,8 @@ public:
     // The service forgets every login: a saved login cookie is refused as one that has expired.
     void forgetLogins() { loginsForgotten_ = true; }
     int memberRequests() const { return memberRequests_; }
+    // The member requests the page sent for one group.
+    int memberRequestsFor(const std::string& gid) const;
     // The page asks the service with fetch() and reads each answer with json() at once, instead
     // of XMLHttpRequest; a page loaded from then on does.
     void setAskWithFetch(bool fetch) { askWithFetch_ = fetch; }
@@ -59,6 +61,7 @@ private:
     };
     struct Reply {
         QByteArray status = "200 OK", type, body, extraHeaders;
+        bool unanswered = false;
     };
 
     void read(QTcpSocket* socket, const std::shared_ptr<QByteArray>& buffer);
@@ -77,6 +80,8 @@ private:
     std::shared_ptr<const std::vector<RealGroup>> groups_;
     std::atomic<int> delayMs_{0};
     mutable QMutex delaysLock_;
+    mutable QMutex requestsLock_;
+    std::map<std::string, int> requestsFor_;
     std::map<std::string, int> groupDelays_;
     std::atomic<int> expireAfter_{-1};
     std::atomic<bool> askWithFetch_{false};

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -23,11 +24,13 @@
 #include "e2e/RealPageServer.h"
 #include "e2e/ServeEvents.h"
 #include "e2e/WindowOnPage.h"
+#include "extract/MemberHistory.h"
 #include "fakes/FakeDialogs.h"
 #include "page/WebEngineBrowser.h"
 #include "platform/FilePath.h"
 #include "platform/LocalTime.h"
 #include "run/ExtractionRun.h"
+#include "run/GroupReader.h"
 
 namespace fs = std::filesystem;
 
@@ -336,25 +339,102 @@ TEST_F(RealRun, AFastPageEndsTheWaitWithinTheFirstTicks) {
     expectFilesOf(account[1]);
 }
 
-// Only owners and admins may read a group's members: the page's own answer says so, the run
-// ends with that reason instead of waiting, names no count of the group shown before, and
-// writes nothing.
-TEST_P(RealRunAsking, AGroupTheAccountMayNotReadEndsWithTheReasonAndNoFiles) {
-    std::vector<RealGroup> refused = account;
-    refused[2].adminsOnly = true;
-    server.setGroups(refused);
-    ASSERT_NO_FATAL_FAILURE(open(account[2]));
-    form.startCommand();
-    ASSERT_TRUE(serveUntil([&] { return !dialogs.shown.empty(); }));
-    EXPECT_EQ(dialogs.shown.back().text,
-              "只有群主和管理员能查看本群成员，本账号不能提取这个群。\r没有写入任何文件。");
-    EXPECT_EQ(form.run().stage(), ExtractionRun::Stage::Idle);
-    EXPECT_FALSE(fs::exists(file("QQ群成员", account[2], "成员QQ号.txt")));
-    EXPECT_FALSE(fs::exists(file("QQ群成员邮箱", account[2], "成员QQ邮箱.txt")));
+// Only owners and admins may read a group's members, and the service refuses a joined group in
+// shapes of its own. Each ends with the group, its role and the reason instead of a wait, names
+// no count of the group shown before, writes nothing, leaves the earlier files byte for byte and
+// adds no run to the history.
+TEST_P(RealRunAsking, ARefusalOfAnyShapeEndsWithTheGroupItsRoleAndTheReason) {
+    struct Shape {
+        const char* name;
+        bool adminsOnly;
+        std::string memberAnswer;
+        bool unanswered;
+        std::string reason;
+    };
+    const Shape shapes[] = {
+        {"ec 7", true, "", false, "只有群主和管理员能查看本群成员，本账号不能提取这个群。"},
+        {"another code", false, R"({"ec":11,"em":"denied"})", false,
+         "服务器拒绝了读取（ec=11）：只有群主和管理员能查看本群成员，本账号不能提取这个群。"},
+        {"ec 0 with neither a count nor members", false, R"({"ec":0,"em":""})", false,
+         "服务器没有送来本群的成员人数和成员。只有群主和管理员能查看本群成员，本账号不能提取这个"
+         "群。"},
+        {"ec 0 with a count of 0", false, R"({"ec":0,"count":0,"mems":[]})", false,
+         "服务器没有送来本群的成员人数和成员。只有群主和管理员能查看本群成员，本账号不能提取这个"
+         "群。"},
+        {"answers that stop", false, "", true,
+         "服务器没有送来本群的成员人数。只有群主和管理员能查看本群成员，本账号不能提取这个群。"},
+    };
+    ASSERT_EQ(account[2].kind, GroupKind::Joined);
+    const fs::path earlier = file("QQ群成员", account[2], "成员QQ号.txt");
+    fs::create_directories(earlier.parent_path());
+    const std::string earlierBytes = "10001\r\n10002\r\n";
+    writeBytes(earlier, earlierBytes);
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::vector<RealGroup> refused = account;
+        refused[2].adminsOnly = shape.adminsOnly;
+        refused[2].memberAnswer = shape.memberAnswer;
+        refused[2].unanswered = shape.unanswered;
+        server.setGroups(refused);
+        ASSERT_NO_FATAL_FAILURE(open(account[2]));
+        const std::size_t shownBefore = dialogs.shown.size();
+        form.startCommand();
+        ASSERT_TRUE(serveUntil([&] { return dialogs.shown.size() > shownBefore; }, 30'000));
+        EXPECT_EQ(dialogs.shown.back().text, "“" + account[2].name + "”（" + account[2].gid +
+                                                 "，我加入的）：" + shape.reason +
+                                                 "\r本群原有的提取结果没有改动。");
+        EXPECT_EQ(form.run().stage(), ExtractionRun::Stage::Idle);
+        EXPECT_EQ(readBytes(earlier), earlierBytes);
+        EXPECT_FALSE(fs::exists(file("QQ群成员邮箱", account[2], "成员QQ邮箱.txt")));
+        EXPECT_FALSE(fs::exists(folder.path() / kHistoryFileName));
+        // The page goes back to the group list once the report is read, as after any run.
+        form.run().reportClosed();
+    }
+    // The answers that stop are heard as requests without answers: the run says so in its log.
+    runLog.clear();
 }
 
-// The login runs out while the large group loads: the report says so first, with both numbers,
-// and what was read is kept as an incomplete list.
+// A group the account managed, then only joined, then managed again: the refused read in
+// between is no run of the history, so the third run compares with the first and finds that
+// nobody joined or left.
+TEST_F(RealRun, ADemotionInBetweenLeavesNoRunInTheHistory) {
+    // The page is loaded again with the account's new roles; once the program has heard its group
+    // list, the third group is opened.
+    const auto reloadWithRole = [&](const std::vector<RealGroup>& groups, const std::string& role) {
+        server.setGroups(groups);
+        form.groupReader().backToGroupList();
+        ASSERT_TRUE(serveUntil([&] { return form.run().roles().textOf(groups[2].gid) == role; }));
+        ASSERT_TRUE(onPage.showsGroup(account[0].gid));
+        ASSERT_NO_FATAL_FAILURE(open(groups[2]));
+        ASSERT_TRUE(serveUntil([&] { return form.groupRoleLabel->text().toStdString() == role; }));
+    };
+    std::vector<RealGroup> groups = account;
+    groups[2].kind = GroupKind::Managed;
+    server.setGroups(groups);
+    ASSERT_NO_FATAL_FAILURE(open(groups[2]));
+    const std::string first = runToReport();
+    ASSERT_NE(first.find("提取完毕！50个邮箱"), std::string::npos) << first;
+
+    groups[2].kind = GroupKind::Joined;
+    groups[2].memberAnswer = R"({"ec":0,"em":""})";
+    ASSERT_NO_FATAL_FAILURE(reloadWithRole(groups, "我加入的"));
+    const std::size_t shownBefore = dialogs.shown.size();
+    form.startCommand();
+    ASSERT_TRUE(serveUntil([&] { return dialogs.shown.size() > shownBefore; }));
+    const std::string refused = dialogs.shown.back().text;
+    EXPECT_NE(refused.find("只有群主和管理员能查看本群成员"), std::string::npos) << refused;
+
+    groups[2].kind = GroupKind::Managed;
+    groups[2].memberAnswer.clear();
+    ASSERT_NO_FATAL_FAILURE(reloadWithRole(groups, "我管理的"));
+    const std::string third = runToReport();
+    EXPECT_NE(third.find("相比：新加入0人，退出0人"), std::string::npos) << third;
+
+    const auto runs = MemberHistory(folder.str()).runFigures(groups[2].gid);
+    ASSERT_TRUE(runs);
+    EXPECT_EQ(runs->size(), 2u);
+}
+
 TEST_P(RealRunAsking, ALoginThatRunsOutWhileTheGroupLoadsIsNamedInTheReport) {
     server.expireLoginDuring(account[1].gid, 3);
     ASSERT_NO_FATAL_FAILURE(open(account[1]));

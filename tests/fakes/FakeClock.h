@@ -13,6 +13,10 @@ public:
                                        std::function<void()> onTick) override;
     void processPending() override;
     std::int64_t nowMs() const override { return now_; }
+    // `wallStart` and the time passed since the clock began, in whole seconds.
+    std::time_t wallTime() const override {
+        return wallStart + static_cast<std::time_t>(now_ / 1000);
+    }
 
     std::int64_t now() const { return now_; }
     // Lets `milliseconds` pass, firing every timer that comes due on the way.
@@ -22,6 +26,8 @@ public:
 
     // Runs whenever the program lets pending events run, for tests that act at that moment.
     std::function<void()> whilePending;
+    // The calendar's time when the clock began: 2024-01-01 00:00 UTC at first.
+    std::time_t wallStart = 1704067200;
 
 private:
     class FakeTimer;

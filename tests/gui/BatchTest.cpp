@@ -3,6 +3,7 @@
 // workbook.
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "platform/FilePath.h"
 #include "run/BatchExtraction.h"
 #include "run/BatchSchedule.h"
+#include "run/BatchSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -105,8 +107,9 @@ TEST_F(BatchTest, ListsTheChoosersGroupsTickedUnderTheirHeadings) {
     for (int i = 0; i < window->groups->count(); ++i) {
         items.push_back(window->groups->item(i)->text().toStdString());
     }
-    EXPECT_EQ(items, (std::vector<std::string>{"我创建的群", "一班（111）", "我管理的群",
-                                               "二班（222）", "我加入的群", "三班（333）"}));
+    EXPECT_EQ(items, (std::vector<std::string>{"我创建的群", "一班（111，我创建的）", "我管理的群",
+                                               "二班（222，我管理的）", "我加入的群",
+                                               "三班（333，我加入的）"}));
     EXPECT_EQ(window->tickedGroups(), browser.chooser);
     EXPECT_TRUE(window->startButton->isEnabled());
     EXPECT_TRUE(window->startButton->isDefault());
@@ -174,8 +177,10 @@ TEST_F(BatchTest, RunsEveryTickedGroupAndSummarisesThemOnce) {
     BatchSummaryWindow* summary = form->batchSummaryWindow();
     EXPECT_EQ(summary->windowTitle().toStdString(), "批量提取结果");
     EXPECT_EQ(column(summary->table, 1), (std::vector<std::string>{"111", "222", "333"}));
-    EXPECT_EQ(column(summary->table, 3), (std::vector<std::string>{"5", "30", "2"}));
-    EXPECT_EQ(column(summary->table, 4), (std::vector<std::string>{"完成", "完成", "完成"}));
+    EXPECT_EQ(column(summary->table, 2),
+              (std::vector<std::string>{"我创建的", "我管理的", "我加入的"}));
+    EXPECT_EQ(column(summary->table, 4), (std::vector<std::string>{"5", "30", "2"}));
+    EXPECT_EQ(column(summary->table, 5), (std::vector<std::string>{"完成", "完成", "完成"}));
 
     // The same table as a workbook beside the member details, which the window names.
     std::vector<fs::path> books;
@@ -195,10 +200,11 @@ TEST_F(BatchTest, RunsEveryTickedGroupAndSummarisesThemOnce) {
     EXPECT_EQ(book->frozenTopLeft, "A2");
     EXPECT_EQ(book->at(2, 0).text, "二班");
     EXPECT_EQ(book->at(2, 1).text, "222");
-    EXPECT_FALSE(book->at(2, 2).isText);
-    EXPECT_EQ(book->at(2, 2).number, 30);
+    EXPECT_EQ(book->at(2, 2).text, "我管理的");
+    EXPECT_FALSE(book->at(2, 3).isText);
     EXPECT_EQ(book->at(2, 3).number, 30);
-    EXPECT_EQ(book->at(2, 4).text, "完成");
+    EXPECT_EQ(book->at(2, 4).number, 30);
+    EXPECT_EQ(book->at(2, 5).text, "完成");
 }
 
 TEST_F(BatchTest, AGroupCutShortAndOneThatFailsAreSummarisedAsSuch) {
@@ -209,9 +215,9 @@ TEST_F(BatchTest, AGroupCutShortAndOneThatFailsAreSummarisedAsSuch) {
     ASSERT_TRUE(waitForSummary());
 
     const QTableWidget* table = form->batchSummaryWindow()->table;
-    EXPECT_EQ(column(table, 2), (std::vector<std::string>{"5", "50", "-"}));
-    EXPECT_EQ(column(table, 3), (std::vector<std::string>{"5", "30", "0"}));
-    EXPECT_EQ(column(table, 4),
+    EXPECT_EQ(column(table, 3), (std::vector<std::string>{"5", "50", "-"}));
+    EXPECT_EQ(column(table, 4), (std::vector<std::string>{"5", "30", "0"}));
+    EXPECT_EQ(column(table, 5),
               (std::vector<std::string>{"完成", "不完整", "失败：页面没有打开这个群"}));
     EXPECT_TRUE(dialogs.shown.empty());
 }
@@ -235,7 +241,7 @@ TEST_F(BatchTest, CancelEndsTheBatchOnceTheCurrentGroupsFilesAreWhole) {
     EXPECT_TRUE(fs::exists(addressFile("一班", "111")));
     EXPECT_FALSE(fs::exists(addressFile("二班", "222")));
     EXPECT_EQ(opened.size(), 1u);
-    EXPECT_EQ(column(form->batchSummaryWindow()->table, 4),
+    EXPECT_EQ(column(form->batchSummaryWindow()->table, 5),
               (std::vector<std::string>{"完成", "失败：已取消", "失败：已取消"}));
 }
 
@@ -261,7 +267,7 @@ TEST_F(BatchTest, ALostLoginHoldsTheBatchAndACancelListsTheGroupsNotDone) {
 
     window->cancelButton->click();
     ASSERT_TRUE(waitForSummary());
-    EXPECT_EQ(column(form->batchSummaryWindow()->table, 4),
+    EXPECT_EQ(column(form->batchSummaryWindow()->table, 5),
               (std::vector<std::string>{"完成", "未提取（登录已过期）", "未提取（登录已过期）"}));
     EXPECT_TRUE(dialogs.shown.empty());
 }
@@ -284,7 +290,7 @@ TEST_F(BatchTest, ContinueRunsOnlyTheGroupsNotDone) {
         order.push_back(number);
     }
     EXPECT_EQ(order, (std::vector<std::string>{"111", "222", "222", "333"}));
-    EXPECT_EQ(column(form->batchSummaryWindow()->table, 4),
+    EXPECT_EQ(column(form->batchSummaryWindow()->table, 5),
               (std::vector<std::string>{"完成", "完成", "完成"}));
 }
 
@@ -381,7 +387,7 @@ TEST(BatchSummaryWindowTest, EveryOutcomeIsShownWholeWithinTheScreen) {
                 EXPECT_LE(needed.height(), table->rowHeight(r)) << r << "," << col;
             }
             // A screen reader reads the item's text, which is the whole outcome.
-            EXPECT_EQ(table->item(r, 4)->text().toStdString(),
+            EXPECT_EQ(table->item(r, 5)->text().toStdString(),
                       outcomeText(results[static_cast<std::size_t>(r)]));
         }
     }
@@ -401,6 +407,11 @@ TEST_F(BatchTest, TheScheduleAndThePauseAreKeptAndTheNextRoundComesOnTime) {
     ASSERT_TRUE(waitForSummary());
     EXPECT_EQ(readBytes(folder.path() / pathFromUtf8("批量提取设置.txt")),
               "groups=111,222\r\nrepeatHours=6\r\npauseSeconds=8\r\n");
+    // The report after the rounds is kept as soon as it is picked.
+    window->reportEvery->setCurrentIndex(1);
+    EXPECT_EQ(loadBatchSettings(folder.str()).report,
+              (ReportSchedule{ReportSchedule::Every::Week, 7}));
+    EXPECT_FALSE(window->reportDays->isEnabled());
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_GE(opened[1].second - opened[0].second, 8000);
     form->batchSummaryWindow()->close();

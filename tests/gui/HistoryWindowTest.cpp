@@ -173,6 +173,7 @@ TEST_F(HistoryWindowTest, ServesTheKeyboardAndNamesEveryControlForScreenReaders)
     pickGroup(window, "读书会(318420917)");
     // Members quiet for a day, so that the list can be saved.
     window->quietPanel->silentDays->setValue(1);
+    window->pages->setCurrentWidget(window->changesTable);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     window->groupBox->setFocus();

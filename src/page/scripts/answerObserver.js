@@ -78,6 +78,23 @@
                  flag: member.flag };
     }
 
+    // The group list names each group under the account's role in it: the groups it created,
+    // those it manages and those it only joined.
+    function groupsOf(answer) {
+        var groups = [];
+        ["create", "manage", "join"].forEach(function (role) {
+            var listed = Array.isArray(answer[role]) ? answer[role] : [];
+            listed.forEach(function (group) {
+                if (group === null || typeof group !== "object") return;
+                var number = group.gc !== undefined ? group.gc : group.gid;
+                if (number === undefined || number === null) return;
+                groups.push({ gc: String(number), gn: group.gn === undefined ? "" : String(group.gn),
+                              role: role });
+            });
+        });
+        return groups;
+    }
+
     function report(list, asked, answer) {
         if (typeof answer === "string") {
             try { answer = JSON.parse(answer); } catch (e) { answer = null; }
@@ -91,6 +108,9 @@
         heard.returned = ok && Array.isArray(answer.mems) ? answer.mems.length : 0;
         if (ok && list === "members") {
             heard.mems = Array.isArray(answer.mems) ? answer.mems.map(memberOf) : [];
+        }
+        if (ok && list === "groups" && whole(code) === 0) {
+            heard.groups = groupsOf(answer);
         }
         // After the page's own handlers of the answer, so that its rows are in by then.
         later(heard);

@@ -1,0 +1,183 @@
+#include "history/GroupOverview.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "extract/MemberDetails.h"
+
+namespace {
+
+int numberAt(std::string_view text, std::size_t at, std::size_t length) {
+    int value = 0;
+    if (at + length <= text.size()) {
+        std::from_chars(text.data() + at, text.data() + at + length, value);
+    }
+    return value;
+}
+
+// The latest run at or before `time`, or nothing.
+const RunFigures* runAtOrBefore(const std::vector<RunFigures>& runs, std::string_view time) {
+    const RunFigures* found = nullptr;
+    for (const RunFigures& run : runs) {
+        if (run.run.time > time) {
+            break;
+        }
+        found = &run;
+    }
+    return found;
+}
+
+std::optional<int> changeSince(const GroupRecord& group, std::string_view since) {
+    const RunFigures* base = runAtOrBefore(group.runs, since);
+    if (!base || group.runs.empty()) {
+        return std::nullopt;
+    }
+    return group.runs.back().run.membersRead - base->run.membersRead;
+}
+
+std::string signedText(const std::optional<int>& change) {
+    if (!change) {
+        return {};
+    }
+    return (*change > 0 ? "+" : "") + std::to_string(*change);
+}
+
+}  // namespace
+
+std::string overviewRole(const GroupRecord& group) {
+    return group.role;
+}
+
+std::string daysBefore(std::string_view time, int days) {
+    using namespace std::chrono;
+    const year_month_day date{year{numberAt(time, 0, 4)},
+                              month{static_cast<unsigned>(numberAt(time, 5, 2))},
+                              day{static_cast<unsigned>(numberAt(time, 8, 2))}};
+    const year_month_day earlier{sys_days(date) - std::chrono::days(days)};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(earlier.year()),
+                  static_cast<unsigned>(earlier.month()), static_cast<unsigned>(earlier.day()));
+    return text + std::string(time.size() > 10 ? time.substr(10) : std::string_view());
+}
+
+std::vector<OverviewRow> overviewRows(const std::vector<GroupRecord>& groups, std::string_view now,
+                                      const QuietSettings& quiet) {
+    const std::string weekAgo = daysBefore(now, 7);
+    const std::string monthAgo = daysBefore(now, 30);
+    std::vector<OverviewRow> rows;
+    rows.reserve(groups.size());
+    for (const GroupRecord& group : groups) {
+        OverviewRow& row = rows.emplace_back();
+        row.number = group.number;
+        row.name = group.name;
+        row.role = overviewRole(group);
+        if (group.runs.empty()) {
+            continue;
+        }
+        const HistoryRun& latest = group.runs.back().run;
+        row.latestTime = latest.time;
+        row.members = latest.membersRead;
+        row.change7 = changeSince(group, weekAgo);
+        row.change30 = changeSince(group, monthAgo);
+        for (const RunFigures& run : group.runs) {
+            if (run.run.time > weekAgo && run.changes) {
+                row.joined7 += run.changes->joined;
+                row.left7 += run.changes->left;
+            }
+        }
+        if (const std::optional<DetailDate> day = parseDetailDate(latest.time)) {
+            const QuietMembers members(group.members, *day);
+            row.quiet = static_cast<int>(members.list(quiet).size());
+            row.rolesKnown = members.rolesKnown();
+        }
+    }
+    return rows;
+}
+
+PeopleFigures peopleAcross(const std::vector<GroupRecord>& groups, std::size_t maxOverlaps) {
+    PeopleFigures people;
+    // Each number with the groups it is in, in the order of the groups.
+    std::unordered_map<std::string_view, std::vector<std::size_t>> groupsOf;
+    std::size_t all = 0;
+    for (const GroupRecord& group : groups) {
+        all += group.members.size();
+    }
+    groupsOf.reserve(all);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (const SnapshotMember& member : groups[g].members) {
+            std::vector<std::size_t>& in = groupsOf[member.number];
+            if (in.empty() || in.back() != g) {
+                in.push_back(g);
+            }
+        }
+    }
+    people.distinct = groupsOf.size();
+    std::map<std::pair<std::size_t, std::size_t>, std::vector<std::string>> shared;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (const SnapshotMember& member : groups[g].members) {
+            const std::vector<std::size_t>& in = groupsOf[member.number];
+            if (in.size() < 2 || in.front() != g) {
+                continue;
+            }
+            ++people.inSeveral;
+            for (std::size_t a = 0; a < in.size(); ++a) {
+                for (std::size_t b = a + 1; b < in.size(); ++b) {
+                    shared[{in[a], in[b]}].push_back(member.number);
+                }
+            }
+        }
+    }
+    for (auto& [pair, numbers] : shared) {
+        people.largest.push_back({pair.first, pair.second, std::move(numbers)});
+    }
+    std::stable_sort(people.largest.begin(), people.largest.end(),
+                     [](const GroupOverlap& a, const GroupOverlap& b) {
+                         return a.numbers.size() > b.numbers.size();
+                     });
+    if (people.largest.size() > maxOverlaps) {
+        people.largest.resize(maxOverlaps);
+    }
+    return people;
+}
+
+std::string peopleText(const PeopleFigures& people) {
+    return "所有群的成员去重后共" + std::to_string(people.distinct) + "人，其中" +
+           std::to_string(people.inSeveral) + "人在两个或更多群里。";
+}
+
+std::string overlapText(const GroupOverlap& overlap, const std::vector<GroupRecord>& groups) {
+    const auto label = [&groups](std::size_t at) {
+        return at < groups.size() ? groups[at].name + "(" + groups[at].number + ")" : std::string();
+    };
+    return label(overlap.first) + " 与 " + label(overlap.second) + "：共同成员" +
+           std::to_string(overlap.numbers.size()) + "人";
+}
+
+std::vector<std::string> overviewHeadings() {
+    return {"群",      "群号",     "身份",      "最近提取", "结果",      "人数",
+            "7天变化", "30天变化", "7天新加入", "7天退出",  "不活跃成员"};
+}
+
+std::vector<std::string> overviewCells(const OverviewRow& row) {
+    return {row.name,
+            row.number,
+            row.role,
+            row.latestTime.substr(0, 16),
+            row.latestTime.empty() ? std::string() : std::string("完整"),
+            std::to_string(row.members),
+            signedText(row.change7),
+            signedText(row.change30),
+            std::to_string(row.joined7),
+            std::to_string(row.left7),
+            std::to_string(row.quiet)};
+}
+
+std::vector<std::size_t> overviewNumberColumns() {
+    return {5, 6, 7, 8, 9, 10};
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "extract/MemberHistory.h"
+#include "extract/QuietMembers.h"
+
+// One group of the history as the overview reads it: its runs and who its latest run saw.
+struct GroupRecord {
+    std::string number;
+    std::string name;              // the name of its latest run
+    std::vector<RunFigures> runs;  // oldest first
+    MemberSnapshot members;        // as the latest run saw them
+    // The account's role in the group as the service's group list said it last; empty where
+    // none did.
+    std::string role;
+};
+
+// The account's role in the group, "我创建的", "我管理的" or "我加入的"; empty where it is not
+// known.
+std::string overviewRole(const GroupRecord& group);
+
+// One row of "总览".
+struct OverviewRow {
+    std::string number;
+    std::string name;
+    std::string role;
+    std::string latestTime;  // the latest complete run, "YYYY-MM-DD HH:MM:SS"
+    int members = 0;         // as the latest run read them
+    // Members now less those of the latest run at least 7 (30) days before `now`; nothing when
+    // the group was first read later than that.
+    std::optional<int> change7;
+    std::optional<int> change30;
+    // Who joined and left in the runs of the last 7 days, each compared with the run before.
+    int joined7 = 0;
+    int left7 = 0;
+    int quiet = 0;           // quiet members of the latest run under the quiet list's settings
+    bool rolesKnown = true;  // whether the latest run told the owner and the admins apart
+    bool operator==(const OverviewRow&) const = default;
+};
+
+// `time` ("YYYY-MM-DD HH:MM:SS") `days` calendar days earlier, at the same time of day.
+std::string daysBefore(std::string_view time, int days);
+
+// One row per group, in the order given; `now` is the local time the days count back from.
+std::vector<OverviewRow> overviewRows(const std::vector<GroupRecord>& groups, std::string_view now,
+                                      const QuietSettings& quiet);
+
+// The members two groups have in common now.
+struct GroupOverlap {
+    std::size_t first = 0;             // index of the one group in the records
+    std::size_t second = 0;            // and of the other, after it
+    std::vector<std::string> numbers;  // each once
+    bool operator==(const GroupOverlap&) const = default;
+};
+
+// The people of every group's latest run, counted once each.
+struct PeopleFigures {
+    std::size_t distinct = 0;           // different member numbers across all groups
+    std::size_t inSeveral = 0;          // of them, in two groups or more
+    std::vector<GroupOverlap> largest;  // the largest overlaps first, at most the number asked
+    bool operator==(const PeopleFigures&) const = default;
+};
+
+PeopleFigures peopleAcross(const std::vector<GroupRecord>& groups, std::size_t maxOverlaps = 5);
+
+// "成员总数（去重）N人，其中M人在两个或更多群里。"
+std::string peopleText(const PeopleFigures& people);
+// "群A 与 群B：N人"
+std::string overlapText(const GroupOverlap& overlap, const std::vector<GroupRecord>& groups);
+
+// The headings and texts of the overview's table, which the window and the report share.
+std::vector<std::string> overviewHeadings();
+std::vector<std::string> overviewCells(const OverviewRow& row);
+// The columns of overviewCells() that hold whole numbers, for sorting and for the workbook.
+std::vector<std::size_t> overviewNumberColumns();

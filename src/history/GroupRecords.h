@@ -1,0 +1,19 @@
+#pragma once
+
+#include <vector>
+
+#include "extract/MemberHistory.h"
+#include "history/GroupOverview.h"
+#include "platform/Result.h"
+
+// A group's record with every run's changes, for a report.
+struct GroupChanges {
+    GroupRecord record;
+    std::vector<RunChanges> history;  // oldest first
+};
+
+// Every group of the history with its runs and its latest run's members, by name, then number;
+// none where there is no store yet. Errors are HistoryError codes.
+Result<std::vector<GroupRecord>> readGroupRecords(const MemberHistory& history);
+// The same with every run's changes.
+Result<std::vector<GroupChanges>> readGroupChanges(const MemberHistory& history);

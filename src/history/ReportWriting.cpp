@@ -1,0 +1,62 @@
+#include "history/ReportWriting.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "extract/MemberHistory.h"
+#include "extract/ResultStore.h"
+#include "extract/WriteProblem.h"
+#include "history/GroupRecords.h"
+#include "platform/FilePath.h"
+#include "run/HistoryTexts.h"
+
+std::string historyTimeText(const std::tm& when) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", when.tm_year + 1900,
+                  when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
+    return text;
+}
+
+Result<WrittenReport> writeReportFor(const std::string& appFolder, const ReportSpan& span,
+                                     const QuietSettings& quiet) {
+    const MemberHistory history(appFolder);
+    const Result<std::vector<GroupChanges>> groups = readGroupChanges(history);
+    if (!groups) {
+        return groups.error();
+    }
+    const MemberReport report = memberReport(*groups, span, quiet);
+    WrittenReport written;
+    written.path = joinUnder(joinUnder(appFolder, kDetailsFolder), memberReportFileName(span));
+    const std::filesystem::path file = pathFromUtf8(written.path);
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (const Result<void> saved = writeMemberReport(file, report); !saved) {
+        return saved.error();
+    }
+    written.summary = memberReportSummary(report);
+    return written;
+}
+
+std::string writeScheduledReport(const std::string& appFolder, const ReportSchedule& schedule,
+                                 const std::tm& now) {
+    const std::filesystem::path folder = pathFromUtf8(appFolder);
+    const std::optional<ReportSpan> span =
+        dueReport(schedule, lastScheduledReportEnd(folder), historyTimeText(now));
+    if (!span) {
+        return {};
+    }
+    const Result<WrittenReport> written = writeReportFor(appFolder, *span, QuietSettings{});
+    if (!written) {
+        return "成员报告未能写入：" +
+               (historyErrorOf(written.error())
+                    ? historyReadProblem(written.error())
+                    : writeProblemText(written.error(),
+                                       pathFromUtf8(joinUnder(appFolder, kDetailsFolder))));
+    }
+    std::string line = written->summary + "报告：" + written->path;
+    if (!noteScheduledReport(folder, *span, memberReportFileName(*span))) {
+        line += "（报告记录未能写入，下一轮可能再写一次。）";
+    }
+    return line;
+}
