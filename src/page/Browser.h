@@ -103,8 +103,8 @@ public:
     virtual void openChooserGroup(const std::string& number,
                                   std::function<void(const std::optional<ChooserClick>&)> done) = 0;
 
-    // Whether the browser's profile holds a login cookie of the page at `url`: the user logged
-    // in there once, and the service has not taken the login back.
+    // Whether the browser's profile has held a login cookie of the page at `url` while the
+    // program ran: the user logged in there once, whether or not the service still takes it.
     virtual bool holdsLoginFor(const std::string& url) const = 0;
 
     // Called with the address when the top-level page has finished loading, and whenever the

@@ -105,23 +105,17 @@ WebEngineBrowser::WebEngineBrowser(const QString& storageName) {
             onPageGone();
         }
     });
-    // Only the cookies' names and domains are kept, never their values: enough to tell a saved
-    // login from none. The engine tells of the cookies it sets, not of those it reads from the
-    // profile, so those are read from its cookie file before it opens it.
+    // Only the cookies' names and domains are kept, never their values: enough to tell a login
+    // once saved from none. The engine tells of the cookies it sets, not of those it reads from
+    // the profile, so those are read from its cookie file before it opens it. A cookie the
+    // service takes back still counts: the login was saved, and has run out.
     if (!storageName.isEmpty()) {
         readSavedCookieNames(profile_->persistentStoragePath() + "/Cookies");
     }
-    QWebEngineCookieStore* cookies = profile_->cookieStore();
-    connect(cookies, &QWebEngineCookieStore::cookieAdded, this, [this](const QNetworkCookie& c) {
-        cookies_.emplace(c.name().toStdString(), c.domain().toStdString());
-    });
-    connect(cookies, &QWebEngineCookieStore::cookieRemoved, this, [this](const QNetworkCookie& c) {
-        const auto kept =
-            cookies_.find(std::make_pair(c.name().toStdString(), c.domain().toStdString()));
-        if (kept != cookies_.end()) {
-            cookies_.erase(kept);
-        }
-    });
+    connect(profile_->cookieStore(), &QWebEngineCookieStore::cookieAdded, this,
+            [this](const QNetworkCookie& c) {
+                cookies_.emplace(c.name().toStdString(), c.domain().toStdString());
+            });
 }
 
 WebEngineBrowser::~WebEngineBrowser() {

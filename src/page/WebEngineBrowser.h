@@ -62,6 +62,6 @@ private:
     // The top-level load under way has finished, and failed for want of a connection.
     bool loadDone_ = false;
     bool loadUnreachable_ = false;
-    // The name and domain of each cookie in the profile, never its value.
-    std::multiset<std::pair<std::string, std::string>> cookies_;
+    // The name and domain of each cookie the profile held during this run, never its value.
+    std::set<std::pair<std::string, std::string>> cookies_;
 };
