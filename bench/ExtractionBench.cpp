@@ -199,6 +199,7 @@ public:
         inner_.readLoadState(std::move(done));
     }
     void scrollToBottom() override { inner_.scrollToBottom(); }
+    bool holdsLoginFor(const std::string& url) const override { return inner_.holdsLoginFor(url); }
     void readGroupChooser(
         std::function<void(const std::optional<std::vector<ChooserGroup>>&)> done) override {
         inner_.readGroupChooser(std::move(done));
