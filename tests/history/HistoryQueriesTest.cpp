@@ -4,6 +4,7 @@
 
 #include "core/TempFolder.h"
 #include "extract/MemberHistory.h"
+#include "history/OlderLayouts.h"
 #include "history/OtherConnection.h"
 #include "platform/FilePath.h"
 
@@ -213,13 +214,15 @@ TEST(HistoryQueriesWithoutAStore, FindNothingAndMakeNoStore) {
     EXPECT_FALSE(fs::exists(folder.path() / pathFromUtf8(kHistoryFileName)));
 }
 
-// A store as the program kept it before the runs held their counts: today's store with those
-// columns, the index of numbers and the names taken away again, version 1.
+// A store as the program kept it before the runs held their counts: today's store in the layout
+// of version 2 with those columns, the index of numbers and the names taken away again,
+// version 1.
 class OlderStoreTest : public HistoryQueriesTest {
 protected:
     void SetUp() override {
         HistoryQueriesTest::SetUp();
         OtherConnection older(store());
+        putBackVersion2Layout(older);
         for (const char* statement :
              {"DROP INDEX spans_of_number", "DROP TABLE names",
               "ALTER TABLE runs DROP COLUMN joined_count",
@@ -239,7 +242,7 @@ TEST_F(OlderStoreTest, IsUpgradedOnTheFirstReadWithTheCountsOfEveryRunAndGoesOn)
                                          std::nullopt, counts(0, 1, 1), counts(1, 0, 0)}));
     EXPECT_EQ(countsOf("880011223"),
               (std::vector<std::optional<ChangeCounts>>{std::nullopt, counts(0, 0, 0)}));
-    EXPECT_EQ(version(), "2");
+    EXPECT_EQ(version(), "3");
     EXPECT_EQ(found("李老师").size(), 3u);
 
     save("318420917", "读书会", 6, {member("10001", "张三", "老张")});
@@ -251,7 +254,7 @@ TEST_F(OlderStoreTest, IsUpgradedByASaveInTheSameTransaction) {
     EXPECT_EQ(countsOf("880011223"), (std::vector<std::optional<ChangeCounts>>{
                                          std::nullopt, counts(0, 0, 0), counts(0, 1, 0)}));
     EXPECT_EQ(countsOf("318420917")[1], counts(0, 1, 1));
-    EXPECT_EQ(version(), "2");
+    EXPECT_EQ(version(), "3");
 }
 
 TEST_F(OlderStoreTest, ThatCannotBeUpgradedForALockIsNotReadAndStaysAsItWas) {
