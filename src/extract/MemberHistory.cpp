@@ -862,8 +862,22 @@ Result<std::vector<RunFigures>> MemberHistory::runFigures(const std::string& gro
 }
 
 Result<std::vector<GroupLatest>> MemberHistory::latestOfEveryGroup() const {
+    Result<std::vector<GroupSpanChanges>> groups = changesWithin({}, {});
+    if (!groups) {
+        return groups.error();
+    }
+    std::vector<GroupLatest> latest;
+    latest.reserve(groups->size());
+    for (GroupSpanChanges& group : groups.value()) {
+        latest.push_back(std::move(group.latest));
+    }
+    return latest;
+}
+
+Result<std::vector<GroupSpanChanges>> MemberHistory::changesWithin(const std::string& from,
+                                                                   const std::string& to) const {
     const HistoryStore store = storeIn(folder_, options_);
-    std::vector<GroupLatest> groups;
+    std::vector<GroupSpanChanges> groups;
     if (!store.exists()) {
         return groups;
     }
@@ -872,25 +886,51 @@ Result<std::vector<GroupLatest>> MemberHistory::latestOfEveryGroup() const {
         auto query = session.run("SELECT id, number FROM groups ORDER BY id", {});
         while (query && query->next()) {
             ids.push_back(query->value(0).toLongLong());
-            groups.emplace_back().number = text(query->value(1));
+            groups.emplace_back().latest.number = text(query->value(1));
         }
         for (std::size_t i = 0; i < ids.size() && session.ok(); ++i) {
-            groups[i].runs = figuresOf(session, ids[i], groups[i].number);
-            if (!groups[i].runs.empty()) {
-                groups[i].name = groups[i].runs.back().run.groupName;
+            GroupLatest& latest = groups[i].latest;
+            latest.runs = figuresOf(session, ids[i], latest.number);
+            if (!latest.runs.empty()) {
+                latest.name = latest.runs.back().run.groupName;
             }
-            // One value for the whole group: reading its members value by value through the
-            // driver costs ten times as much.
-            groups[i].members = latestMembersAtOnce(session, ids[i]);
+            latest.members = latestMembersAtOnce(session, ids[i]);
+            std::vector<std::vector<MemberChange>> changes(latest.runs.size());
+            const auto within = [&](const RunFigures& run) {
+                return run.run.time > from && run.run.time <= to;
+            };
+            const auto first = std::find_if(latest.runs.begin(), latest.runs.end(), within);
+            const auto last = std::find_if(latest.runs.rbegin(), latest.runs.rend(), within);
+            if (first != latest.runs.end()) {
+                // The changes of run R lie between the spans that end at R and those that begin
+                // there, so these spans are all the span's runs need.
+                const auto spans = storedSpans(
+                    session,
+                    "s.first_run IN (SELECT id FROM runs WHERE group_id = ?) AND"
+                    " (s.first_run BETWEEN ? AND ? OR s.until_run BETWEEN ? AND ?)",
+                    {ids[i], static_cast<qint64>(first->run.id), static_cast<qint64>(last->run.id),
+                     static_cast<qint64>(first->run.id), static_cast<qint64>(last->run.id)});
+                if (!spans) {
+                    return {};
+                }
+                changes = changesOfRuns(*spans, idsOf(latest.runs));
+            }
+            for (std::size_t r = 0; r < latest.runs.size(); ++r) {
+                groups[i].runs.push_back({latest.runs[r], within(latest.runs[r])
+                                                              ? std::move(changes[r])
+                                                              : std::vector<MemberChange>()});
+            }
         }
         return {};
     });
     if (!read) {
         return read.error();
     }
-    std::stable_sort(groups.begin(), groups.end(), [](const GroupLatest& a, const GroupLatest& b) {
-        return std::tie(a.name, a.number) < std::tie(b.name, b.number);
-    });
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const GroupSpanChanges& a, const GroupSpanChanges& b) {
+                         return std::tie(a.latest.name, a.latest.number) <
+                                std::tie(b.latest.name, b.latest.number);
+                     });
     return groups;
 }
 
