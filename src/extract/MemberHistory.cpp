@@ -68,9 +68,11 @@ constexpr const char* kSchemaStatements[] = {
     " left_count INTEGER,"
     " renamed_count INTEGER)",
     "CREATE INDEX runs_of_group ON runs(group_id, id)",
+    // Each text once, which a save sees to (TextIds) rather than an index that a small store
+    // would give a page of its own.
     "CREATE TABLE texts ("
     " id INTEGER PRIMARY KEY,"
-    " text TEXT NOT NULL UNIQUE)",
+    " text TEXT NOT NULL)",
     kSpansTable,
     kSpansOfNumber,
     kNamesTable,
@@ -598,10 +600,11 @@ void intoSpansOfRuns(HistorySession& session) {
         std::string(kNamesTable)
             .replace(0, std::string_view("CREATE TABLE names").size(), "CREATE TABLE new_names");
     for (const std::string& statement :
-         {std::string("CREATE TABLE texts (id INTEGER PRIMARY KEY, text TEXT NOT NULL UNIQUE)"),
+         {std::string("CREATE TABLE texts (id INTEGER PRIMARY KEY, text TEXT NOT NULL)"),
           std::string("INSERT INTO texts (text) SELECT joined FROM spans UNION SELECT last_spoke"
                       " FROM spans UNION SELECT level FROM spans UNION SELECT role FROM spans"),
-          spansTable, spans, std::string("DROP TABLE spans"),
+          std::string("CREATE INDEX texts_while_upgrading ON texts(text)"), spansTable, spans,
+          std::string("DROP INDEX texts_while_upgrading"), std::string("DROP TABLE spans"),
           std::string("ALTER TABLE new_spans RENAME TO spans"), std::string(kSpansOfNumber),
           namesTable, names, std::string("DROP TABLE names"),
           std::string("ALTER TABLE new_names RENAME TO names")}) {
