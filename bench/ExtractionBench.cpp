@@ -205,6 +205,7 @@ public:
     }
     void scrollToBottom() override { inner_.scrollToBottom(); }
     void setResting(bool resting) override { inner_.setResting(resting); }
+    bool holdsLoginFor(const std::string& url) const override { return inner_.holdsLoginFor(url); }
     void readGroupChooser(
         std::function<void(const std::optional<std::vector<ChooserGroup>>&)> done) override {
         inner_.readGroupChooser(std::move(done));

@@ -17,6 +17,7 @@
 #include "app/GroupListFile.h"
 #include "app/HelpCommands.h"
 #include "app/MemberHistoryWindow.h"
+#include "app/PageUnreachablePanel.h"
 #include "app/ProgressView.h"
 #include "app/RunRecordsOnDisk.h"
 #include "extract/BatchSummary.h"
@@ -164,7 +165,7 @@ void MainWindow::createSubsystems() {
 
     env_.browser.onDocumentComplete = [this, closing = life_.token()](const std::string& url) {
         if (!*closing) {
-            groupReader_->pageCompleted(url);
+            pageCompleted(url);
         }
     };
     env_.browser.onGroupTitles = [this, closing = life_.token()](const GroupTitles& titles) {
@@ -175,6 +176,14 @@ void MainWindow::createSubsystems() {
     env_.browser.onServiceAnswer = [this, closing = life_.token()](const ServiceAnswer& answer) {
         if (!*closing) {
             run_->serviceAnswered(answer);
+            if (command_) {
+                command_->serviceAnswered(answer);
+            }
+        }
+    };
+    env_.browser.onPageUnreachable = [this, closing = life_.token()] {
+        if (!*closing) {
+            pageUnreachable();
         }
     };
     env_.browser.onPageGone = [this, closing = life_.token()] {
@@ -307,6 +316,22 @@ std::string MainWindow::groupListText() const {
         GroupLists{entries(groupNameBox), entries(groupNumberBox), entries(memberCountBox)});
 }
 
+void MainWindow::pageCompleted(const std::string& url) {
+    unreachablePanel->hide();
+    groupReader_->pageCompleted(url);
+    if (command_) {
+        command_->pageCompleted();
+    }
+}
+
+void MainWindow::pageUnreachable() {
+    unreachablePanel->show();
+    unreachablePanel->raise();
+    if (command_) {
+        command_->pageUnreachable();
+    }
+}
+
 void MainWindow::startCommand() {
     // During a batch the batch starts each group's run; the user's own start only beeps.
     if (batch_->running()) {
@@ -422,7 +447,7 @@ bool MainWindow::runBatchCommand(std::vector<std::string> groups,
         groups = settings.groups;
     }
     command_ = std::make_unique<BatchCommand>(
-        env_.browser, env_.clock, std::move(groups),
+        env_.browser, env_.clock, env_.memberPageUrl, std::move(groups),
         BatchCommand::Events{
             .print = std::move(print),
             .start =
@@ -447,6 +472,10 @@ bool MainWindow::runBatchCommand(std::vector<std::string> groups,
         });
     pageRest_->wake();
     command_->begin();
+    // A window open on a page that could not be reached loads nothing new by itself.
+    if (command_ && !unreachablePanel->isHidden()) {
+        command_->pageUnreachable();
+    }
     return true;
 }
 

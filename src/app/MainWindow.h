@@ -45,6 +45,7 @@ class CommandGate;
 class FileMenuCommands;
 class ToolsMenuCommands;
 class HelpCommands;
+class PageUnreachablePanel;
 
 // What the main window needs of the world outside it.
 struct MainWindowEnvironment {
@@ -110,7 +111,9 @@ public:
     // The card folder's sheets, kept up to date while a run waits for its group's page.
     CardSheetUpkeep& cardSheets() { return *cardSheets_; }
 
-    QWidget* browserView = nullptr;        // the embedded browser showing the QQ pages
+    QWidget* browserView = nullptr;  // the embedded browser showing the QQ pages
+    // Over the browser while the member page cannot be reached, with a button to try again.
+    PageUnreachablePanel* unreachablePanel = nullptr;
     QLabel* backPicture = nullptr;         // back picture: returns the browser to group selection
     QLabel* groupNameCaption = nullptr;    // caption "群名称：" of groupNameBox
     QComboBox* groupNameBox = nullptr;     // group name, as the page shows it
@@ -168,6 +171,8 @@ private:
     void showBox(const RunMessage& message, std::function<void()> closed = {});
     void showNextBox();
     void runReported(const RunReport& report);
+    void pageCompleted(const std::string& url);
+    void pageUnreachable();
     std::string groupListText() const;
     // The account's role in each group of the number box's list and in the shown group.
     void showRoles();

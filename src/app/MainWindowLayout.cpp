@@ -15,6 +15,7 @@
 
 #include "app/HelpCommands.h"
 #include "app/MainWindow.h"
+#include "app/PageUnreachablePanel.h"
 #include "app/ProgressView.h"
 #include "platform/qt/FieldText.h"
 #include "run/RunRules.h"
@@ -94,6 +95,13 @@ void MainWindow::createControls() {
     browserView = env_.browserView ? env_.browserView : new QWidget;
     browserView->setParent(client);
     browserView->setObjectName("WebBrowser1");
+    unreachablePanel = new PageUnreachablePanel(
+        [this] {
+            unreachablePanel->hide();
+            env_.browser.navigate(env_.memberPageUrl);
+        },
+        client);
+    unreachablePanel->hide();
 
     backPicture = label("Image5", "");
     backPicture->setPixmap(QPixmap(":/images/back.svg"));
@@ -184,6 +192,7 @@ void MainWindow::placeControls() {
         {memberCountCaption, {13080, 240, 1935, 375}}, {memberCountBox, {13080, 0, 1215, 300}},
         {versionNameBox, {600, 120, 975, 375}},        {progressBar, {1560, 8280, 13575, 375}},
         {startPictureNormal, {4080, 480, 615, 255}},   {startPictureHover, {5160, 480, 615, 255}},
+        {unreachablePanel, {0, 720, 15135, 7575}},
     };
     for (const auto& [widget, place] : places) {
         widget->setGeometry(twipsToPixels(place.left), twipsToPixels(place.top),

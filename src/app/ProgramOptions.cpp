@@ -38,6 +38,8 @@ ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments) {
         }
         if (argument == "--batch") {
             options.action = ProgramOptions::Action::Batch;
+        } else if (argument == "--verbose") {
+            options.verbose = true;
         } else if (argument == "--report") {
             options.action = ProgramOptions::Action::Report;
         } else if (argument == "--days" || argument.starts_with("--days=")) {
@@ -77,8 +79,8 @@ ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string programUsage() {
-    return "用法：orvanta [--batch [--groups 群号,群号]] [--report [--days N]] [--help] "
-           "[--version]\n"
+    return "用法：orvanta [--batch [--groups 群号,群号]] [--report [--days N]] [--verbose] "
+           "[--help] [--version]\n"
            "\n"
            "不带参数时打开程序窗口。\n"
            "  --batch           "
@@ -88,11 +90,15 @@ std::string programUsage() {
            "  --report          把成员历史里最近 7 天的成员报告写成工作簿，输出摘要和它的位置，\n"
            "                    然后结束；不打开窗口，也不需要登录\n"
            "  --days N          报告最近 N 天（1 到 366），而不是 7 天\n"
+           "  --verbose         也显示图形界面库和浏览器引擎自己的消息（默认只输出程序自己的行）\n"
            "  --help            显示本说明\n"
            "  --version         显示版本\n"
            "\n"
            "每个群输出一行（群号、群名、读到的人数、结果），最后一行是汇总工作簿的位置。\n"
-           "退出码：0 每个群都完整提取；2 有的群被拒绝或不完整；3 登录已过期；1 无法开始。\n"
+           "退出码：0 每个群都完整提取；2 有的群被拒绝或不完整；\n"
+           "        3 登录已过期（保存过登录，但QQ群的服务不再接受）；\n"
+           "        4 没有登录（程序里还没有保存过登录）；\n"
+           "        5 打不开群成员管理页面（没有网络，或QQ群的服务暂时不可用）；1 无法开始。\n"
            "--report 的退出码：0 报告已写好；1 无法开始（还没有成员历史）；2 成员历史读不出来或\n"
            "工作簿未能写入。\n"
            "\n"

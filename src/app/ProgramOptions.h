@@ -14,6 +14,8 @@ struct ProgramOptions {
     // What was wrong with the arguments, for standard error; empty when nothing was.
     std::string error;
     int reportDays = 7;  // `--days N`, 1 to 366, with --report
+    // `--verbose`: the window toolkit's and the browser engine's own messages are shown too.
+    bool verbose = false;
     bool operator==(const ProgramOptions&) const = default;
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Settings.h"
 #include "app/ApplicationFolder.h"
 #include "app/MainWindow.h"
 #include "app/ProgramOptions.h"
@@ -40,6 +41,13 @@ std::string joined(const std::vector<std::string>& numbers) {
         list += (list.empty() ? "" : ",") + number;
     }
     return list;
+}
+
+// The member page's address. ORVANTA_MEMBER_PAGE_URL sets another, for tests only: they run
+// the program against a test page on this machine.
+std::string memberPageUrl() {
+    const QString set = qEnvironmentVariable("ORVANTA_MEMBER_PAGE_URL");
+    return set.isEmpty() ? std::string(kMemberPageUrl) : set.toStdString();
 }
 
 }  // namespace
@@ -83,7 +91,7 @@ int main(int argc, char* argv[]) {
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    prepareBrowserEnvironment();
+    prepareBrowserEnvironment(options.verbose);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Orvanta");
     // The interface is Chinese: Qt's own buttons and dialogs (是/否, 确定, the file dialogs)
@@ -134,6 +142,7 @@ int main(int argc, char* argv[]) {
         .appFolder = appFolder.path,
         .programFolder = programFolder,
         .systemVersion = windowsVersionName,
+        .memberPageUrl = memberPageUrl(),
     });
     dialogs.setOwner(&form);
     if (batch) {
@@ -144,14 +153,14 @@ int main(int argc, char* argv[]) {
             [](int exitCode) {
                 QTimer::singleShot(0, [exitCode] { QCoreApplication::exit(exitCode); });
             });
-        if (!began) {
-            return 1;
-        }
         ExitSignals exitSignals([&form] {
             form.close();
             QCoreApplication::exit(1);
         });
-        return QApplication::exec();
+        const int exitCode = began ? QApplication::exec() : 1;
+        // The batch ends as the window does when it closes: the staging folders go with it.
+        form.close();
+        return exitCode;
     }
     instance.onBatch = [&form](const QString& groups, std::function<void(const QString&)> print,
                                std::function<void(int)> done) {

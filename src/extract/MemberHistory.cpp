@@ -18,11 +18,41 @@
 
 namespace {
 
+// The tables of spans and names as the current layout has them, which an upgrade makes too.
+constexpr const char* kSpansTable =
+    "CREATE TABLE spans ("
+    " first_run INTEGER NOT NULL REFERENCES runs(id),"
+    " seq INTEGER NOT NULL,"
+    " number NOT NULL,"
+    " nick TEXT NOT NULL,"
+    " card TEXT NOT NULL,"
+    " joined INTEGER NOT NULL REFERENCES texts(id),"
+    " last_spoke INTEGER NOT NULL REFERENCES texts(id),"
+    " level INTEGER NOT NULL REFERENCES texts(id),"
+    " role INTEGER NOT NULL REFERENCES texts(id),"
+    " until_run INTEGER REFERENCES runs(id),"
+    " PRIMARY KEY (first_run, seq)) WITHOUT ROWID";
+// A member looked up by number, in every group.
+constexpr const char* kSpansOfNumber = "CREATE INDEX spans_of_number ON spans(number)";
+// Every card and nick a member had in any group, each once: what a search by name reads
+// instead of every span, which a new last message alone also makes.
+constexpr const char* kNamesTable =
+    "CREATE TABLE names ("
+    " name TEXT NOT NULL,"
+    " number NOT NULL,"
+    " PRIMARY KEY (name, number)) WITHOUT ROWID";
+
 // The store's layout. A span holds one member's values from the run that first saw them
 // (first_run) up to the run that no longer did (until_run, not included; NULL while the group's
 // latest run still does). Run ids only grow, so "seen in run R" is first_run <= R < until_run.
+// A span is known by its first run and its place among that run's new spans (seq); the runs
+// tell whose group it is, and spans of a run that follow each other are the order the members
+// were first seen in. Spans go in at the end of the table, so its pages stay full.
 // A run keeps the counts of its changes since the group's previous run (NULL for the group's
 // first run), so that the history's charts read no spans.
+// Joins, last messages, levels and roles come from few values; each is kept once in texts and
+// a span refers to it. A member number is kept as an integer where it is one written the usual
+// way, and as the text it came as otherwise (so the column has no type).
 constexpr const char* kSchemaStatements[] = {
     "CREATE TABLE groups ("
     " id INTEGER PRIMARY KEY,"
@@ -38,39 +68,35 @@ constexpr const char* kSchemaStatements[] = {
     " left_count INTEGER,"
     " renamed_count INTEGER)",
     "CREATE INDEX runs_of_group ON runs(group_id, id)",
-    "CREATE TABLE spans ("
+    // Each text once, which a save sees to (TextIds) rather than an index that a small store
+    // would give a page of its own.
+    "CREATE TABLE texts ("
     " id INTEGER PRIMARY KEY,"
-    " group_id INTEGER NOT NULL REFERENCES groups(id),"
-    " number TEXT NOT NULL,"
-    " nick TEXT NOT NULL,"
-    " card TEXT NOT NULL,"
-    " joined TEXT NOT NULL,"
-    " last_spoke TEXT NOT NULL,"
-    " level TEXT NOT NULL,"
-    " role TEXT NOT NULL,"
-    " first_run INTEGER NOT NULL REFERENCES runs(id),"
-    " until_run INTEGER REFERENCES runs(id))",
-    "CREATE INDEX spans_of_group ON spans(group_id, until_run)",
-    // A member looked up by number, in every group.
-    "CREATE INDEX spans_of_number ON spans(number)",
-    // Every card and nick a member had in any group, each once: what a search by name reads
-    // instead of every span, which a new last message alone also makes.
-    "CREATE TABLE names ("
-    " name TEXT NOT NULL,"
-    " number TEXT NOT NULL,"
-    " PRIMARY KEY (name, number)) WITHOUT ROWID",
+    " text TEXT NOT NULL)",
+    kSpansTable,
+    kSpansOfNumber,
+    kNamesTable,
     // The version of kSchema.
-    "PRAGMA user_version = 2",
+    "PRAGMA user_version = 3",
 };
 
-void addRunCounts(HistorySession& session);
+void addRunCountColumns(HistorySession& session);
+void intoSpansOfRuns(HistorySession& session);
 
-// Version 1 kept no counts with the runs, and neither an index of numbers nor the names.
-constexpr HistoryUpgrade kUpgrades[] = {{1, addRunCounts}};
+// Version 1 kept no counts with the runs, and neither an index of numbers nor the names;
+// version 2 kept every value of a span in the span, and each span with its group.
+constexpr HistoryUpgrade kUpgrades[] = {{1, addRunCountColumns}, {2, intoSpansOfRuns}};
 
-constexpr HistorySchema kSchema{2, kSchemaStatements, kUpgrades};
+constexpr HistorySchema kSchema{3, kSchemaStatements, kUpgrades};
 
-constexpr const char* kSpanColumns = "number, nick, card, joined, last_spoke, level, role";
+// A span's member values, from spans as "s" with the texts it refers to.
+constexpr const char* kSpanColumns = "s.number, s.nick, s.card, tj.text, ts.text, tl.text, tr.text";
+constexpr const char* kSpansWithTexts =
+    " FROM spans s JOIN texts tj ON tj.id = s.joined JOIN texts ts ON ts.id = s.last_spoke"
+    " JOIN texts tl ON tl.id = s.level JOIN texts tr ON tr.id = s.role";
+// The spans that began in a run of the group bound first.
+constexpr const char* kSpansOfGroup = "s.first_run IN (SELECT id FROM runs WHERE group_id = ?)";
+constexpr const char* kSpanOrder = " ORDER BY s.first_run, s.seq";
 
 HistoryStore storeIn(const std::string& folder, const HistoryOptions& options) {
     return HistoryStore(folder, kHistoryFileName, kSchema, options.busyTimeoutMs);
@@ -91,8 +117,28 @@ std::string text(const QVariant& value) {
     return value.toString().toStdString();
 }
 
+// A member number as the store keeps it: an integer where the text is one written the usual way
+// (no sign, no leading zero, at most 18 digits), which reads back as the same text; the text
+// itself otherwise. kNumberOfText does the same in SQL.
+QVariant numberValue(const std::string& number) {
+    const bool usual =
+        !number.empty() && number.size() <= 18 && number[0] >= '1' && number[0] <= '9' &&
+        std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return usual ? QVariant(static_cast<qlonglong>(std::stoll(number))) : QVariant(qstr(number));
+}
+
+constexpr const char* kNumberOfText =
+    "CASE WHEN number GLOB '[1-9]*' AND number NOT GLOB '*[^0-9]*' AND length(number) <= 18"
+    " THEN CAST(number AS INTEGER) ELSE number END";
+
+// A span as its key: its first run and its place among that run's new spans.
+struct SpanKey {
+    qint64 firstRun = 0;
+    qint64 seq = 0;
+};
+
 struct OpenSpan {
-    qint64 id = 0;
+    SpanKey key;
     const SnapshotMember* member = nullptr;
 };
 
@@ -155,23 +201,24 @@ MemberSnapshot membersFromText(std::string_view all) {
     return members;
 }
 
-// The members the group's latest run saw, with the ids of their open spans.
+// The members the group's latest run saw, with the keys of their open spans.
 struct LatestMembers {
     MemberSnapshot members;
-    std::vector<qint64> spanIds;
+    std::vector<SpanKey> spanKeys;
 };
 
 std::optional<LatestMembers> latestMembers(HistorySession& session, qint64 group) {
-    const std::string sql = std::string("SELECT id, ") + kSpanColumns +
-                            " FROM spans WHERE group_id = ? AND until_run IS NULL ORDER BY id";
+    const std::string sql = std::string("SELECT s.first_run, s.seq, ") + kSpanColumns +
+                            kSpansWithTexts + " WHERE " + kSpansOfGroup +
+                            " AND s.until_run IS NULL" + kSpanOrder;
     auto query = session.run(sql.c_str(), {group});
     if (!query) {
         return std::nullopt;
     }
     LatestMembers latest;
     while (query->next()) {
-        latest.spanIds.push_back(query->value(0).toLongLong());
-        latest.members.push_back(memberFrom(*query, 1));
+        latest.spanKeys.push_back({query->value(0).toLongLong(), query->value(1).toLongLong()});
+        latest.members.push_back(memberFrom(*query, 2));
     }
     if (query->lastError().isValid()) {
         session.fail(query->lastError());
@@ -180,11 +227,29 @@ std::optional<LatestMembers> latestMembers(HistorySession& session, qint64 group
     return latest;
 }
 
+// The members of the group's latest run, in one value for the whole group: reading them value
+// by value through the driver costs ten times as much.
+MemberSnapshot latestMembersAtOnce(HistorySession& session, qint64 group) {
+    const std::string sql =
+        std::string(
+            "SELECT group_concat(number || char(31) || nick || char(31) || card ||"
+            " char(31) || joined || char(31) || last_spoke || char(31) || level ||"
+            " char(31) || role, char(30)) FROM (SELECT s.number AS number, s.nick AS nick,"
+            " s.card AS card, tj.text AS joined, ts.text AS last_spoke, tl.text AS level,"
+            " tr.text AS role") +
+        kSpansWithTexts + " WHERE " + kSpansOfGroup + " AND s.until_run IS NULL" + kSpanOrder + ")";
+    const auto all = session.value(sql.c_str(), {group});
+    if (!all || all->isNull()) {
+        return {};
+    }
+    return membersFromText(all->toByteArray().toStdString());
+}
+
 // The members of the spans that meet `condition`, with its values bound in order.
 std::optional<MemberSnapshot> spansWhere(HistorySession& session, const char* condition,
                                          std::initializer_list<QVariant> values) {
-    const std::string sql =
-        std::string("SELECT ") + kSpanColumns + " FROM spans WHERE " + condition + " ORDER BY id";
+    const std::string sql = std::string("SELECT ") + kSpanColumns + kSpansWithTexts + " WHERE " +
+                            condition + kSpanOrder;
     auto query = session.run(sql.c_str(), values);
     if (!query) {
         return std::nullopt;
@@ -202,7 +267,8 @@ std::optional<MemberSnapshot> spansWhere(HistorySession& session, const char* co
 
 std::optional<MemberSnapshot> membersAt(HistorySession& session, qint64 group, qint64 run) {
     return spansWhere(session,
-                      "group_id = ? AND first_run <= ? AND (until_run IS NULL OR until_run > ?)",
+                      "s.first_run IN (SELECT id FROM runs WHERE group_id = ? AND id <= ?)"
+                      " AND (s.until_run IS NULL OR s.until_run > ?)",
                       {group, run, run});
 }
 
@@ -212,8 +278,9 @@ std::optional<MemberSnapshot> membersAt(HistorySession& session, qint64 group, q
 std::optional<MemberSnapshot> differingIn(HistorySession& session, qint64 group, qint64 seen,
                                           qint64 other) {
     return spansWhere(session,
-                      "group_id = ? AND first_run <= ? AND (until_run IS NULL OR until_run > ?)"
-                      " AND NOT (first_run <= ? AND (until_run IS NULL OR until_run > ?))",
+                      "s.first_run IN (SELECT id FROM runs WHERE group_id = ? AND id <= ?)"
+                      " AND (s.until_run IS NULL OR s.until_run > ?)"
+                      " AND NOT (s.first_run <= ? AND (s.until_run IS NULL OR s.until_run > ?))",
                       {group, seen, seen, other, other});
 }
 
@@ -233,10 +300,40 @@ HistoryComparison compared(std::optional<HistoryRun> base, const MemberSnapshot&
 void addNames(HistorySession& session, QSqlQuery& insert, const SnapshotMember& member) {
     for (const std::string* name : {&member.nick, &member.card}) {
         if (!name->empty()) {
-            session.run(insert, {qstr(*name), qstr(member.number)});
+            session.run(insert, {qstr(*name), numberValue(member.number)});
         }
     }
 }
+
+// The ids of the texts in the store, loaded once for a save, which adds those it needs.
+class TextIds {
+public:
+    explicit TextIds(HistorySession& session)
+        : session_(session), insert_(session.prepare("INSERT INTO texts (text) VALUES (?)")) {
+        auto query = session.run("SELECT id, text FROM texts", {});
+        while (query && query->next()) {
+            ids_.emplace(text(query->value(1)), query->value(0).toLongLong());
+        }
+    }
+
+    // Nothing once the session has failed.
+    QVariant of(const std::string& value) {
+        if (const auto found = ids_.find(value); found != ids_.end()) {
+            return found->second;
+        }
+        if (!insert_ || !session_.run(*insert_, {qstr(value)})) {
+            return {};
+        }
+        const qint64 id = insert_->lastInsertId().toLongLong();
+        ids_.emplace(value, id);
+        return id;
+    }
+
+private:
+    HistorySession& session_;
+    std::optional<QSqlQuery> insert_;
+    std::unordered_map<std::string, qint64> ids_;
+};
 
 // A run saved, and its members compared with the group's previous run.
 struct SavedRun {
@@ -282,13 +379,15 @@ Result<void> saveInto(HistorySession& session, const std::string& groupNumber,
         open.reserve(latest->members.size());
         for (std::size_t i = 0; i < latest->members.size(); ++i) {
             open.emplace(latest->members[i].number,
-                         OpenSpan{latest->spanIds[i], &latest->members[i]});
+                         OpenSpan{latest->spanKeys[i], &latest->members[i]});
         }
-        auto close = session.prepare("UPDATE spans SET until_run = ? WHERE id = ?");
-        const std::string insertSql =
-            std::string("INSERT INTO spans (group_id, ") + kSpanColumns +
-            ", first_run, until_run) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)";
-        auto insert = session.prepare(insertSql.c_str());
+        auto close =
+            session.prepare("UPDATE spans SET until_run = ? WHERE first_run = ? AND seq = ?");
+        auto insert = session.prepare(
+            "INSERT INTO spans (first_run, seq, number, nick, card, joined, last_spoke, level,"
+            " role) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        TextIds texts(session);
+        qint64 seq = 0;
         auto name = session.prepare("INSERT OR IGNORE INTO names (name, number) VALUES (?, ?)");
         for (const SnapshotMember& m : members) {
             if (!close || !insert || !name || !session.ok()) {
@@ -300,16 +399,16 @@ Result<void> saveInto(HistorySession& session, const std::string& groupNumber,
                 const SnapshotMember& before = *found->second.member;
                 const bool same = before == m;
                 sameNames = before.nick == m.nick && before.card == m.card;
-                const qint64 spanId = found->second.id;
+                const SpanKey span = found->second.key;
                 open.erase(found);
                 if (same) {
                     continue;
                 }
-                session.run(*close, {*runId, spanId});
+                session.run(*close, {*runId, span.firstRun, span.seq});
             }
-            session.run(*insert,
-                        {*group, qstr(m.number), qstr(m.nick), qstr(m.card), qstr(m.joined),
-                         qstr(m.lastSpoke), qstr(m.level), qstr(m.role), *runId});
+            session.run(*insert, {*runId, seq++, numberValue(m.number), qstr(m.nick), qstr(m.card),
+                                  texts.of(m.joined), texts.of(m.lastSpoke), texts.of(m.level),
+                                  texts.of(m.role)});
             if (!sameNames) {
                 addNames(session, *name, m);
             }
@@ -320,7 +419,7 @@ Result<void> saveInto(HistorySession& session, const std::string& groupNumber,
             if (!close || !session.ok()) {
                 break;
             }
-            session.run(*close, {*runId, span.id});
+            session.run(*close, {*runId, span.key.firstRun, span.key.seq});
         }
     }
     if (!session.ok()) {
@@ -361,8 +460,8 @@ struct StoredSpan {
 std::optional<std::vector<StoredSpan>> storedSpans(HistorySession& session, const char* condition,
                                                    std::initializer_list<QVariant> values) {
     const std::string sql = std::string("SELECT ") + kSpanColumns +
-                            ", first_run, until_run, group_id FROM spans WHERE " + condition +
-                            " ORDER BY id";
+                            ", s.first_run, s.until_run, r.group_id" + kSpansWithTexts +
+                            " JOIN runs r ON r.id = s.first_run WHERE " + condition + kSpanOrder;
     auto query = session.run(sql.c_str(), values);
     if (!query) {
         return std::nullopt;
@@ -434,12 +533,12 @@ std::vector<qint64> idsOf(const std::vector<RunFigures>& runs) {
     return ids;
 }
 
-// Gives the runs of a version 1 store the counts of their changes, worked out from the spans.
-void addRunCounts(HistorySession& session) {
+// Gives a version 1 store the runs' columns of counts and the names, which the next step
+// carries over; the counts themselves are worked out once the spans are in today's layout.
+void addRunCountColumns(HistorySession& session) {
     for (const char* statement : {"ALTER TABLE runs ADD COLUMN joined_count INTEGER",
                                   "ALTER TABLE runs ADD COLUMN left_count INTEGER",
                                   "ALTER TABLE runs ADD COLUMN renamed_count INTEGER",
-                                  "CREATE INDEX spans_of_number ON spans(number)",
                                   "CREATE TABLE names (name TEXT NOT NULL, number TEXT NOT NULL,"
                                   " PRIMARY KEY (name, number)) WITHOUT ROWID",
                                   "INSERT OR IGNORE INTO names (name, number)"
@@ -448,8 +547,16 @@ void addRunCounts(HistorySession& session) {
                                   " SELECT card, number FROM spans WHERE card <> ''"}) {
         session.execute(statement);
     }
+}
+
+// Works out the counts of the runs that have none but are not their group's first, from the
+// spans: those of a store that kept no counts.
+void addMissingRunCounts(HistorySession& session) {
     std::vector<qint64> groups;
-    auto query = session.run("SELECT id FROM groups ORDER BY id", {});
+    auto query = session.run(
+        "SELECT DISTINCT group_id FROM runs r WHERE joined_count IS NULL"
+        " AND id > (SELECT min(id) FROM runs f WHERE f.group_id = r.group_id) ORDER BY group_id",
+        {});
     while (query && query->next()) {
         groups.push_back(query->value(0).toLongLong());
     }
@@ -457,7 +564,7 @@ void addRunCounts(HistorySession& session) {
         "UPDATE runs SET joined_count = ?, left_count = ?, renamed_count = ? WHERE id = ?");
     for (const qint64 group : groups) {
         const std::vector<qint64> runIds = idsOf(figuresOf(session, group, {}));
-        const auto spans = storedSpans(session, "group_id = ?", {group});
+        const auto spans = storedSpans(session, kSpansOfGroup, {group});
         if (!spans || !update || !session.ok()) {
             return;
         }
@@ -467,6 +574,43 @@ void addRunCounts(HistorySession& session) {
             session.run(*update, {counts.joined, counts.left, counts.renamed, runIds[i]});
         }
     }
+}
+
+// Brings the spans and names of a version 2 store into today's layout, every value kept: the
+// texts a span held go into texts, the spans of each run keep the order of their ids, and the
+// numbers become integers where they are written the usual way. The old tables' pages are left
+// free in the file for the runs to come.
+void intoSpansOfRuns(HistorySession& session) {
+    const std::string number = kNumberOfText;
+    const std::string spans =
+        "INSERT INTO new_spans (first_run, seq, number, nick, card, joined, last_spoke, level,"
+        " role, until_run) SELECT first_run, row_number() OVER (PARTITION BY first_run ORDER BY"
+        " id), " +
+        number +
+        ", nick, card, (SELECT id FROM texts WHERE text = joined),"
+        " (SELECT id FROM texts WHERE text = last_spoke), (SELECT id FROM texts WHERE text ="
+        " level), (SELECT id FROM texts WHERE text = role), until_run FROM spans"
+        " ORDER BY first_run, id";
+    const std::string names =
+        "INSERT INTO new_names (name, number) SELECT name, " + number + " FROM names";
+    const std::string spansTable =
+        std::string(kSpansTable)
+            .replace(0, std::string_view("CREATE TABLE spans").size(), "CREATE TABLE new_spans");
+    const std::string namesTable =
+        std::string(kNamesTable)
+            .replace(0, std::string_view("CREATE TABLE names").size(), "CREATE TABLE new_names");
+    for (const std::string& statement :
+         {std::string("CREATE TABLE texts (id INTEGER PRIMARY KEY, text TEXT NOT NULL)"),
+          std::string("INSERT INTO texts (text) SELECT joined FROM spans UNION SELECT last_spoke"
+                      " FROM spans UNION SELECT level FROM spans UNION SELECT role FROM spans"),
+          std::string("CREATE INDEX texts_while_upgrading ON texts(text)"), spansTable, spans,
+          std::string("DROP INDEX texts_while_upgrading"), std::string("DROP TABLE spans"),
+          std::string("ALTER TABLE new_spans RENAME TO spans"), std::string(kSpansOfNumber),
+          namesTable, names, std::string("DROP TABLE names"),
+          std::string("ALTER TABLE new_names RENAME TO names")}) {
+        session.execute(statement.c_str());
+    }
+    addMissingRunCounts(session);
 }
 
 // `text` as a LIKE pattern that matches it anywhere, its own % and _ taken as they are.
@@ -721,8 +865,22 @@ Result<std::vector<RunFigures>> MemberHistory::runFigures(const std::string& gro
 }
 
 Result<std::vector<GroupLatest>> MemberHistory::latestOfEveryGroup() const {
+    Result<std::vector<GroupSpanChanges>> groups = changesWithin({}, {});
+    if (!groups) {
+        return groups.error();
+    }
+    std::vector<GroupLatest> latest;
+    latest.reserve(groups->size());
+    for (GroupSpanChanges& group : groups.value()) {
+        latest.push_back(std::move(group.latest));
+    }
+    return latest;
+}
+
+Result<std::vector<GroupSpanChanges>> MemberHistory::changesWithin(const std::string& from,
+                                                                   const std::string& to) const {
     const HistoryStore store = storeIn(folder_, options_);
-    std::vector<GroupLatest> groups;
+    std::vector<GroupSpanChanges> groups;
     if (!store.exists()) {
         return groups;
     }
@@ -731,23 +889,39 @@ Result<std::vector<GroupLatest>> MemberHistory::latestOfEveryGroup() const {
         auto query = session.run("SELECT id, number FROM groups ORDER BY id", {});
         while (query && query->next()) {
             ids.push_back(query->value(0).toLongLong());
-            groups.emplace_back().number = text(query->value(1));
+            groups.emplace_back().latest.number = text(query->value(1));
         }
         for (std::size_t i = 0; i < ids.size() && session.ok(); ++i) {
-            groups[i].runs = figuresOf(session, ids[i], groups[i].number);
-            if (!groups[i].runs.empty()) {
-                groups[i].name = groups[i].runs.back().run.groupName;
+            GroupLatest& latest = groups[i].latest;
+            latest.runs = figuresOf(session, ids[i], latest.number);
+            if (!latest.runs.empty()) {
+                latest.name = latest.runs.back().run.groupName;
             }
-            // One value for the whole group: reading its members value by value through the
-            // driver costs ten times as much.
-            const auto all = session.value(
-                "SELECT group_concat(number || char(31) || nick || char(31) || card || char(31) ||"
-                " joined || char(31) || last_spoke || char(31) || level || char(31) || role,"
-                " char(30)) FROM (SELECT * FROM spans WHERE group_id = ? AND until_run IS NULL"
-                " ORDER BY id)",
-                {ids[i]});
-            if (all && !all->isNull()) {
-                groups[i].members = membersFromText(all->toByteArray().toStdString());
+            latest.members = latestMembersAtOnce(session, ids[i]);
+            std::vector<std::vector<MemberChange>> changes(latest.runs.size());
+            const auto within = [&](const RunFigures& run) {
+                return run.run.time > from && run.run.time <= to;
+            };
+            const auto first = std::find_if(latest.runs.begin(), latest.runs.end(), within);
+            const auto last = std::find_if(latest.runs.rbegin(), latest.runs.rend(), within);
+            if (first != latest.runs.end()) {
+                // The changes of run R lie between the spans that end at R and those that begin
+                // there, so these spans are all the span's runs need.
+                const auto spans = storedSpans(
+                    session,
+                    "s.first_run IN (SELECT id FROM runs WHERE group_id = ?) AND"
+                    " (s.first_run BETWEEN ? AND ? OR s.until_run BETWEEN ? AND ?)",
+                    {ids[i], static_cast<qint64>(first->run.id), static_cast<qint64>(last->run.id),
+                     static_cast<qint64>(first->run.id), static_cast<qint64>(last->run.id)});
+                if (!spans) {
+                    return {};
+                }
+                changes = changesOfRuns(*spans, idsOf(latest.runs));
+            }
+            for (std::size_t r = 0; r < latest.runs.size(); ++r) {
+                groups[i].runs.push_back({latest.runs[r], within(latest.runs[r])
+                                                              ? std::move(changes[r])
+                                                              : std::vector<MemberChange>()});
             }
         }
         return {};
@@ -755,9 +929,11 @@ Result<std::vector<GroupLatest>> MemberHistory::latestOfEveryGroup() const {
     if (!read) {
         return read.error();
     }
-    std::stable_sort(groups.begin(), groups.end(), [](const GroupLatest& a, const GroupLatest& b) {
-        return std::tie(a.name, a.number) < std::tie(b.name, b.number);
-    });
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const GroupSpanChanges& a, const GroupSpanChanges& b) {
+                         return std::tie(a.latest.name, a.latest.number) <
+                                std::tie(b.latest.name, b.latest.number);
+                     });
     return groups;
 }
 
@@ -773,7 +949,7 @@ Result<std::vector<RunChanges>> MemberHistory::groupHistory(const std::string& g
             return {};
         }
         std::vector<RunFigures> figures = figuresOf(session, *group, groupNumber);
-        const auto spans = storedSpans(session, "group_id = ?", {*group});
+        const auto spans = storedSpans(session, kSpansOfGroup, {*group});
         if (!spans || !session.ok()) {
             return {};
         }
@@ -800,7 +976,7 @@ Result<MemberSearch> MemberHistory::findMembers(const std::string& searched,
     const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
         // The member of that number first, through the index; then those of the names.
         std::vector<std::string> numbers;
-        if (session.value("SELECT 1 FROM spans WHERE number = ? LIMIT 1", {qstr(wanted)})) {
+        if (session.value("SELECT 1 FROM spans WHERE number = ? LIMIT 1", {numberValue(wanted)})) {
             numbers.push_back(wanted);
         }
         const QString pattern = containing(wanted);
@@ -819,7 +995,7 @@ Result<MemberSearch> MemberHistory::findMembers(const std::string& searched,
         }
         std::unordered_map<qint64, GroupRuns> groups;
         for (const std::string& number : numbers) {
-            const auto spans = storedSpans(session, "number = ?", {qstr(number)});
+            const auto spans = storedSpans(session, "s.number = ?", {numberValue(number)});
             if (!spans || !session.ok()) {
                 return {};
             }

@@ -101,6 +101,13 @@ struct GroupLatest {
     MemberSnapshot members;
 };
 
+// A group with the changes of those of its runs that fall within a span of time.
+struct GroupSpanChanges {
+    GroupLatest latest;
+    // Every run of the group, oldest first; the changes only of the runs within the span.
+    std::vector<RunChanges> runs;
+};
+
 struct HistoryOptions {
     // How long a save waits for another program that holds the store's write lock.
     int busyTimeoutMs = 1000;
@@ -152,6 +159,12 @@ public:
 
     // Every run of the group with its changes since the group's previous run, oldest first.
     Result<std::vector<RunChanges>> groupHistory(const std::string& groupNumber) const;
+
+    // Every group as latestOfEveryGroup() gives it, with the changes of its runs after `from` up
+    // to `to` (both "YYYY-MM-DD HH:MM:SS"), in one read of only the spans those runs began or
+    // ended.
+    Result<std::vector<GroupSpanChanges>> changesWithin(const std::string& from,
+                                                        const std::string& to) const;
 
     // The stays in every group of the members whose number is `text`, or whose card or nick
     // holds it (ASCII letters in either case), for at most `maxMembers` members; blanks around

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "extract/MemberHistory.h"
@@ -15,5 +16,7 @@ struct GroupChanges {
 // Every group of the history with its runs and its latest run's members, by name, then number;
 // none where there is no store yet. Errors are HistoryError codes.
 Result<std::vector<GroupRecord>> readGroupRecords(const MemberHistory& history);
-// The same with every run's changes.
-Result<std::vector<GroupChanges>> readGroupChanges(const MemberHistory& history);
+// The same with the changes of the runs after `from` up to `to` (both "YYYY-MM-DD HH:MM:SS");
+// the other runs come without their changes.
+Result<std::vector<GroupChanges>> readGroupChanges(const MemberHistory& history,
+                                                   const std::string& from, const std::string& to);

@@ -21,7 +21,7 @@ std::string historyTimeText(const std::tm& when) {
 Result<WrittenReport> writeReportFor(const std::string& appFolder, const ReportSpan& span,
                                      const QuietSettings& quiet) {
     const MemberHistory history(appFolder);
-    const Result<std::vector<GroupChanges>> groups = readGroupChanges(history);
+    const Result<std::vector<GroupChanges>> groups = readGroupChanges(history, span.from, span.to);
     if (!groups) {
         return groups.error();
     }

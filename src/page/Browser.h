@@ -108,6 +108,10 @@ public:
     // reads it. An engine may hold the reads of a resting page until it wakes.
     virtual void setResting(bool resting) = 0;
 
+    // Whether the browser's profile has held a login cookie of the page at `url` while the
+    // program ran: the user logged in there once, whether or not the service still takes it.
+    virtual bool holdsLoginFor(const std::string& url) const = 0;
+
     // Called with the address when the top-level page has finished loading, and whenever the
     // top-level address changes within the page (picking a group changes only its fragment).
     std::function<void(const std::string& url)> onDocumentComplete;
@@ -121,4 +125,7 @@ public:
     // Called when the page's renderer process has ended (a crash, or out of memory): the page is
     // gone, and no read will be answered until it is loaded again.
     std::function<void()> onPageGone;
+    // Called when the top-level page could not be loaded at all (no network, the service down),
+    // after the onDocumentComplete of that load.
+    std::function<void()> onPageUnreachable;
 };

@@ -1,14 +1,22 @@
 #include "page/WebEngineBrowser.h"
 
+#include "page/PageAddress.h"
 #include "page/PageScripts.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QNetworkCookie>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QVariant>
 #include <QWebEngineCertificateError>
+#include <QWebEngineCookieStore>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 // A page that never opens a dialog of its own: the browser stays silent, as the program only
@@ -94,7 +102,12 @@ WebEngineBrowser::WebEngineBrowser(const QString& storageName) {
         page_->scripts().insert(observer);
     }
     connect(page_, &QWebEnginePage::loadStarted, this, [this] { navigationPending_ = false; });
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) { documentComplete(); });
+    // The window says in its own words that the page cannot be reached, instead of Chromium's
+    // English error page.
+    page_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    connect(page_, &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo& info) { loadingChanged(info); });
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) { loadFinished(); });
     // Picking a group changes only the address's fragment: no page loads, but the address is
     // new all the same.
     connect(page_, &QWebEnginePage::urlChanged, this, [this] { documentComplete(); });
@@ -104,6 +117,17 @@ WebEngineBrowser::WebEngineBrowser(const QString& storageName) {
             onPageGone();
         }
     });
+    // Only the cookies' names and domains are kept, never their values: enough to tell a login
+    // once saved from none. The engine tells of the cookies it sets, not of those it reads from
+    // the profile, so those are read from its cookie file before it opens it. A cookie the
+    // service takes back still counts: the login was saved, and has run out.
+    if (!storageName.isEmpty()) {
+        readSavedCookieNames(profile_->persistentStoragePath() + "/Cookies");
+    }
+    connect(profile_->cookieStore(), &QWebEngineCookieStore::cookieAdded, this,
+            [this](const QNetworkCookie& c) {
+                cookies_.emplace(c.name().toStdString(), c.domain().toStdString());
+            });
 }
 
 WebEngineBrowser::~WebEngineBrowser() {
@@ -115,6 +139,77 @@ void WebEngineBrowser::documentComplete() {
     if (onDocumentComplete) {
         onDocumentComplete(page_->url().toString().toStdString());
     }
+}
+
+// The engine tells of a failed load both by loadFinished and by loadingChanged, in either order;
+// the page is told unreachable once both have come.
+void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        loadDone_ = false;
+        loadUnreachable_ = false;
+        return;
+    }
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) {
+        return;
+    }
+    switch (info.errorDomain()) {
+        case QWebEngineLoadingInfo::ConnectionErrorDomain:
+        case QWebEngineLoadingInfo::DnsErrorDomain:
+        case QWebEngineLoadingInfo::CertificateErrorDomain:
+            loadUnreachable_ = true;
+            break;
+        case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+            loadUnreachable_ = info.errorCode() >= 500;
+            break;
+        default:
+            break;
+    }
+    if (loadDone_) {
+        tellUnreachable();
+    }
+}
+
+void WebEngineBrowser::readSavedCookieNames(const QString& file) {
+    if (!QFileInfo::exists(file)) {
+        return;
+    }
+    const QString connection = QStringLiteral("orvanta-saved-cookies");
+    {
+        QSqlDatabase cookies = QSqlDatabase::addDatabase("QSQLITE", connection);
+        cookies.setDatabaseName(file);
+        cookies.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (cookies.open()) {
+            QSqlQuery names(cookies);
+            if (names.exec("SELECT name, host_key FROM cookies")) {
+                while (names.next()) {
+                    cookies_.emplace(names.value(0).toString().toStdString(),
+                                     names.value(1).toString().toStdString());
+                }
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+void WebEngineBrowser::loadFinished() {
+    loadDone_ = true;
+    documentComplete();
+    tellUnreachable();
+}
+
+void WebEngineBrowser::tellUnreachable() {
+    if (std::exchange(loadUnreachable_, false) && onPageUnreachable) {
+        onPageUnreachable();
+    }
+}
+
+bool WebEngineBrowser::holdsLoginFor(const std::string& url) const {
+    for (const auto& [name, domain] : cookies_) {
+        if (isLoginCookieOf(url, name, domain)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void WebEngineBrowser::navigate(const std::string& url) {

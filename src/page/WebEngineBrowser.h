@@ -4,9 +4,13 @@
 #include <QPointer>
 #include <QWebEngineView>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "page/Browser.h"
 
+class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 
 class SilentPage;
@@ -42,9 +46,14 @@ public:
                           std::function<void(const std::optional<ChooserClick>&)> done) override;
     void scrollToBottom() override;
     void setResting(bool resting) override;
+    bool holdsLoginFor(const std::string& url) const override;
 
 private:
     void documentComplete();
+    void loadingChanged(const QWebEngineLoadingInfo& info);
+    void loadFinished();
+    void tellUnreachable();
+    void readSavedCookieNames(const QString& file);
     // Whatever asks something of a resting page needs it awake; the program wakes it before,
     // and this keeps a read that comes first from waiting for good.
     void wake();
@@ -54,4 +63,9 @@ private:
     QPointer<QWebEngineView> view_;
     // A navigation asked for and not yet begun; a reload now would cancel it.
     bool navigationPending_ = false;
+    // The top-level load under way has finished, and failed for want of a connection.
+    bool loadDone_ = false;
+    bool loadUnreachable_ = false;
+    // The name and domain of each cookie the profile held during this run, never its value.
+    std::set<std::pair<std::string, std::string>> cookies_;
 };

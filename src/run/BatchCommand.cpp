@@ -4,10 +4,11 @@
 
 #include "page/PageAddress.h"
 
-BatchCommand::BatchCommand(Browser& browser, Clock& clock, std::vector<std::string> groupNumbers,
-                           Events events)
+BatchCommand::BatchCommand(Browser& browser, Clock& clock, std::string memberPageUrl,
+                           std::vector<std::string> groupNumbers, Events events)
     : browser_(browser),
       clock_(clock),
+      memberPageUrl_(std::move(memberPageUrl)),
       numbers_(std::move(groupNumbers)),
       events_(std::move(events)),
       timer_(clock.createTimer(kLookEveryMs, false, [this] { look(); })) {}
@@ -29,14 +30,64 @@ void BatchCommand::look() {
     if (started_ || ended_ || reading_) {
         return;
     }
+    if (retryAt_ && clock_.nowMs() >= *retryAt_) {
+        retryAt_.reset();
+        browser_.navigate(memberPageUrl_);
+    }
     if (!showsPickedGroup(browser_.locationUrl())) {
         if (clock_.nowMs() - since_ >= kLoginLimitMs) {
-            events_.print("没有登录：保存的登录已过期。请打开程序的窗口，在页面上重新登录后再试。");
-            end(kLoginRanOut);
+            if (lastLoadFailed_) {
+                endUnreachable();
+            } else {
+                endWithoutLogin();
+            }
         }
         return;
     }
     readChooser();
+}
+
+void BatchCommand::pageCompleted() {
+    lastLoadFailed_ = false;
+}
+
+void BatchCommand::pageUnreachable() {
+    if (started_ || ended_) {
+        return;
+    }
+    lastLoadFailed_ = true;
+    if (++failedLoads_ < kLoadTries) {
+        retryAt_ = clock_.nowMs() + kRetryAfterMs;
+    } else {
+        endUnreachable();
+    }
+}
+
+void BatchCommand::endUnreachable() {
+    events_.print("打不开群成员管理页面（" + memberPageUrl_ +
+                  "）：没有网络，或QQ群的服务暂时不可用。请检查网络后再试。");
+    end(kPageUnreachable);
+}
+
+// The page shows its login. A login saved earlier that the service no longer takes has run out;
+// without one, nobody ever logged in here.
+void BatchCommand::serviceAnswered(const ServiceAnswer& answer) {
+    if (started_ || ended_ || answer.list != ServiceAnswer::List::Groups || !answer.answered) {
+        return;
+    }
+    if (answer.errorCode == 1 || answer.errorCode == 4) {
+        endWithoutLogin();
+    }
+}
+
+void BatchCommand::endWithoutLogin() {
+    if (browser_.holdsLoginFor(memberPageUrl_)) {
+        events_.print("没有登录：保存的登录已过期。请打开程序的窗口，在页面上重新登录后再试。");
+        end(kLoginRanOut);
+    } else {
+        events_.print("没有登录：程序里还没有保存过登录。请打开程序的窗口，在页面上登录后再试。");
+        end(kNotLoggedIn);
+    }
 }
 
 void BatchCommand::readChooser() {

@@ -370,10 +370,9 @@ std::string ExtractionRun::reportText() {
     if (!membersShown && !readByAnswers_) {
         membersShown = pickedMemberCount().value_or(0);
     }
-    std::string report = outcome_->cutShort
-                             ? cutShortReport(setup_.appFolder, outcome_->rowsRead, membersShown,
-                                              outcome_->earlierKept)
-                             : completionReport(setup_.appFolder, picked_.memberCount);
+    std::string report = outcome_->cutShort ? cutShortReport(setup_.appFolder, outcome_->rowsRead,
+                                                             membersShown, outcome_->earlierKept)
+                                            : completionReport(setup_.appFolder, countForReport());
     if (!shortReason_.empty()) {
         report = shortReason_ + '\r' + report;
     }
@@ -382,6 +381,15 @@ std::string ExtractionRun::reportText() {
     }
     return withWorkbookProblem(withWriteFailures(std::move(report), outcome_->failures),
                                workbookProblem_);
+}
+
+// The count the window's box shows, as the report always named it; a run that ended before the
+// page reader read the count off the page names the count the run itself went by.
+std::string ExtractionRun::countForReport() const {
+    if (pickedMemberCount() || !outcome_) {
+        return picked_.memberCount;
+    }
+    return std::to_string(outcome_->membersShown.value_or(outcome_->rowsRead));
 }
 
 std::optional<GroupRole> ExtractionRun::roleOfRun() const {

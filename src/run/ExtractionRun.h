@@ -112,6 +112,7 @@ private:
     std::string reportText();
     std::optional<int> pickedMemberCount() const;
     std::optional<GroupRole> roleOfRun() const;
+    std::string countForReport() const;
 
     const PickedGroup& picked_;
     Setup setup_;

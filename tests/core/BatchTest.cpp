@@ -1,7 +1,9 @@
 // A batch with nobody at a window, and a batch on a schedule: the run, the group reader and the
 // batch with the scripted page, records in memory and the test clock.
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,7 +87,7 @@ protected:
     // The command line's batch, on the same batch, and what it printed and ended with.
     void runCommand(std::vector<std::string> numbers) {
         command = std::make_unique<BatchCommand>(
-            browser, clock, std::move(numbers),
+            browser, clock, kTestMemberPage, std::move(numbers),
             BatchCommand::Events{
                 .print = [this](const std::string& line) { printed.push_back(line); },
                 .start = [this](const std::vector<ChooserGroup>& groups) { batch->start(groups); },
@@ -93,6 +95,24 @@ protected:
                 .describe = [](const BatchGroupResult& r) { return r.reason; },
                 .done = [this](int code) { exitCode = code; },
             });
+        // The page's events reach the command too, as the window wires them.
+        browser.onDocumentComplete = [this](const std::string& url) {
+            reader->pageCompleted(url);
+            if (command) {
+                command->pageCompleted();
+            }
+        };
+        browser.onServiceAnswer = [this](const ServiceAnswer& answer) {
+            run->serviceAnswered(answer);
+            if (command) {
+                command->serviceAnswered(answer);
+            }
+        };
+        browser.onPageUnreachable = [this] {
+            if (command) {
+                command->pageUnreachable();
+            }
+        };
         command->begin();
     }
 
@@ -312,16 +332,94 @@ TEST_F(BatchTest, TheCommandLinePrintsAGroupALineAndEndsWithItsExitCode) {
     }
 }
 
-// Without a login the page shows no group: the command waits a minute for it, then ends.
-TEST_F(BatchTest, TheCommandLineWithoutALoginEndsWithTheLoginsExitCode) {
+// Before any group is read, the command tells a login that ran out from one never saved, and
+// both from a page that cannot be reached; each has its own line and exit code.
+TEST_F(BatchTest, TheCommandLineTellsWhyItCouldNotBegin) {
+    using Step = std::function<void()>;
+    const Step refuseGroupList = [this] {
+        ServiceAnswer refused;
+        refused.list = ServiceAnswer::List::Groups;
+        refused.errorCode = 1;
+        browser.serviceAnswers(refused);
+    };
+    const Step failToLoad = [this] { browser.failToLoad(kTestMemberPage); };
+    const Step nothing = [] {};
+    const std::string expired =
+        "没有登录：保存的登录已过期。请打开程序的窗口，在页面上重新登录后再试。";
+    const std::string never =
+        "没有登录：程序里还没有保存过登录。请打开程序的窗口，在页面上登录后再试。";
+    const std::string unreachable = std::string("打不开群成员管理页面（") + kTestMemberPage +
+                                    "）：没有网络，或QQ群的服务暂时不可用。请检查网络后再试。";
+    const struct {
+        const char* what;
+        bool loginSaved;
+        Step page;  // what the page does once the command waits for it
+        int exitCode;
+        std::string printed;
+        std::int64_t after;   // how long the command took to tell
+        std::size_t retries;  // the navigations it asked for
+    } cases[] = {
+        {"the service refuses the saved login", true, refuseGroupList, BatchCommand::kLoginRanOut,
+         expired, 0, 0},
+        {"the page shows its login, none saved", false, refuseGroupList, BatchCommand::kNotLoggedIn,
+         never, 0, 0},
+        {"no group shown within the limit, a login saved", true, nothing,
+         BatchCommand::kLoginRanOut, expired, BatchCommand::kLoginLimitMs, 0},
+        {"no group shown within the limit, none saved", false, nothing, BatchCommand::kNotLoggedIn,
+         never, BatchCommand::kLoginLimitMs, 0},
+        // Tried again, a few seconds apart, before the command gives up.
+        {"the page cannot be reached", true, failToLoad, BatchCommand::kPageUnreachable,
+         unreachable, (BatchCommand::kLoadTries - 1) * BatchCommand::kRetryAfterMs,
+         BatchCommand::kLoadTries - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        browser.url = kTestMemberPage;
+        browser.loginSavedFor =
+            c.loginSaved ? std::optional<std::string>(kTestMemberPage) : std::nullopt;
+        printed.clear();
+        exitCode.reset();
+        const std::size_t navigated = browser.navigations.size();
+        const std::int64_t began = clock.nowMs();
+        runCommand({"111"});
+        c.page();
+        // The page does the same after every navigation the command asks for.
+        std::size_t seen = browser.navigations.size();
+        while (!exitCode && clock.nowMs() - began <= BatchCommand::kLoginLimitMs) {
+            clock.advance(BatchCommand::kLookEveryMs);
+            if (browser.navigations.size() > seen) {
+                seen = browser.navigations.size();
+                c.page();
+            }
+        }
+        ASSERT_TRUE(exitCode);
+        EXPECT_EQ(*exitCode, c.exitCode);
+        EXPECT_EQ(printed, std::vector<std::string>{c.printed});
+        EXPECT_EQ(clock.nowMs() - began, c.after);
+        EXPECT_EQ(browser.navigations.size() - navigated, c.retries);
+        for (std::size_t i = navigated; i < browser.navigations.size(); ++i) {
+            EXPECT_EQ(browser.navigations[i], kTestMemberPage);
+        }
+        EXPECT_FALSE(batch->running());
+        command.reset();
+    }
+}
+
+// A network that comes up a little after the timer started the command: the page it could not
+// reach at first is tried again, and the batch runs as usual.
+TEST_F(BatchTest, TheCommandLineTriesAnUnreachablePageAgain) {
     browser.url = kTestMemberPage;
     runCommand({"111"});
-    clock.advance(BatchCommand::kLoginLimitMs - 1000);
-    EXPECT_FALSE(exitCode);
-    clock.advance(2000);
-    ASSERT_TRUE(exitCode);
-    EXPECT_EQ(*exitCode, BatchCommand::kLoginRanOut);
-    EXPECT_FALSE(batch->running());
+    browser.failToLoad(kTestMemberPage);
+    const std::size_t navigated = browser.navigations.size();
+    clock.advance(BatchCommand::kRetryAfterMs);
+    ASSERT_EQ(browser.navigations.size(), navigated + 1);
+    EXPECT_EQ(browser.navigations.back(), kTestMemberPage);
+    openPage("111");
+    browser.completeDocument(browser.url);
+    ASSERT_TRUE(clock.advanceUntil([&] { return exitCode.has_value(); }, 600'000));
+    EXPECT_EQ(*exitCode, BatchCommand::kAllComplete);
+    EXPECT_EQ(printed.front(), "111\t一班\t5\t");
 }
 
 // Today's service gives a joined group's members to its owner and admins alone. Once the first

@@ -28,3 +28,29 @@ TEST(PageAddress, TheGroupPageIsTheOneWhoseFragmentNamesExactlyTheGroup) {
     }
     EXPECT_FALSE(isGroupPage("https://qun.qq.com/member.html#gid=", ""));
 }
+
+// A saved login is the service's login cookie for the page's own host or a domain above it;
+// another name, or a domain that only ends in the same letters, is none.
+TEST(PageAddress, ALoginCookieIsTheServicesCookieOfThePagesHost) {
+    const struct {
+        const char* url;
+        const char* name;
+        const char* domain;
+        bool login;
+    } cases[] = {
+        {"https://qun.qq.com/member.html", "skey", ".qq.com", true},
+        {"https://qun.qq.com/member.html", "p_skey", "qun.qq.com", true},
+        {"https://qun.qq.com/member.html#gid=1", "skey", "qq.com", true},
+        {"http://127.0.0.1:8080/member.html", "skey", "127.0.0.1", true},
+        {"https://qun.qq.com/member.html", "pgv_pvid", ".qq.com", false},
+        {"https://qun.qq.com/member.html", "skey", ".notqq.com", false},
+        {"https://qun.qq.com/member.html", "skey", "un.qq.com", false},
+        {"https://qun.qq.com/member.html", "skey", "", false},
+        {"https://qun.qq.com.evil.example/member.html", "skey", "qq.com", false},
+        {"https://user@qun.qq.com:443/member.html", "skey", ".qq.com", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.url) + " " + c.name + " " + c.domain);
+        EXPECT_EQ(isLoginCookieOf(c.url, c.name, c.domain), c.login);
+    }
+}

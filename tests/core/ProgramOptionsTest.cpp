@@ -34,6 +34,8 @@ TEST(ProgramOptions, TheCommandLineAsksForTheWindowABatchHelpOrTheVersion) {
         {{"--report", "--days"},
          {Action::Report, {}, "--days 需要 1 到 366 之间的天数，例如 --days 7", 7}},
         {{"--batch", "--days", "3"}, {Action::Batch, {}, "--days 只和 --report 一起用", 3}},
+        {{"--batch", "--verbose"}, {Action::Batch, {}, {}, 7, true}},
+        {{"--verbose"}, {Action::Window, {}, {}, 7, true}},
     };
     for (const auto& c : cases) {
         std::string line;
@@ -48,7 +50,8 @@ TEST(ProgramOptions, TheCommandLineAsksForTheWindowABatchHelpOrTheVersion) {
 TEST(ProgramOptions, TheHelpNamesTheExitCodesATimerAndACronLine) {
     const std::string usage = programUsage();
     for (const char* part :
-         {"--batch", "--groups", "退出码：0", "2 有的群", "3 登录已过期", "1 无法开始",
+         {"--batch", "--groups", "退出码：0", "2 有的群", "3 登录已过期", "4 没有登录",
+          "5 打不开群成员管理页面", "1 无法开始", "--verbose",
           "OnCalendar=", "systemctl --user enable", "0 */6 * * * /usr/bin/orvanta --batch",
           "--report", "--days N", "--report 的退出码：0"}) {
         EXPECT_NE(usage.find(part), std::string::npos) << part;

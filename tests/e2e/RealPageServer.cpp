@@ -58,7 +58,7 @@ const char* kindName(GroupKind kind) {
     return "join";
 }
 
-bool signedIn(const QByteArray& cookieHeader) {
+bool holdsLoginCookie(const QByteArray& cookieHeader) {
     for (const QByteArray& cookie : cookieHeader.split(';')) {
         if (cookie.trimmed() == kLoginCookie) {
             return true;
@@ -190,6 +190,10 @@ void RealPageServer::renewLogin() {
     expireAfter_ = -1;
 }
 
+bool RealPageServer::signedIn(const Request& request) const {
+    return !loginsForgotten_ && holdsLoginCookie(request.cookie);
+}
+
 void RealPageServer::read(QTcpSocket* socket, const std::shared_ptr<QByteArray>& buffer) {
     *buffer += socket->readAll();
     const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
@@ -247,6 +251,10 @@ void RealPageServer::respond(QTcpSocket* socket, const Request& request) {
             if (name == "realpage.js" && askWithFetch_) {
                 reply.body.replace("var ASK_WITH_FETCH = false;", "var ASK_WITH_FETCH = true;");
             }
+            if (name == "member.html" && signInOnVisit_) {
+                reply.extraHeaders =
+                    "Set-Cookie: " + QByteArray(kLoginCookie) + "; Path=/; HttpOnly\r\n";
+            }
         } else {
             reply.status = "404 Not Found";
             reply.type = "text/plain";
@@ -281,7 +289,7 @@ int RealPageServer::memberRequestsFor(const std::string& gid) const {
 RealPageServer::Reply RealPageServer::groupList(const Request& request) const {
     Reply reply;
     reply.type = "application/json; charset=utf-8";
-    if (!signedIn(request.cookie)) {
+    if (!signedIn(request)) {
         reply.body = json({{"ec", 1}, {"em", "not logged in"}});
         return reply;
     }
@@ -318,7 +326,7 @@ RealPageServer::Reply RealPageServer::members(const Request& request) {
         loginLost = loginLost_;
     }
     // As the service answers once the login has run out.
-    if (loginLost || !signedIn(request.cookie) || (expireAfter >= 0 && number > expireAfter)) {
+    if (loginLost || !signedIn(request) || (expireAfter >= 0 && number > expireAfter)) {
         reply.body = json({{"ec", 1}});
         return reply;
     }

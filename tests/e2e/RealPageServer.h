@@ -42,6 +42,11 @@ public:
     void expireLoginDuring(const std::string& gid, int memberRequests);
     // The user has logged in again: member requests are answered again.
     void renewLogin();
+    // The member page itself sets the login cookie, as if its visitor had just logged in: a
+    // program started on its own, with no one to click the login frame, is signed in.
+    void setSignInOnVisit(bool signIn) { signInOnVisit_ = signIn; }
+    // The service forgets every login: a saved login cookie is refused as one that has expired.
+    void forgetLogins() { loginsForgotten_ = true; }
     int memberRequests() const { return memberRequests_; }
     // The member requests the page sent for one group.
     int memberRequestsFor(const std::string& gid) const;
@@ -65,6 +70,7 @@ private:
     Reply members(const Request& request);
     int delayOf(const Request& memberRequest) const;
     std::shared_ptr<const std::vector<RealGroup>> groups() const;
+    bool signedIn(const Request& request) const;
 
     QTcpServer server_{this};
     // "localhost" may resolve to ::1 first; the same port there serves the same files.
@@ -79,6 +85,8 @@ private:
     std::map<std::string, int> groupDelays_;
     std::atomic<int> expireAfter_{-1};
     std::atomic<bool> askWithFetch_{false};
+    std::atomic<bool> signInOnVisit_{false};
+    std::atomic<bool> loginsForgotten_{false};
     std::atomic<int> memberRequests_{0};
     QMutex loginLock_;
     std::string expireIn_;

@@ -54,6 +54,8 @@ public:
     bool chooserBuiltOnDemand = false;
     bool chooserClosed = false;
     std::vector<std::string> groupsOpened;
+    // The page whose login cookie the profile holds, if any.
+    std::optional<std::string> loginSavedFor;
 
     void showGroupPage(const std::string& pageUrl, const std::string& groupTit,
                        const std::string& memberTit) {
@@ -200,6 +202,20 @@ public:
         if (onPageGone) {
             onPageGone();
         }
+    }
+    // The page's load fails for want of a connection: the address stays, the page shows nothing.
+    void failToLoad(const std::string& address) {
+        url = address;
+        titles = {};
+        bodyText.reset();
+        memberRows.reset();
+        completeDocument(address);
+        if (onPageUnreachable) {
+            onPageUnreachable();
+        }
+    }
+    bool holdsLoginFor(const std::string& address) const override {
+        return loginSavedFor && address == *loginSavedFor;
     }
     void scrollToBottom() override {
         ++scrolls;

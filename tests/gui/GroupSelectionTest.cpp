@@ -2,8 +2,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
+#include "app/PageUnreachablePanel.h"
 #include "gui/WindowFixture.h"
 
 TEST_F(WindowTest, PickingAGroupFillsTheFieldsWithinATick) {
@@ -177,4 +179,33 @@ TEST_F(WindowTest, BackPictureReturnsToGroupSelection) {
     clock.advance(100);
     EXPECT_EQ(text(form->groupNumberBox), "777");
     EXPECT_EQ(text(form->memberCountBox), "12");
+}
+
+// A member page that cannot be reached is said in the window's own words over the browser, for
+// screen readers too, with a button that loads the page again; a page that loads takes it away.
+TEST_F(WindowTest, AnUnreachablePageIsSaidOverTheBrowserWithAButtonToTryAgain) {
+    open();
+    form->show();
+    PageUnreachablePanel* panel = form->findChild<PageUnreachablePanel*>("pageUnreachablePanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible());
+
+    browser.failToLoad(kTestMemberPage);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->geometry(), form->browserView->geometry());
+    EXPECT_EQ(panel->accessibleName(), QString::fromUtf8("无法打开群成员管理页面"));
+    EXPECT_TRUE(panel->accessibleDescription().contains(QString::fromUtf8("请检查网络")));
+    QPushButton* retry = panel->findChild<QPushButton*>("retryButton");
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->accessibleName(), QString::fromUtf8("重试"));
+
+    browser.navigations.clear();
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_EQ(browser.navigations, std::vector<std::string>{kTestMemberPage});
+    // Failing again, the panel is back; the page at last reached, it goes.
+    browser.failToLoad(kTestMemberPage);
+    EXPECT_TRUE(panel->isVisible());
+    showGroup();
+    browser.completeDocument(browser.url);
+    EXPECT_FALSE(panel->isVisible());
 }

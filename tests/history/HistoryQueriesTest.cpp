@@ -4,6 +4,7 @@
 
 #include "core/TempFolder.h"
 #include "extract/MemberHistory.h"
+#include "history/OlderLayouts.h"
 #include "history/OtherConnection.h"
 #include "platform/FilePath.h"
 
@@ -213,13 +214,15 @@ TEST(HistoryQueriesWithoutAStore, FindNothingAndMakeNoStore) {
     EXPECT_FALSE(fs::exists(folder.path() / pathFromUtf8(kHistoryFileName)));
 }
 
-// A store as the program kept it before the runs held their counts: today's store with those
-// columns, the index of numbers and the names taken away again, version 1.
+// A store as the program kept it before the runs held their counts: today's store in the layout
+// of version 2 with those columns, the index of numbers and the names taken away again,
+// version 1.
 class OlderStoreTest : public HistoryQueriesTest {
 protected:
     void SetUp() override {
         HistoryQueriesTest::SetUp();
         OtherConnection older(store());
+        putBackVersion2Layout(older);
         for (const char* statement :
              {"DROP INDEX spans_of_number", "DROP TABLE names",
               "ALTER TABLE runs DROP COLUMN joined_count",
@@ -239,7 +242,7 @@ TEST_F(OlderStoreTest, IsUpgradedOnTheFirstReadWithTheCountsOfEveryRunAndGoesOn)
                                          std::nullopt, counts(0, 1, 1), counts(1, 0, 0)}));
     EXPECT_EQ(countsOf("880011223"),
               (std::vector<std::optional<ChangeCounts>>{std::nullopt, counts(0, 0, 0)}));
-    EXPECT_EQ(version(), "2");
+    EXPECT_EQ(version(), "3");
     EXPECT_EQ(found("李老师").size(), 3u);
 
     save("318420917", "读书会", 6, {member("10001", "张三", "老张")});
@@ -251,7 +254,7 @@ TEST_F(OlderStoreTest, IsUpgradedByASaveInTheSameTransaction) {
     EXPECT_EQ(countsOf("880011223"), (std::vector<std::optional<ChangeCounts>>{
                                          std::nullopt, counts(0, 0, 0), counts(0, 1, 0)}));
     EXPECT_EQ(countsOf("318420917")[1], counts(0, 1, 1));
-    EXPECT_EQ(version(), "2");
+    EXPECT_EQ(version(), "3");
 }
 
 TEST_F(OlderStoreTest, ThatCannotBeUpgradedForALockIsNotReadAndStaysAsItWas) {
@@ -265,4 +268,95 @@ TEST_F(OlderStoreTest, ThatCannotBeUpgradedForALockIsNotReadAndStaysAsItWas) {
     }
     EXPECT_EQ(version(), "1");
     EXPECT_EQ(countsOf("318420917")[2], counts(1, 0, 0));
+}
+
+// Everything the history tells of the store, to compare a store before and after an upgrade.
+struct StoreFacts {
+    std::vector<HistoryGroup> groups;
+    std::vector<std::vector<RunFigures>> figures;
+    std::vector<std::vector<RunChanges>> histories;
+    std::vector<MemberSnapshot> members;  // of every run, in the order of the groups
+    std::vector<MemberStay> stays;        // of every member found by their number
+    std::vector<MemberStay> named;        // found by a part of a nick or card
+};
+
+bool operator==(const RunChanges& a, const RunChanges& b) {
+    return a.figures == b.figures && a.changes == b.changes;
+}
+
+StoreFacts factsOf(const MemberHistory& history) {
+    StoreFacts facts;
+    facts.groups = history.groups().value();
+    for (const HistoryGroup& group : facts.groups) {
+        facts.figures.push_back(history.runFigures(group.number).value());
+        facts.histories.push_back(history.groupHistory(group.number).value());
+        for (const HistoryRun& run : group.runs) {
+            facts.members.push_back(history.membersOf(run.id).value());
+        }
+    }
+    for (const char* number : {"10001", "10002", "10003", "10004"}) {
+        const std::vector<MemberStay> stays = history.findMembers(number)->stays;
+        facts.stays.insert(facts.stays.end(), stays.begin(), stays.end());
+    }
+    facts.named = history.findMembers("李")->stays;
+    return facts;
+}
+
+// A store that today's program wrote before the spans' layout changed: version 2.
+class Version2StoreTest : public HistoryQueriesTest {
+protected:
+    void SetUp() override {
+        HistoryQueriesTest::SetUp();
+        before = factsOf(history);
+        OtherConnection older(store());
+        putBackVersion2Layout(older);
+    }
+    std::string version() {
+        OtherConnection look(store());
+        return look.rows("PRAGMA user_version").at(0);
+    }
+
+    StoreFacts before;
+};
+
+TEST_F(Version2StoreTest, IsUpgradedInPlaceWithEveryFactKeptAndGoesOn) {
+    const StoreFacts after = factsOf(history);
+    EXPECT_EQ(version(), "3");
+    EXPECT_EQ(after.groups.size(), 2u);
+    EXPECT_EQ(after.groups[0].runs, before.groups[0].runs);
+    EXPECT_EQ(after.groups[1].runs, before.groups[1].runs);
+    EXPECT_EQ(after.figures, before.figures);
+    EXPECT_EQ(after.histories, before.histories);
+    EXPECT_EQ(after.members, before.members);
+    EXPECT_EQ(after.stays, before.stays);
+    EXPECT_EQ(after.named, before.named);
+    EXPECT_EQ(after.stays.size(), 6u);
+
+    // The next run is compared with the last one before the upgrade.
+    const HistorySave next = history.saveRun(
+        "318420917", "读书会", day(6),
+        {member("10001", "张三", "老张"), member("10003", "王五", "", "2020/01/01", "2024/03/03"),
+         member("10005", "孙七")});
+    ASSERT_TRUE(next.saved);
+    EXPECT_EQ(next.comparison.counts, (ChangeCounts{1, 1, 0}));
+    EXPECT_EQ(next.comparison.base, before.groups[1].runs.back());
+    EXPECT_EQ(found("孙七"), (Strings{"10005 读书会 06-06"}));
+}
+
+// A number the page gave in another form than the usual one is kept as the text it was, both in
+// the spans and in the names, and found as that text only.
+TEST_F(Version2StoreTest, KeepsANumberWrittenOtherwiseAsItsText) {
+    {
+        OtherConnection older(store());
+        ASSERT_TRUE(older.exec("UPDATE spans SET number = '010003' WHERE number = '10003'"));
+        ASSERT_TRUE(older.exec("UPDATE names SET number = '010003' WHERE number = '10003'"));
+    }
+    EXPECT_EQ(found("010003"), (Strings{"010003 读书会 01-04"}));
+    EXPECT_EQ(found("王五"), (Strings{"010003 读书会 01-04"}));
+    EXPECT_TRUE(found("10003").empty());
+    OtherConnection look(store());
+    EXPECT_EQ(look.rows("SELECT DISTINCT typeof(number) FROM spans ORDER BY 1"),
+              (Strings{"integer", "text"}));
+    EXPECT_EQ(look.rows("SELECT number FROM names WHERE typeof(number) = 'text'"),
+              (Strings{"010003"}));
 }

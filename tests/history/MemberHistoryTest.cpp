@@ -121,9 +121,10 @@ TEST_F(MemberHistoryTest, KeepsEachMembersValuesAsSpansOfRunsAndComparesWithTheP
     // An unchanged run adds no span; a changed value closes one span and opens another.
     OtherConnection look(store());
     const std::string r1 = std::to_string(first.run->id), r3 = std::to_string(third.run->id);
-    EXPECT_EQ(look.rows("SELECT number, card, first_run, until_run FROM spans ORDER BY id"),
-              (Strings{"10001|三哥|" + r1 + "|" + r3, "10002||" + r1 + "|" + r3,
-                       "10003||" + r1 + "|-", "10001|老张|" + r3 + "|-", "10004||" + r3 + "|-"}));
+    EXPECT_EQ(
+        look.rows("SELECT number, card, first_run, until_run FROM spans ORDER BY first_run, seq"),
+        (Strings{"10001|三哥|" + r1 + "|" + r3, "10002||" + r1 + "|" + r3, "10003||" + r1 + "|-",
+                 "10001|老张|" + r3 + "|-", "10004||" + r3 + "|-"}));
     EXPECT_EQ(look.rows("PRAGMA journal_mode"), Strings{"wal"});
 
     EXPECT_EQ(history.membersOf(first.run->id), run1);
@@ -151,7 +152,7 @@ TEST_F(MemberHistoryTest, AMemberWhoLeftAndCameBackHasTwoSpansAndIsMissingBetwee
     EXPECT_EQ(numbersOf(*history.membersOf(back.run->id)), (Strings{"10002", "10001"}));
     EXPECT_TRUE(history.changesBetween(first.run->id, back.run->id)->changes.empty());
     OtherConnection look(store());
-    EXPECT_EQ(look.rows("SELECT count(*) FROM spans WHERE number = '10001'"), Strings{"2"});
+    EXPECT_EQ(look.rows("SELECT count(*) FROM spans WHERE number = 10001"), Strings{"2"});
 }
 
 TEST_F(MemberHistoryTest, ANewLastMessageIsKeptAsANewSpanButIsNoChange) {

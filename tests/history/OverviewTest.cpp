@@ -140,9 +140,22 @@ TEST_F(OverviewTest, PeopleAreCountedOnceAndTheLargestOverlapsComeFirst) {
 // The span begins between the runs of the 1st and the 20th and ends between those of the 27th and
 // the 28th: the 20th's and the 27th's changes count, each against the run before, the 28th's not.
 TEST_F(OverviewTest, AReportOfASpanWhoseEdgesFallBetweenRuns) {
-    const Result<std::vector<GroupChanges>> groups = readGroupChanges(history);
-    ASSERT_TRUE(groups);
     const ReportSpan span{"2024-03-10 08:00:00", "2024-03-27 18:00:00"};
+    const Result<std::vector<GroupChanges>> groups = readGroupChanges(history, span.from, span.to);
+    ASSERT_TRUE(groups);
+    // Only the runs within the span come with their changes, the same as the whole history's.
+    for (const GroupChanges& group : *groups) {
+        const std::vector<RunChanges> whole = history.groupHistory(group.record.number).value();
+        ASSERT_EQ(group.history.size(), whole.size());
+        for (std::size_t r = 0; r < whole.size(); ++r) {
+            const std::string& time = whole[r].figures.run.time;
+            EXPECT_EQ(group.history[r].figures, whole[r].figures);
+            EXPECT_EQ(group.history[r].changes, time > span.from && time <= span.to
+                                                    ? whole[r].changes
+                                                    : std::vector<MemberChange>())
+                << group.record.number << " at " << time;
+        }
+    }
     const MemberReport report = memberReport(*groups, span, {});
     ASSERT_EQ(report.rows.size(), 3u);
     EXPECT_EQ(report.rows[0].number, "222");

@@ -48,7 +48,8 @@ public:
             environment.insert(name, value);
         }
         process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.setProcessChannelMode(errorsApart_ ? QProcess::SeparateChannels
+                                                    : QProcess::MergedChannels);
         // The program must not outlive a test run that dies or is stopped by its time limit.
         process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process_.setWorkingDirectory(QString::fromStdString(home.string()));
@@ -97,8 +98,14 @@ public:
         return process_.readAll().toStdString();
     }
 
+    // Standard error is kept apart from standard output, for finalErrors(); before start().
+    void keepErrorsApart() { errorsApart_ = true; }
+    // What the program wrote to standard error, once it has ended.
+    std::string finalErrors() { return process_.readAllStandardError().toStdString(); }
+
     QProcess& process() { return process_; }
 
 private:
     QProcess process_;
+    bool errorsApart_ = false;
 };

@@ -142,6 +142,10 @@ TEST_F(SingleInstanceProgram, TheCommandLineAnswersWithItsTextAndExitCode) {
         EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.process().exitCode(), c.exitCode);
         EXPECT_NE(program.finalOutput().find(c.printed), std::string::npos);
+        // A batch that could not begin leaves no staging folder either.
+        for (const char* staging : {"temp1", "temp2", "temp3"}) {
+            EXPECT_FALSE(fs::exists(appFolder_.path() / staging)) << staging;
+        }
     }
 }
 
@@ -157,7 +161,14 @@ TEST_F(SingleInstanceProgram, ABatchStartedWhileTheWindowIsOpenIsHandedToIt) {
     // The window holds the lock, so only the window can have run the batch that said so.
     EXPECT_NE(printed.find("没有要提取的群"), std::string::npos) << printed;
     EXPECT_EQ(first_.process().state(), QProcess::Running);
+    // The staging folders are the open window's: they stay until it closes.
+    for (const char* staging : {"temp1", "temp2", "temp3"}) {
+        EXPECT_TRUE(fs::exists(appFolder_.path() / staging)) << staging;
+    }
     endNormally(first_);
+    for (const char* staging : {"temp1", "temp2", "temp3"}) {
+        EXPECT_FALSE(fs::exists(appFolder_.path() / staging)) << staging;
+    }
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ void SingleInstance::listen() {
     });
     if (!server_->listen(name)) {
         // Later starts then cannot reach this program; they still end, and this one runs on.
-        qWarning("Orvanta: cannot listen for later starts: %s", qPrintable(server_->errorString()));
+        qWarning("orvanta: cannot listen for later starts: %s", qPrintable(server_->errorString()));
     }
 }
 
