@@ -34,14 +34,14 @@
 #include "core/TempFolder.h"
 #include "e2e/MemberPageServer.h"
 #include "e2e/ServeEvents.h"
-#include "extract/DetailsWorkbook.h"
-#include "extract/MemberDetails.h"
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeLauncher.h"
 #include "fakes/FakeSystemFacts.h"
 #include "page/WebEngineBrowser.h"
 #include "platform/qt/BrowserEnvironment.h"
 #include "platform/qt/QtClock.h"
+#include "results/DetailsWorkbook.h"
+#include "results/MemberDetails.h"
 #include "run/ExtractionRun.h"
 
 namespace {

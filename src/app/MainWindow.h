@@ -8,7 +8,6 @@
 #include <string>
 
 #include "Settings.h"
-#include "extract/BatchSummary.h"
 #include "page/Browser.h"
 #include "page/GroupRoles.h"
 #include "platform/Dialogs.h"
@@ -17,6 +16,7 @@
 #include "platform/SystemFacts.h"
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
+#include "results/BatchSummary.h"
 #include "run/PickedGroup.h"
 
 class QAction;

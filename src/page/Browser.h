@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "extract/MemberFacts.h"
-#include "extract/MemberTable.h"
+#include "members/MemberFacts.h"
+#include "members/MemberTable.h"
 #include "page/GroupRoles.h"
 
 // The texts of the two title elements of a group's member page; an element the page does not

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "extract/BatchSummary.h"
 #include "page/Browser.h"
 #include "platform/Timer.h"
+#include "results/BatchSummary.h"
 
 // A batch that comes round again every so many hours while the program is open: the ticked
 // groups, read again on time, and never while another run or batch is going (the round then

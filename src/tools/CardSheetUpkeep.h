@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "extract/ResultStore.h"
-#include "extract/ResultWriter.h"
 #include "platform/Timer.h"
+#include "results/ResultStore.h"
+#include "results/ResultWriter.h"
 
 // Keeps the card folder's sheets up to date while the program waits for a group's page: about
 // once a second a pass over the folder gives every card file its two sheets, one file per turn of

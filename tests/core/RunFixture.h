@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/TempFolder.h"
-#include "extract/ResultStore.h"
 #include "fakes/FakeBrowser.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeRunRecords.h"
 #include "platform/FilePath.h"
+#include "results/ResultStore.h"
 #include "run/ExtractionRun.h"
 #include "run/GroupReader.h"
 

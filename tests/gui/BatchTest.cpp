@@ -17,10 +17,10 @@
 
 #include "app/BatchWindows.h"
 #include "core/WorkbookReader.h"
-#include "extract/ResultStore.h"
 #include "gui/WindowFixture.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
+#include "results/ResultStore.h"
 #include "run/BatchExtraction.h"
 #include "run/BatchSchedule.h"
 #include "run/BatchSettings.h"

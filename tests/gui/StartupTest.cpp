@@ -10,12 +10,12 @@
 #include <QStatusBar>
 #include <filesystem>
 
-#include "app/GroupListFile.h"
 #include "app/HelpCommands.h"
-#include "extract/ResultStore.h"
 #include "fakes/CountingDisk.h"
 #include "gui/WindowFixture.h"
 #include "platform/AnsiText.h"
+#include "program/GroupListFile.h"
+#include "results/ResultStore.h"
 
 namespace fs = std::filesystem;
 
