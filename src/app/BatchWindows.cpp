@@ -21,6 +21,7 @@
 
 #include "page/PageAddress.h"
 #include "platform/qt/FieldText.h"
+#include "results/WriteProblem.h"
 #include "run/BatchExtraction.h"
 #include "run/BatchSchedule.h"
 #include "run/BatchSettings.h"
@@ -46,7 +47,7 @@ const char* const kNoGroups = "没有找到QQ群。请在主窗口的页面上�
 }  // namespace
 
 BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const WindowLife& life,
-                         BatchExtraction& batch, BatchSchedule& schedule, std::string appFolder,
+                         BatchExtraction& batch, BatchSchedule& schedule, SettingsStore& store,
                          QWidget* parent)
     : QDialog(parent),
       browser_(browser),
@@ -55,7 +56,7 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
       batch_(batch),
       schedule_(schedule),
       clock_(clock),
-      appFolder_(std::move(appFolder)),
+      settings_(store),
       retry_(clock.createTimer(kChooserRetryMs, false, [this] { readGroups(); })) {
     setObjectName("BatchWindow");
     setWindowTitle(qs("批量提取QQ群"));
@@ -72,7 +73,7 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
     continueButton->setObjectName("BatchContinue");
     continueButton->setVisible(false);
     cancelButton = new QPushButton(qs("取消"), this);
-    const BatchSettings settings = loadBatchSettings(appFolder_);
+    const BatchSettings& settings = settings_.settings();
     repeatBox = new QCheckBox(qs("定时重复：每"), this);
     repeatBox->setObjectName("BatchRepeat");
     repeatBox->setChecked(schedule_.repeating() || settings.repeatHours > 0);
@@ -146,14 +147,12 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
     connect(repeatBox, &QCheckBox::toggled, this, [this](bool on) { repeatToggled(on); });
     connect(reportEvery, &QComboBox::currentIndexChanged, this, [this](int index) {
         reportDays->setEnabled(index == static_cast<int>(ReportSchedule::Every::Days));
-        BatchSettings kept = loadBatchSettings(appFolder_);
-        kept.report = {static_cast<ReportSchedule::Every>(index), reportDays->value()};
-        (void)saveBatchSettings(appFolder_, kept);
+        changeSettings([&](BatchSettings& kept) {
+            kept.report = {static_cast<ReportSchedule::Every>(index), reportDays->value()};
+        });
     });
     connect(reportDays, &QSpinBox::valueChanged, this, [this](int days) {
-        BatchSettings kept = loadBatchSettings(appFolder_);
-        kept.report.days = days;
-        (void)saveBatchSettings(appFolder_, kept);
+        changeSettings([days](BatchSettings& kept) { kept.report.days = days; });
     });
 
     if (!showsPickedGroup(browser_.locationUrl())) {
@@ -191,7 +190,7 @@ void BatchWindow::readGroups() {
 
 void BatchWindow::showGroups(const std::vector<ChooserGroup>& found) {
     found_ = found;
-    const std::vector<std::string> saved = loadBatchSettings(appFolder_).groups;
+    const std::vector<std::string> saved = settings_.settings().groups;
     groups->clear();
     std::string section;
     for (const ChooserGroup& group : found_) {
@@ -299,27 +298,38 @@ void BatchWindow::startBatch() {
 }
 
 void BatchWindow::keepSettings() {
-    BatchSettings settings;
-    for (const ChooserGroup& group : tickedGroups()) {
-        settings.groups.push_back(group.number);
-    }
-    settings.repeatHours = repeatBox->isChecked() ? repeatHours->value() : 0;
-    settings.pauseSeconds = pauseSeconds->value();
-    settings.report = {static_cast<ReportSchedule::Every>(reportEvery->currentIndex()),
-                       reportDays->value()};
-    // Settings that cannot be kept only cost the user the same ticks next time.
-    (void)saveBatchSettings(appFolder_, settings);
+    changeSettings([this](BatchSettings& settings) {
+        settings.groups.clear();
+        for (const ChooserGroup& group : tickedGroups()) {
+            settings.groups.push_back(group.number);
+        }
+        settings.repeatHours = repeatBox->isChecked() ? repeatHours->value() : 0;
+        settings.pauseSeconds = pauseSeconds->value();
+        settings.report = {static_cast<ReportSchedule::Every>(reportEvery->currentIndex()),
+                           reportDays->value()};
+    });
 }
 
 // Unticking the schedule stops it at once; ticking it takes effect with the next start.
 void BatchWindow::repeatToggled(bool on) {
     if (!on && schedule_.repeating()) {
         schedule_.stop();
-        BatchSettings settings = loadBatchSettings(appFolder_);
-        settings.repeatHours = 0;
-        (void)saveBatchSettings(appFolder_, settings);
+        changeSettings([](BatchSettings& settings) { settings.repeatHours = 0; });
     }
     showNextRound();
+}
+
+void BatchWindow::changeSettings(const std::function<void(BatchSettings&)>& edit) {
+    const Result<void> saved = settings_.change(edit);
+    // The change holds while the program runs; only the next start would lose it, which one box
+    // says well enough.
+    if (!saved && !toldNotSaved_) {
+        toldNotSaved_ = true;
+        dialogs_.message("批量提取设置没有保存：" +
+                             fileNotWrittenText(settings_.path(), saved.error()) +
+                             "。这次的设置下次启动时不会保留。",
+                         "批量提取QQ群");
+    }
 }
 
 void BatchWindow::showNextRound() {

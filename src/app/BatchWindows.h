@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
 #include "results/BatchSummary.h"
+#include "run/BatchSettings.h"
 
 class BatchExtraction;
 class BatchSchedule;
@@ -29,7 +31,7 @@ class QTableWidget;
 class BatchWindow : public QDialog {
 public:
     BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const WindowLife& life,
-                BatchExtraction& batch, BatchSchedule& schedule, std::string appFolder,
+                BatchExtraction& batch, BatchSchedule& schedule, SettingsStore& settings,
                 QWidget* parent);
     ~BatchWindow() override;
 
@@ -67,6 +69,8 @@ private:
     void resumeBatch();
     void repeatToggled(bool on);
     void keepSettings();
+    // Saves a change of the settings; the first that cannot be saved is told.
+    void changeSettings(const std::function<void(BatchSettings&)>& edit);
 
     Browser& browser_;
     Dialogs& dialogs_;
@@ -74,7 +78,8 @@ private:
     BatchExtraction& batch_;
     BatchSchedule& schedule_;
     Clock& clock_;
-    std::string appFolder_;
+    SettingsStore& settings_;
+    bool toldNotSaved_ = false;
     std::vector<ChooserGroup> found_;
     // The page may fill its chooser only once it is opened: a few more reads are given to it.
     std::unique_ptr<Timer> retry_;

@@ -55,6 +55,12 @@ void setTopTwips(const MainWindow& form, QWidget* w, int twips) {
     w->move(w->x(), form.twipsToPixels(twips));
 }
 
+RunMessage groupListNotSaved(const std::string& path, const Error& error) {
+    return {
+        "群列表没有保存：" + fileNotWrittenText(path, error) + "。这次的改动下次启动时不会保留。",
+        std::string(kApplicationTitle)};
+}
+
 std::vector<std::string> entries(const QComboBox* combo) {
     std::vector<std::string> list;
     list.reserve(static_cast<std::size_t>(combo->count()));
@@ -128,6 +134,7 @@ void MainWindow::createSubsystems() {
         [this] { return run_->stage() == ExtractionRun::Stage::WaitingForGroupPage; });
     boxTimer_ = env_.clock.createTimer(0, false, [this] { showNextBox(); });
 
+    settings_ = std::make_unique<SettingsStore>(env_.appFolder);
     batch_ = std::make_unique<BatchExtraction>(
         picked, *run_, env_.browser, env_.clock, life_,
         BatchExtraction::Window{
@@ -145,8 +152,7 @@ void MainWindow::createSubsystems() {
             .startRound =
                 [this](const std::vector<ChooserGroup>& groups) {
                     pageRest_->wake();
-                    batch_->setPauseMs(
-                        std::int64_t{loadBatchSettings(env_.appFolder).pauseSeconds} * 1000);
+                    batch_->setPauseMs(std::int64_t{settings_->settings().pauseSeconds} * 1000);
                     batch_->start(groups);
                 },
         });
@@ -304,11 +310,15 @@ void MainWindow::loadGroupList() {
     }
 }
 
-void MainWindow::saveGroupList() {
+std::optional<RunMessage> MainWindow::saveGroupList() {
     const GroupLists lists{entries(groupNameBox), entries(groupNumberBox), entries(memberCountBox)};
-    if (::saveGroupList(groupListSavePath(env_.appFolder), lists)) {
-        savedGroupList_ = formatGroupList(lists);
+    const std::string path = groupListSavePath(env_.appFolder);
+    const Result<void> saved = ::saveGroupList(path, lists);
+    if (!saved) {
+        return groupListNotSaved(path, saved.error());
     }
+    savedGroupList_ = formatGroupList(lists);
+    return std::nullopt;
 }
 
 std::string MainWindow::groupListText() const {
@@ -358,7 +368,9 @@ void MainWindow::startRunNow() {
     // The number history changes only here; saving it at once keeps the groups it shows when
     // the program is killed or the power goes.
     if (!life_.closing() && groupListText() != savedGroupList_) {
-        saveGroupList();
+        if (const auto notSaved = saveGroupList()) {
+            showBox(*notSaved);
+        }
     }
 }
 
@@ -380,7 +392,7 @@ void MainWindow::openBatchWindow() {
     // The batch window reads the page's chooser.
     pageRest_->wake();
     batchWindow_ = new BatchWindow(env_.browser, env_.clock, env_.dialogs, life_, *batch_,
-                                   *schedule_, env_.appFolder, this);
+                                   *schedule_, *settings_, this);
     batchWindow_->setAttribute(Qt::WA_DeleteOnClose);
     connect(batchWindow_, &QObject::destroyed, this, [this, closing = life_.token()] {
         if (!*closing) {
@@ -405,7 +417,7 @@ void MainWindow::openHistoryWindow() {
     if (historyWindow_) {
         historyWindow_->deleteLater();
     }
-    historyWindow_ = new MemberHistoryWindow(env_.appFolder, this, &env_.clock);
+    historyWindow_ = new MemberHistoryWindow(env_.appFolder, this, &env_.clock, settings_.get());
     historyWindow_->setAttribute(Qt::WA_DeleteOnClose);
     historyWindow_->show();
 }
@@ -442,7 +454,7 @@ bool MainWindow::runBatchCommand(std::vector<std::string> groups,
     if (command_ || batch_->running() || run_->stage() != ExtractionRun::Stage::Idle) {
         return false;
     }
-    const BatchSettings settings = loadBatchSettings(env_.appFolder);
+    const BatchSettings& settings = settings_->settings();
     if (groups.empty()) {
         groups = settings.groups;
     }
@@ -498,10 +510,9 @@ void MainWindow::batchFinished(const std::vector<BatchGroupResult>& results) {
     const std::string problem =
         writeProblemText(writeBatchSummary(file, results), file.parent_path());
     const std::string reportLine =
-        schedule_->repeating()
-            ? writeScheduledReport(env_.appFolder, loadBatchSettings(env_.appFolder).report,
-                                   localTime(env_.clock.wallTime()))
-            : std::string();
+        schedule_->repeating() ? writeScheduledReport(env_.appFolder, settings_->settings().report,
+                                                      localTime(env_.clock.wallTime()))
+                               : std::string();
     if (command_) {
         // The command's end may end the program; the command goes first.
         const std::unique_ptr<BatchCommand> command = std::move(command_);
@@ -534,7 +545,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (life_.closing()) {
         return;
     }
-    saveGroupList();
+    // The box queue stops with the window, so the last word on the list is said at once.
+    if (const auto notSaved = saveGroupList()) {
+        env_.dialogs.message(notSaved->text, notSaved->caption);
+    }
     shutDown();
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Settings.h"
@@ -18,6 +19,7 @@
 #include "platform/WindowLife.h"
 #include "results/BatchSummary.h"
 #include "run/PickedGroup.h"
+#include "run/RunNotices.h"
 
 class QAction;
 class QComboBox;
@@ -36,6 +38,7 @@ struct RunMessage;
 struct RunReport;
 class BatchExtraction;
 class BatchSchedule;
+class SettingsStore;
 class BatchCommand;
 class QSystemTrayIcon;
 class BatchWindow;
@@ -74,7 +77,8 @@ public:
     ~MainWindow() override;
 
     void loadGroupList();
-    void saveGroupList();
+    // Saves the three lists in Wodequn.txt; the box that tells why, when it could not.
+    std::optional<RunMessage> saveGroupList();
     void shutDown();
 
     GroupReader& groupReader() { return *groupReader_; }
@@ -192,6 +196,7 @@ private:
     // Set while the boxes are written to show the picked group, so that it is not taken for the
     // user's typing.
     bool showingPicked_ = false;
+    std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<BatchExtraction> batch_;
     std::unique_ptr<BatchSchedule> schedule_;
     std::unique_ptr<BatchCommand> command_;

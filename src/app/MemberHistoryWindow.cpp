@@ -42,7 +42,7 @@ QLabel* captionFor(QWidget* field, const char* caption, QWidget* parent) {
 }  // namespace
 
 MemberHistoryWindow::MemberHistoryWindow(const std::string& appFolder, QWidget* parent,
-                                         const Clock* clock)
+                                         const Clock* clock, SettingsStore* settings)
     : QDialog(parent), appFolder_(appFolder), history_(appFolder) {
     setObjectName("MemberHistoryWindow");
     setWindowTitle(qs("成员历史"));
@@ -96,7 +96,7 @@ MemberHistoryWindow::MemberHistoryWindow(const std::string& appFolder, QWidget* 
     pages->addTab(changesTable, qs("成员变动"));
     pages->addTab(charts = new HistoryCharts(appFolder, this), qs("图表"));
     pages->addTab(memberSearch = new MemberSearchPanel(appFolder, this), qs("查找成员"));
-    pages->addTab(quietPanel = new QuietMembersPanel(appFolder, this), qs("不活跃成员"));
+    pages->addTab(quietPanel = new QuietMembersPanel(appFolder, settings, this), qs("不活跃成员"));
     layout->addWidget(pages);
     layout->addLayout(buttons);
     setTabOrder(groupBox, fromBox);

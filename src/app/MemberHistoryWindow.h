@@ -16,15 +16,17 @@ class QPushButton;
 class QTableWidget;
 class QTabWidget;
 class QuietMembersPanel;
+class SettingsStore;
 
 // Tools → "成员历史": the groups of the membership history, each with its runs (time and
 // members read). For two runs of a group it shows the changes from the one to the other and
 // saves them as a workbook in "QQ群成员详情(Excel)".
 class MemberHistoryWindow : public QDialog {
 public:
-    // `clock` gives the time the overview counts its days back from.
-    MemberHistoryWindow(const std::string& appFolder, QWidget* parent,
-                        const Clock* clock = nullptr);
+    // `clock` gives the time the overview counts its days back from; `settings` keeps the quiet
+    // list's thresholds, which go back to their defaults with each window without it.
+    MemberHistoryWindow(const std::string& appFolder, QWidget* parent, const Clock* clock = nullptr,
+                        SettingsStore* settings = nullptr);
 
     QLabel* note = nullptr;                // what the window shows, or why it shows nothing
     QComboBox* groupBox = nullptr;         // the groups, "name(number)"

@@ -19,6 +19,7 @@
 #include "results/DetailsWorkbook.h"
 #include "results/ResultStore.h"
 #include "results/WriteProblem.h"
+#include "run/BatchSettings.h"
 
 namespace {
 
@@ -105,16 +106,20 @@ private:
     const std::vector<const QuietMember*>* rows_ = nullptr;
 };
 
-QuietMembersPanel::QuietMembersPanel(const std::string& appFolder, QWidget* parent)
-    : QGroupBox(qs("不活跃成员"), parent), appFolder_(appFolder), history_(appFolder) {
+QuietMembersPanel::QuietMembersPanel(const std::string& appFolder, SettingsStore* settings,
+                                     QWidget* parent)
+    : QGroupBox(qs("不活跃成员"), parent),
+      appFolder_(appFolder),
+      settings_(settings),
+      history_(appFolder) {
     setObjectName("QuietMembers");
     note = new QLabel(this);
     note->setObjectName("QuietNote");
     note->setWordWrap(true);
     note->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    const QuietSettings settings;
-    silentDays = daysBox(settings.daysSilent, "QuietSilentDays", "未发言天数不少于", this);
-    joinedDays = daysBox(settings.daysInGroup, "QuietJoinedDays", "入群天数不少于", this);
+    const QuietSettings thresholds = settings_ ? settings_->settings().quiet : QuietSettings{};
+    silentDays = daysBox(thresholds.daysSilent, "QuietSilentDays", "未发言天数不少于", this);
+    joinedDays = daysBox(thresholds.daysInGroup, "QuietJoinedDays", "入群天数不少于", this);
     count = new QLabel(this);
     count->setObjectName("QuietCount");
     model_ = new QuietMembersModel(this);
@@ -153,8 +158,8 @@ QuietMembersPanel::QuietMembersPanel(const std::string& appFolder, QWidget* pare
 
     silentDays->installEventFilter(this);
     joinedDays->installEventFilter(this);
-    connect(silentDays, &QSpinBox::valueChanged, this, [this] { update(); });
-    connect(joinedDays, &QSpinBox::valueChanged, this, [this] { update(); });
+    connect(silentDays, &QSpinBox::valueChanged, this, [this] { keepThresholds(); });
+    connect(joinedDays, &QSpinBox::valueChanged, this, [this] { keepThresholds(); });
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     showGroup(nullptr);
 }
@@ -198,6 +203,20 @@ void QuietMembersPanel::showGroup(const HistoryGroup* group) {
     silentDays->setEnabled(shown_);
     joinedDays->setEnabled(shown_);
     update();
+}
+
+void QuietMembersPanel::keepThresholds() {
+    update();
+    if (!settings_) {
+        return;
+    }
+    const QuietSettings thresholds{silentDays->value(), joinedDays->value()};
+    const Result<void> kept =
+        settings_->change([&](BatchSettings& settings) { settings.quiet = thresholds; });
+    if (!kept) {
+        saved->setText(qs("这两个天数没有保存：" +
+                          fileNotWrittenText(settings_->path(), kept.error()) + "。"));
+    }
 }
 
 void QuietMembersPanel::update() {

@@ -12,6 +12,7 @@ class QPushButton;
 class QSpinBox;
 class QTableView;
 class QuietMembersModel;
+class SettingsStore;
 
 // The history window's "不活跃成员": the members of a group's latest complete run who have gone
 // quiet, by two settings, and "保存名单", which writes their numbers as a list file and the list
@@ -19,7 +20,9 @@ class QuietMembersModel;
 // service.
 class QuietMembersPanel : public QGroupBox {
 public:
-    QuietMembersPanel(const std::string& appFolder, QWidget* parent);
+    // The thresholds start from `settings` and are kept there; without it they start at the
+    // defaults.
+    QuietMembersPanel(const std::string& appFolder, SettingsStore* settings, QWidget* parent);
 
     QLabel* note = nullptr;             // the run the list goes by, or why there is none
     QSpinBox* silentDays = nullptr;     // days since the last message at least, 180 at first
@@ -44,8 +47,10 @@ protected:
 private:
     void update();
     void save();
+    void keepThresholds();
 
     std::string appFolder_;
+    SettingsStore* settings_;
     MemberHistory history_;
     std::string groupName_;
     std::string groupNumber_;

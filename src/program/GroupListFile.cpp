@@ -58,6 +58,6 @@ std::optional<std::vector<std::string>> readGroupListLines(const std::string& pa
     return splitLines(*text);
 }
 
-bool saveGroupList(const std::string& path, const GroupLists& lists) {
-    return replaceAnsiFile(pathFromUtf8(path), formatGroupList(lists)).has_value();
+Result<void> saveGroupList(const std::string& path, const GroupLists& lists) {
+    return replaceAnsiFile(pathFromUtf8(path), formatGroupList(lists));
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Result.h"
 #include "results/ResultStore.h"
 
 // The drop-down lists of groupNameBox, groupNumberBox and memberCountBox, kept between runs in
@@ -33,4 +34,4 @@ std::string groupListSavePath(std::string_view appFolder, char separator = kNati
 
 std::optional<std::vector<std::string>> readGroupListLines(const std::string& path);
 
-bool saveGroupList(const std::string& path, const GroupLists& lists);
+Result<void> saveGroupList(const std::string& path, const GroupLists& lists);

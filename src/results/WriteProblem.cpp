@@ -60,6 +60,11 @@ std::string writeProblemText(const Error& error, const fs::path& folder) {
     return error.reason.empty() ? writeProblemText(error.code, folder) : error.reason;
 }
 
+std::string fileNotWrittenText(const std::string& path, const Error& error) {
+    return "无法写入文件“" + path + "”（" +
+           writeProblemText(error, pathFromUtf8(path).parent_path()) + "）";
+}
+
 std::string writeProblemText(const Result<void>& written, const fs::path& folder) {
     return written ? std::string() : writeProblemText(written.error(), folder);
 }

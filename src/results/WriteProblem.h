@@ -13,3 +13,5 @@ std::string writeProblemText(const Error& error, const std::filesystem::path& fo
 // What the user reads of a write: the same as above for one that failed, nothing for one that
 // succeeded.
 std::string writeProblemText(const Result<void>& written, const std::filesystem::path& folder);
+// "无法写入文件“path”（why）", for a file named by its whole path, UTF-8.
+std::string fileNotWrittenText(const std::string& path, const Error& error);

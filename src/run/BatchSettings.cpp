@@ -12,6 +12,9 @@
 
 namespace {
 
+// As far back as the quiet list's settings go: a hundred years.
+constexpr int kMostQuietDays = 36500;
+
 bool readWhole(std::string_view text, int& value) {
     int read = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
@@ -47,6 +50,10 @@ BatchSettings parseBatchSettings(const std::string& text) {
                                                       : ReportSchedule::Every::Never;
         } else if (name == "reportDays" && readWhole(value, number)) {
             settings.report.days = std::clamp(number, 1, 90);
+        } else if (name == "quietSilentDays" && readWhole(value, number)) {
+            settings.quiet.daysSilent = std::clamp(number, 0, kMostQuietDays);
+        } else if (name == "quietJoinedDays" && readWhole(value, number)) {
+            settings.quiet.daysInGroup = std::clamp(number, 0, kMostQuietDays);
         } else if (name == "pauseSeconds" && readWhole(value, number)) {
             settings.pauseSeconds = std::clamp(number, BatchSettings::kShortestPauseSeconds,
                                                BatchSettings::kLongestPauseSeconds);
@@ -71,6 +78,10 @@ std::string formatBatchSettings(const BatchSettings& settings) {
                                                                         : "off") +
                 "\r\nreportDays=" + std::to_string(settings.report.days) + "\r\n";
     }
+    if (settings.quiet != QuietSettings{}) {
+        text += "quietSilentDays=" + std::to_string(settings.quiet.daysSilent) +
+                "\r\nquietJoinedDays=" + std::to_string(settings.quiet.daysInGroup) + "\r\n";
+    }
     return text;
 }
 
@@ -82,4 +93,16 @@ BatchSettings loadBatchSettings(const std::string& appFolder) {
 Result<void> saveBatchSettings(const std::string& appFolder, const BatchSettings& settings) {
     return replaceAnsiFile(pathFromUtf8(joinUnder(appFolder, BatchSettings::kFileName)),
                            formatBatchSettings(settings));
+}
+
+SettingsStore::SettingsStore(std::string appFolder)
+    : appFolder_(std::move(appFolder)), settings_(loadBatchSettings(appFolder_)) {}
+
+Result<void> SettingsStore::change(const std::function<void(BatchSettings&)>& edit) {
+    edit(settings_);
+    return saveBatchSettings(appFolder_, settings_);
+}
+
+std::string SettingsStore::path() const {
+    return joinUnder(appFolder_, BatchSettings::kFileName);
 }

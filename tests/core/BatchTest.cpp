@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "../fakes/ReadOnlyDisk.h"
 #include "core/RunFixture.h"
+#include "core/TempFolder.h"
+#include "platform/FilePath.h"
 #include "platform/WindowLife.h"
 #include "run/BatchCommand.h"
 #include "run/BatchExtraction.h"
@@ -264,14 +267,19 @@ TEST(BatchSettingsFile, KeepsTheTickedGroupsTheScheduleAndThePause) {
         const char* text;
         BatchSettings settings;
     } cases[] = {
-        {"groups=111,222\r\nrepeatHours=6\r\npauseSeconds=9\r\n", {{"111", "222"}, 6, 9, {}}},
-        {"", {{}, 0, 5, {}}},
-        {"groups=111,,../x,111,2 2\r\nrepeatHours=500\r\npauseSeconds=1", {{"111"}, 168, 2, {}}},
-        {"repeatHours=-3\r\npauseSeconds=abc\r\nother=1", {{}, 0, 5, {}}},
+        {"groups=111,222\r\nrepeatHours=6\r\npauseSeconds=9\r\n", {{"111", "222"}, 6, 9, {}, {}}},
+        {"", {{}, 0, 5, {}, {}}},
+        {"groups=111,,../x,111,2 2\r\nrepeatHours=500\r\npauseSeconds=1",
+         {{"111"}, 168, 2, {}, {}}},
+        {"repeatHours=-3\r\npauseSeconds=abc\r\nother=1", {{}, 0, 5, {}, {}}},
         // The member report after the scheduled rounds; a file of an older program has none.
-        {"report=week\r\n", {{}, 0, 5, {ReportSchedule::Every::Week, 7}}},
-        {"report=days\r\nreportDays=3", {{}, 0, 5, {ReportSchedule::Every::Days, 3}}},
-        {"report=monthly\r\nreportDays=400", {{}, 0, 5, {ReportSchedule::Every::Never, 90}}},
+        {"report=week\r\n", {{}, 0, 5, {ReportSchedule::Every::Week, 7}, {}}},
+        {"report=days\r\nreportDays=3", {{}, 0, 5, {ReportSchedule::Every::Days, 3}, {}}},
+        {"report=monthly\r\nreportDays=400", {{}, 0, 5, {ReportSchedule::Every::Never, 90}, {}}},
+        // The quiet list's thresholds, each on its own.
+        {"quietSilentDays=90\r\nquietJoinedDays=0\r\n", {{}, 0, 5, {}, {90, 0}}},
+        {"quietJoinedDays=7", {{}, 0, 5, {}, {180, 7}}},
+        {"quietSilentDays=-1\r\nquietJoinedDays=99999", {{}, 0, 5, {}, {0, 36500}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -280,9 +288,39 @@ TEST(BatchSettingsFile, KeepsTheTickedGroupsTheScheduleAndThePause) {
     }
     TempFolder app;
     EXPECT_EQ(loadBatchSettings(app.str()), BatchSettings{});
-    const BatchSettings kept{{"333", "111"}, 24, 15, {ReportSchedule::Every::Days, 3}};
+    const BatchSettings kept{{"333", "111"}, 24, 15, {ReportSchedule::Every::Days, 3}, {}};
     ASSERT_TRUE(saveBatchSettings(app.str(), kept));
     EXPECT_EQ(loadBatchSettings(app.str()), kept);
+    // Thresholds at their defaults leave the file as programs without them wrote it.
+    EXPECT_EQ(
+        formatBatchSettings(kept),
+        "groups=333,111\r\nrepeatHours=24\r\npauseSeconds=15\r\nreport=days\r\nreportDays=3\r\n");
+}
+
+// The store reads its file once: what another hand writes later is not read, and each change is
+// saved with every other setting. A change the disk refuses holds until the program ends.
+TEST(SettingsStore, ReadsOnceAndSavesWhole) {
+    TempFolder app;
+    const std::filesystem::path file = app.path() / pathFromUtf8(BatchSettings::kFileName);
+    writeBytes(file, "groups=111\r\nrepeatHours=6\r\npauseSeconds=9\r\n");
+    SettingsStore store(app.str());
+    writeBytes(file, "groups=999\r\n");
+
+    ASSERT_TRUE(store.change([](BatchSettings& settings) { settings.quiet.daysSilent = 90; }));
+    EXPECT_EQ(readBytes(file),
+              "groups=111\r\nrepeatHours=6\r\npauseSeconds=9\r\n"
+              "quietSilentDays=90\r\nquietJoinedDays=30\r\n");
+
+    {
+        const ReadOnlyDisk readOnly;
+        const Result<void> saved =
+            store.change([](BatchSettings& settings) { settings.pauseSeconds = 20; });
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.error().code, std::errc::read_only_file_system);
+    }
+    EXPECT_EQ(store.settings().pauseSeconds, 20);
+    EXPECT_EQ(loadBatchSettings(app.str()).pauseSeconds, 9);
+    EXPECT_EQ(store.path(), joinUnder(app.str(), BatchSettings::kFileName));
 }
 
 // The command line's batch: one line per group with its number, name, members read and result,

@@ -12,6 +12,7 @@
 #include "fakes/ReadOnlyDisk.h"
 #include "gui/WindowFixture.h"
 #include "platform/AnsiText.h"
+#include "program/GroupListFile.h"
 #include "results/ResultStore.h"
 #include "run/RunRules.h"
 #include "tools/CommandRun.h"
@@ -73,8 +74,8 @@ const std::string kCard1 = inStore(kCardFolder, "测试群群(123456)成员群�
 class FaultTest : public WindowTest {
 protected:
     // A run of group `number` with `rows` on its page, from the start command until the window
-    // is idle again after its report.
-    void runGroup(const std::string& number, const MemberRows& rows) {
+    // is idle again after its report, which comes after `boxesBefore` others.
+    void runGroup(const std::string& number, const MemberRows& rows, std::size_t boxesBefore = 0) {
         showGroup(number, std::to_string(rows.size()));
         browser.memberRows = rows;
         clock.advance(100);
@@ -86,7 +87,7 @@ protected:
                        form->run().stage() == ExtractionRun::Stage::Idle;
             },
             120'000));
-        ASSERT_EQ(dialogs.shown.size(), shownBefore + 1);
+        ASSERT_EQ(dialogs.shown.size(), shownBefore + boxesBefore + 1);
         EXPECT_TRUE(dialogs.shown.back().text.starts_with("提取完毕！"))
             << dialogs.shown.back().text;
     }
@@ -123,17 +124,22 @@ TEST_F(FaultTest, ReadOnlyApplicationFolderKeepsEveryFileAndTheToolsSayWhatTheyC
     newBoxes();
 
     const ReadOnlyDisk readOnly;
-    runGroup("123456", numberedRows(5, "新"));
+    // The run puts its group first in the list, which cannot be saved.
+    runGroup("123456", numberedRows(5, "新"), 1);
     EXPECT_EQ(differences(resultsUnder(folder.path()), before), std::vector<std::string>{});
 
     trigger("MnuHebing");
     dialogs.answers = {true};
     trigger("Mnu_Convert");
     // The run reports as ever: a run's files that cannot be written get no box of their own.
+    const std::string groupListNotSaved = "群列表没有保存：无法写入文件“" +
+                                          groupListSavePath(folder.str()) +
+                                          "”（磁盘只能读取）。这次的改动下次启动时不会保留。";
     std::vector<std::string> shown = newBoxes();
-    ASSERT_EQ(shown.size(), 4u);
-    EXPECT_TRUE(shown[0].starts_with(completionReport(folder.str(), "5"))) << shown[0];
-    shown.erase(shown.begin());
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[0], groupListNotSaved);
+    EXPECT_TRUE(shown[1].starts_with(completionReport(folder.str(), "5"))) << shown[1];
+    shown.erase(shown.begin(), shown.begin() + 2);
     EXPECT_EQ(
         shown,
         (std::vector<std::string>{
@@ -143,9 +149,9 @@ TEST_F(FaultTest, ReadOnlyApplicationFolderKeepsEveryFileAndTheToolsSayWhatTheyC
     EXPECT_EQ(differences(resultsUnder(folder.path()), before), std::vector<std::string>{});
     EXPECT_FALSE(form->commandGate().running());
 
-    // Neither the start nor the shutdown can save the group list, and neither says so.
+    // The shutdown cannot save the list either, and says so before the window goes.
     form->close();
-    EXPECT_TRUE(newBoxes().empty());
+    EXPECT_EQ(newBoxes(), std::vector<std::string>{groupListNotSaved});
     EXPECT_EQ(readBytes(folder.path() / "Wodequn.txt"), groupList);
     EXPECT_FALSE(fs::exists(folder.path() / "temp1"));
     EXPECT_GT(readOnly.refusals(), 0);
