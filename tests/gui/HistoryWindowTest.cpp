@@ -340,6 +340,36 @@ TEST_F(HistoryWindowTest, TheQuietMembersOfTheLatestRunFollowTheSettingsAndAreSa
 
 // A run kept before roles were read cannot leave out the owner and the admins, and says so; the
 // list of a group follows the group picked.
+// The thresholds the user set are there again when the window opens next, in this run of the
+// program and in the next one.
+TEST_F(HistoryWindowTest, TheQuietListKeepsItsThresholds) {
+    open();
+    saveRuns();
+    MemberHistoryWindow* window = openHistory();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->quietPanel->silentDays->value(), 180);
+    EXPECT_EQ(window->quietPanel->joinedDays->value(), 30);
+    window->quietPanel->silentDays->setValue(60);
+    window->quietPanel->joinedDays->setValue(7);
+    window->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart" : "in the same run");
+        if (restarted) {
+            open();
+        }
+        window = openHistory();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->quietPanel->silentDays->value(), 60);
+        EXPECT_EQ(window->quietPanel->joinedDays->value(), 7);
+        window->close();
+    }
+    EXPECT_EQ(readBytes(folder.path() / pathFromUtf8("批量提取设置.txt")),
+              "groups=\r\nrepeatHours=0\r\npauseSeconds=5\r\nquietSilentDays=60\r\n"
+              "quietJoinedDays=7\r\n");
+}
+
 TEST_F(HistoryWindowTest, TheQuietListOfARunWithoutRolesWarnsThatAdminsMayBeAmongThem) {
     open();
     saveRuns();
