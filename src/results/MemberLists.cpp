@@ -178,20 +178,20 @@ ScanLists buildScanLists(const MemberRows& rows, ScanVariant variant, std::strin
     return lists;
 }
 
-StagedLines composeStagedLines(std::string_view a, std::string_view b, std::string_view c,
-                               std::string_view mailSuffix) {
-    if (c.empty()) {
+StagedLines composeStagedLines(std::string_view nickname, std::string_view card,
+                               std::string_view number, std::string_view mailSuffix) {
+    if (number.empty()) {
         return {};
     }
-    std::string names(a);
-    if (!b.empty()) {
-        names.append("(").append(b).append(")");
+    std::string names(nickname);
+    if (!card.empty()) {
+        names.append("(").append(card).append(")");
     }
-    std::string card = names + "：" + std::string(c);
-    std::string numberSheet = sheetCell(names) + '\t' + sheetCell(c);
+    std::string cardLine = names + "：" + std::string(number);
+    std::string numberSheet = sheetCell(names) + '\t' + sheetCell(number);
     std::string emailSheet =
-        sheetCell(names) + '\t' + sheetCell(std::string(c) + std::string(mailSuffix));
-    return {std::move(card), std::move(numberSheet), std::move(emailSheet)};
+        sheetCell(names) + '\t' + sheetCell(std::string(number) + std::string(mailSuffix));
+    return {std::move(cardLine), std::move(numberSheet), std::move(emailSheet)};
 }
 
 std::string emailSheetText(const MemberRows& rows, std::string_view mailSuffix) {

@@ -33,8 +33,8 @@ struct StagedLines {
     bool operator==(const StagedLines&) const = default;
 };
 
-StagedLines composeStagedLines(std::string_view a, std::string_view b, std::string_view c,
-                               std::string_view mailSuffix);
+StagedLines composeStagedLines(std::string_view nickname, std::string_view card,
+                               std::string_view number, std::string_view mailSuffix);
 
 // Record variant sheets. Each returns the whole sheet text that the card file's content (its
 // records and the empty line its write adds) converts to; the sheet's own write then

@@ -36,11 +36,11 @@ Suffixes suffixesOf(FileRole role) {
         case FileRole::StagedEmailSheet:
         case FileRole::StagedNumberSheet:
             return {")成员群名片.xls", {}};
-        case FileRole::StagingEmails:
+        case FileRole::StagingNicknames:
             return {")成员QQ邮箱.txt", {}};
-        case FileRole::StagingNumbers:
-            return {")成员QQ号.txt", {}};
         case FileRole::StagingCards:
+            return {")成员QQ号.txt", {}};
+        case FileRole::StagingNumbers:
             return {")成员群名片(昵称).txt", {}};
         case FileRole::DetailsWorkbook:
             return {")成员详情.xlsx", {}};
@@ -94,11 +94,11 @@ std::string_view folderOf(FileRole role) {
             return kEmailSheetFolder;
         case FileRole::StagedNumberSheet:
             return kNumberSheetFolder;
-        case FileRole::StagingEmails:
+        case FileRole::StagingNicknames:
             return kTemp1Folder;
-        case FileRole::StagingNumbers:
-            return kTemp2Folder;
         case FileRole::StagingCards:
+            return kTemp2Folder;
+        case FileRole::StagingNumbers:
             return kTemp3Folder;
         case FileRole::DetailsWorkbook:
             return kDetailsFolder;

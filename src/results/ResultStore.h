@@ -34,9 +34,11 @@ enum class FileRole {
     StagedCard,
     StagedEmailSheet,
     StagedNumberSheet,
-    StagingEmails,
-    StagingNumbers,
+    // The three lists a run stages in temp1, temp2 and temp3 to compose its card file and sheets
+    // from; their files keep the names of the lists older programs put there.
+    StagingNicknames,
     StagingCards,
+    StagingNumbers,
     DetailsWorkbook,
 };
 

@@ -120,14 +120,16 @@ WriteFailures writeStagedResults(const ResultTarget& target, const ScanLists& li
     WriteFailures failures;
     writeResultFile(path(FileRole::Address), lists.emails, failures);
     writeResultFile(path(FileRole::Number), lists.numbers, failures);
-    const bool staged1 = writeResultFile(path(FileRole::StagingEmails), lists.nicknames, failures);
-    const bool staged2 = writeResultFile(path(FileRole::StagingNumbers), lists.cards, failures);
-    const bool staged3 = writeResultFile(path(FileRole::StagingCards), lists.numbers, failures);
+    const bool nicknamesStaged =
+        writeResultFile(path(FileRole::StagingNicknames), lists.nicknames, failures);
+    const bool cardsStaged = writeResultFile(path(FileRole::StagingCards), lists.cards, failures);
+    const bool numbersStaged =
+        writeResultFile(path(FileRole::StagingNumbers), lists.numbers, failures);
 
-    StagingReader list2(path(FileRole::StagingEmails), staged1);
-    StagingReader list3(path(FileRole::StagingNumbers), staged2);
-    StagingReader numbers(path(FileRole::StagingCards), staged3);
-    LineWriter card(path(FileRole::StagedCard));
+    StagingReader nicknames(path(FileRole::StagingNicknames), nicknamesStaged);
+    StagingReader cards(path(FileRole::StagingCards), cardsStaged);
+    StagingReader numbers(path(FileRole::StagingNumbers), numbersStaged);
+    LineWriter cardFile(path(FileRole::StagedCard));
     LineWriter emailSheet(path(FileRole::StagedEmailSheet));
     LineWriter numberSheet(path(FileRole::StagedNumberSheet));
 
@@ -136,18 +138,20 @@ WriteFailures writeStagedResults(const ResultTarget& target, const ScanLists& li
     for (;;) {
         int failed = 0;
         const auto survives = [&](bool succeeded) { return succeeded || ++failed < 3; };
-        std::string a, b, c;
-        if (!(survives(list2.read(a)) && survives(list3.read(b)) && survives(numbers.read(c)))) {
+        std::string nickname, card, number;
+        if (!(survives(nicknames.read(nickname)) && survives(cards.read(card)) &&
+              survives(numbers.read(number)))) {
             break;
         }
-        const StagedLines lines = composeStagedLines(a, b, c, mailSuffix);
-        if (!(survives(card.write(lines.card)) && survives(numberSheet.write(lines.numberSheet)) &&
+        const StagedLines lines = composeStagedLines(nickname, card, number, mailSuffix);
+        if (!(survives(cardFile.write(lines.card)) &&
+              survives(numberSheet.write(lines.numberSheet)) &&
               survives(emailSheet.write(lines.emailSheet)))) {
             break;
         }
     }
 
-    card.close(failures);
+    cardFile.close(failures);
     emailSheet.close(failures);
     numberSheet.close(failures);
     return failures;

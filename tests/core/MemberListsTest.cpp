@@ -119,7 +119,7 @@ TEST(MemberLists, NoRowsGiveEmptyLists) {
 
 TEST(MemberListsStaged, LineFormatsFollowWhichTextsAreEmpty) {
     const struct {
-        std::string a, b, c;
+        std::string nickname, card, number;
         StagedLines lines;
     } cases[] = {
         {"张三",
@@ -142,7 +142,8 @@ TEST(MemberListsStaged, LineFormatsFollowWhichTextsAreEmpty) {
          {"王\t五(\t)：1\t0003", "王 五( )\t1 0003", "王 五( )\t1 0003@qq.com"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(composeStagedLines(c.a, c.b, c.c, kSuffix), c.lines) << c.a << "|" << c.b;
+        EXPECT_EQ(composeStagedLines(c.nickname, c.card, c.number, kSuffix), c.lines)
+            << c.nickname << "|" << c.card;
     }
 }
 

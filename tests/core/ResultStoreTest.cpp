@@ -72,11 +72,11 @@ TEST(ResultStoreNaming, EveryRoleInBothForms) {
          "测试群群(12345)成员群名片.xls"},
         {FileRole::StagedNumberSheet, "QQ群成员号码Excel", "测试群群(12345)成员群名片.xls",
          "测试群群(12345)成员群名片.xls"},
-        {FileRole::StagingEmails, "temp1", "测试群群(12345)成员QQ邮箱.txt",
+        {FileRole::StagingNicknames, "temp1", "测试群群(12345)成员QQ邮箱.txt",
          "测试群群(12345)成员QQ邮箱.txt"},
-        {FileRole::StagingNumbers, "temp2", "测试群群(12345)成员QQ号.txt",
+        {FileRole::StagingCards, "temp2", "测试群群(12345)成员QQ号.txt",
          "测试群群(12345)成员QQ号.txt"},
-        {FileRole::StagingCards, "temp3", "测试群群(12345)成员群名片(昵称).txt",
+        {FileRole::StagingNumbers, "temp3", "测试群群(12345)成员群名片(昵称).txt",
          "测试群群(12345)成员群名片(昵称).txt"},
         {FileRole::DetailsWorkbook, "QQ群成员详情(Excel)", "测试群群(12345)成员详情.xlsx",
          "测试群群(12345)成员详情.xlsx"},
@@ -118,7 +118,7 @@ TEST(ResultStorePaths, ResultPathJoinsFolderAndFileName) {
     EXPECT_EQ(resultPath("E:\\", FileRole::Address, NameForm::NumberOnly, "名", "42", '\\'),
               "E:\\QQ群成员邮箱\\42群成员QQ邮箱.txt");
     EXPECT_EQ(
-        resultPath("D:\\Tools", FileRole::StagingCards, NameForm::NumberOnly, "名", "42", '\\'),
+        resultPath("D:\\Tools", FileRole::StagingNumbers, NameForm::NumberOnly, "名", "42", '\\'),
         "D:\\Tools\\temp3\\名群(42)成员群名片(昵称).txt");
     EXPECT_EQ(
         resultPath("/opt/x", FileRole::StagedNumberSheet, NameForm::GroupNamed, "名", "42", '/'),

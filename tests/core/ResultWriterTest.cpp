@@ -68,11 +68,11 @@ TEST_F(ResultWriterTest, StagedVariantWritesTheFilesTheFixturesShow) {
     EXPECT_EQ(readBytes(file(FileRole::StagedCard)), fixture("staged/card.txt"));
     EXPECT_EQ(readBytes(file(FileRole::StagedEmailSheet)), fixture("staged/email-sheet.txt"));
     EXPECT_EQ(readBytes(file(FileRole::StagedNumberSheet)), fixture("staged/number-sheet.txt"));
-    EXPECT_EQ(readBytes(file(FileRole::StagingEmails)),
+    EXPECT_EQ(readBytes(file(FileRole::StagingNicknames)),
               encodeAnsi("张三\r\n李,四。\r\n王五\r\n赵六\r\n\r\n"));
-    EXPECT_EQ(readBytes(file(FileRole::StagingNumbers)),
+    EXPECT_EQ(readBytes(file(FileRole::StagingCards)),
               encodeAnsi("小张😀\r\n阿四\r\n\r\n六哥\r\n\r\n"));
-    EXPECT_EQ(readBytes(file(FileRole::StagingCards)), fixture("number.txt"));
+    EXPECT_EQ(readBytes(file(FileRole::StagingNumbers)), fixture("number.txt"));
     EXPECT_EQ(namesIn(folder(kEmailSheetFolder)),
               std::vector<std::string>{"测试群群(12345)成员群名片.xls"});
 }
@@ -214,8 +214,8 @@ TEST_F(ResultWriterTest, PageWithoutMembersGivesFilesOfOneEmptyLine) {
     const ScanLists staged = buildScanLists({}, ScanVariant::Staged, kSuffix);
     writeStagedResults(target_, staged, kSuffix);
     for (const FileRole role :
-         {FileRole::Address, FileRole::Number, FileRole::StagingEmails, FileRole::StagingNumbers,
-          FileRole::StagingCards, FileRole::StagedCard, FileRole::StagedEmailSheet,
+         {FileRole::Address, FileRole::Number, FileRole::StagingNicknames, FileRole::StagingCards,
+          FileRole::StagingNumbers, FileRole::StagedCard, FileRole::StagedEmailSheet,
           FileRole::StagedNumberSheet}) {
         EXPECT_EQ(readBytes(file(role)), "\r\n") << file(role);
     }
@@ -283,7 +283,7 @@ TEST_F(ResultWriterTest, AMissingFolderLosesOnlyItsOwnFiles) {
         std::vector<FileRole> empty;
     } cases[] = {
         {{kTemp1Folder, kTemp2Folder, kTemp3Folder},
-         {FileRole::StagingEmails, FileRole::StagingNumbers, FileRole::StagingCards},
+         {FileRole::StagingNicknames, FileRole::StagingCards, FileRole::StagingNumbers},
          {FileRole::StagedCard, FileRole::StagedEmailSheet, FileRole::StagedNumberSheet}},
         {{kEmailSheetFolder}, {FileRole::StagedEmailSheet}, {}},
         {{kCardFolder, kEmailSheetFolder, kNumberSheetFolder},
@@ -393,7 +393,7 @@ TEST_F(ResultWriterTest, ReadOnlyDiskNamesEveryFileAndKeepsTheEarlierOnes) {
         std::vector<std::string> expected = {path(FileRole::Address), path(FileRole::Number)};
         if (staged) {
             for (const FileRole role :
-                 {FileRole::StagingEmails, FileRole::StagingNumbers, FileRole::StagingCards,
+                 {FileRole::StagingNicknames, FileRole::StagingCards, FileRole::StagingNumbers,
                   FileRole::StagedCard, FileRole::StagedEmailSheet, FileRole::StagedNumberSheet}) {
                 expected.push_back(path(role));
             }
@@ -603,8 +603,8 @@ WriteFailures writeRun(ScanVariant variant, const ResultTarget& target, const Me
 TEST(ResultWriterOnAFullDisk, EachFileHoldsItsNewContentOrItsOldOneAndMissesAreNamed) {
     const MemberRows earlier = numberedRows(3, "旧");
     const MemberRows later = numberedRows(300, "新");
-    const FileRole stagingRoles[] = {FileRole::StagingEmails, FileRole::StagingNumbers,
-                                     FileRole::StagingCards};
+    const FileRole stagingRoles[] = {FileRole::StagingNicknames, FileRole::StagingCards,
+                                     FileRole::StagingNumbers};
     std::set<std::string> shortfalls, fits;
     for (const ScanVariant variant : {ScanVariant::Staged, ScanVariant::Record}) {
         for (int freePages = 0; freePages <= 9; ++freePages) {
