@@ -505,7 +505,7 @@ void MainWindow::batchFinished(const std::vector<BatchGroupResult>& results) {
     }
     // The summary goes beside the member details, named after the moment the batch ended.
     const std::string path = joinUnder(joinUnder(env_.appFolder, kDetailsFolder),
-                                       batchSummaryFileName(localTime(std::time(nullptr))));
+                                       batchSummaryFileName(localTime(env_.clock.wallTime())));
     const std::filesystem::path file = pathFromUtf8(path);
     const std::string problem =
         writeProblemText(writeBatchSummary(file, results), file.parent_path());

@@ -240,7 +240,7 @@ void ExtractionRun::rowsRead(std::optional<MemberTable> read) {
         .pickedCount = pickedMemberCount(),
     };
     WrittenRun written = writeRunFiles(*request_, std::move(read), facts, records_,
-                                       localTime(std::time(nullptr)), setup_.mailSuffix);
+                                       localTime(clock_.wallTime()), setup_.mailSuffix);
     outcome_ = std::move(written.outcome);
     shortReason_ = std::move(written.shortReason);
     members_ = std::move(written.members);
