@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Settings.h"
+#include "members/GroupRoles.h"
 #include "page/Browser.h"
-#include "page/GroupRoles.h"
 #include "platform/Dialogs.h"
 #include "platform/FilePicker.h"
 #include "platform/Launcher.h"

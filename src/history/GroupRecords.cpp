@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "page/GroupRoles.h"
+#include "members/GroupRoles.h"
 
 Result<std::vector<GroupRecord>> readGroupRecords(const MemberHistory& history) {
     Result<std::vector<GroupLatest>> groups = history.latestOfEveryGroup();

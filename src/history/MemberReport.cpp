@@ -1,4 +1,5 @@
 #include "history/MemberReport.h"
+#include "history/HistorySheets.h"
 
 #include <xlsxwriter.h>
 

@@ -94,66 +94,6 @@ lxw_error fillTable(lxw_workbook* workbook, const char* name, const MemberDetail
     return error;
 }
 
-lxw_error fillChanges(lxw_workbook* workbook, const std::vector<MemberChange>& changes) {
-    MemberDetails table;
-    table.headings = changeHeadings();
-    table.members.reserve(changes.size());
-    for (const MemberChange& change : changes) {
-        std::vector<DetailCell>& row = table.members.emplace_back();
-        for (const std::string& text : changeCells(change)) {
-            row.push_back(cellOf(text));
-        }
-    }
-    return fillTable(workbook, kChangesSheetName, table);
-}
-
-std::string daysText(std::optional<int> days) {
-    return days ? std::to_string(*days) : std::string();
-}
-
-lxw_error fillActivity(lxw_workbook* workbook, const MembershipSheets& sheets) {
-    MemberDetails table;
-    const bool exact = sheets.facts.has_value();
-    table.headings = activityHeadings(exact);
-    const std::vector<MemberActivity> rows =
-        memberActivity(sheets.members, sheets.runDay, exact ? &*sheets.facts : nullptr);
-    table.members.reserve(rows.size());
-    for (const MemberActivity& row : rows) {
-        const SnapshotMember& m = row.member;
-        std::vector<DetailCell>& cells = table.members.emplace_back();
-        if (!exact) {
-            for (const std::string& text :
-                 {m.number, m.card, m.nick, m.lastSpoke, daysText(row.daysSinceSpoke), m.joined,
-                  daysText(row.daysSinceJoined), m.level}) {
-                cells.push_back(cellOf(text));
-            }
-            continue;
-        }
-        for (const std::string& text : {m.number, m.card, m.nick, m.role}) {
-            cells.push_back(cellOf(text));
-        }
-        cells.push_back(row.spokeAt);
-        cells.push_back(cellOf(daysText(row.daysSinceSpoke)));
-        cells.push_back(row.joinedAt);
-        cells.push_back(cellOf(daysText(row.daysSinceJoined)));
-        cells.push_back(cellOf(m.level));
-    }
-    return fillTable(workbook, kActivitySheetName, table,
-                     exact ? std::set<std::size_t>{5, 7} : std::set<std::size_t>{4, 6});
-}
-
-lxw_error fillWithHistory(lxw_workbook* workbook, const MemberDetails& details,
-                          const MembershipSheets& sheets) {
-    lxw_error error = fillTable(workbook, kDetailsSheetName, details);
-    if (error == LXW_NO_ERROR && sheets.changes) {
-        error = fillChanges(workbook, *sheets.changes);
-    }
-    if (error == LXW_NO_ERROR) {
-        error = fillActivity(workbook, sheets);
-    }
-    return error;
-}
-
 // Puts the workbook together in a private file of the system's temporary folder and hands its
 // bytes to `replace`. Every failure carries its reason in the user's words.
 Result<void> writeWorkbook(const fs::path& path,
@@ -228,15 +168,6 @@ int fillTableSheet(lxw_workbook* workbook, const char* name, const MemberDetails
     return static_cast<int>(fillTable(workbook, name, table, numeric));
 }
 
-std::vector<std::string> activityHeadings(bool withRoles) {
-    std::vector<std::string> headings = {"QQ号",       "群名片",   "昵称",     "最后发言",
-                                         "未发言天数", "入群时间", "入群天数", "等级(积分)"};
-    if (withRoles) {
-        headings.insert(headings.begin() + 3, "身份");
-    }
-    return headings;
-}
-
 Result<void> writeDetailsWorkbook(const fs::path& path, const MemberDetails& details) {
     return writeWorkbookFile(path, [&details](lxw_workbook* workbook) {
         return static_cast<int>(fillTable(workbook, kDetailsSheetName, details));
@@ -253,32 +184,16 @@ Result<void> writeDetailsWorkbook(const fs::path& path, const MemberDetails& det
         [&path, &opener](std::string_view bytes) { return replaceFile(path, bytes, opener); });
 }
 
-Result<void> writeDetailsWorkbook(const fs::path& path, const MemberDetails& details,
-                                  const MembershipSheets& sheets) {
-    return writeWorkbookFile(path, [&details, &sheets](lxw_workbook* workbook) {
-        return static_cast<int>(fillWithHistory(workbook, details, sheets));
-    });
-}
-
-Result<void> writeDetailsWorkbook(const fs::path& path, const MemberDetails& details,
-                                  const MembershipSheets& sheets, const FileOpener& opener) {
-    return writeWorkbook(
-        path,
-        [&details, &sheets](lxw_workbook* workbook) {
-            return fillWithHistory(workbook, details, sheets);
-        },
-        [&path, &opener](std::string_view bytes) { return replaceFile(path, bytes, opener); });
-}
-
-Result<void> writeChangesWorkbook(const fs::path& path, const std::vector<MemberChange>& changes) {
-    return writeWorkbookFile(path, [&changes](lxw_workbook* workbook) {
-        return static_cast<int>(fillChanges(workbook, changes));
-    });
-}
-
 Result<void> writeWorkbookFile(const fs::path& path,
                                const std::function<int(lxw_workbook*)>& fill) {
     return writeWorkbook(
         path, [&fill](lxw_workbook* workbook) { return static_cast<lxw_error>(fill(workbook)); },
         [&path](std::string_view bytes) { return replaceFile(path, bytes); });
+}
+
+Result<void> writeWorkbookFile(const fs::path& path, const std::function<int(lxw_workbook*)>& fill,
+                               const FileOpener& opener) {
+    return writeWorkbook(
+        path, [&fill](lxw_workbook* workbook) { return static_cast<lxw_error>(fill(workbook)); },
+        [&path, &opener](std::string_view bytes) { return replaceFile(path, bytes, opener); });
 }
