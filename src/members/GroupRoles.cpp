@@ -4,10 +4,8 @@
 #include <array>
 #include <utility>
 
-#include "page/PageText.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
-#include "results/ResultStore.h"
 
 namespace {
 
