@@ -353,8 +353,7 @@ void MainWindow::openBatchWindow() {
     }
     // The batch window reads the page's chooser.
     pageRest_->wake();
-    batchWindow_ = new BatchWindow(env_.browser, env_.clock, env_.dialogs, life_,
-                                   batchControl_->batch(), batchControl_->schedule(),
+    batchWindow_ = new BatchWindow(env_.browser, env_.clock, env_.dialogs, life_, *batchControl_,
                                    env_.appFolder, this);
     batchWindow_->setAttribute(Qt::WA_DeleteOnClose);
     connect(batchWindow_, &QObject::destroyed, this, [this, closing = life_.token()] {
