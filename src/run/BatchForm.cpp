@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "page/GroupRoles.h"
+#include "members/GroupRoles.h"
 #include "page/PageAddress.h"
 #include "platform/LocalTime.h"
 #include "run/BatchController.h"
