@@ -92,9 +92,9 @@ std::vector<OverviewRow> overviewRows(const std::vector<GroupRecord>& groups, st
             }
         }
         if (const std::optional<DetailDate> day = parseDetailDate(latest.time)) {
-            const QuietMembers members(group.members, *day);
-            row.quiet = static_cast<int>(members.list(quiet).size());
-            row.rolesKnown = members.rolesKnown();
+            const QuietCount count = countQuiet(group.alike, *day, quiet);
+            row.quiet = count.quiet;
+            row.rolesKnown = count.rolesKnown;
         }
     }
     return rows;
@@ -106,12 +106,12 @@ PeopleFigures peopleAcross(const std::vector<GroupRecord>& groups, std::size_t m
     std::unordered_map<std::string_view, std::vector<std::size_t>> groupsOf;
     std::size_t all = 0;
     for (const GroupRecord& group : groups) {
-        all += group.members.size();
+        all += group.numbers.size();
     }
     groupsOf.reserve(all);
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        for (const SnapshotMember& member : groups[g].members) {
-            std::vector<std::size_t>& in = groupsOf[member.number];
+        for (const std::string& number : groups[g].numbers) {
+            std::vector<std::size_t>& in = groupsOf[number];
             if (in.empty() || in.back() != g) {
                 in.push_back(g);
             }
@@ -120,15 +120,15 @@ PeopleFigures peopleAcross(const std::vector<GroupRecord>& groups, std::size_t m
     people.distinct = groupsOf.size();
     std::map<std::pair<std::size_t, std::size_t>, std::vector<std::string>> shared;
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        for (const SnapshotMember& member : groups[g].members) {
-            const std::vector<std::size_t>& in = groupsOf[member.number];
+        for (const std::string& number : groups[g].numbers) {
+            const std::vector<std::size_t>& in = groupsOf[number];
             if (in.size() < 2 || in.front() != g) {
                 continue;
             }
             ++people.inSeveral;
             for (std::size_t a = 0; a < in.size(); ++a) {
                 for (std::size_t b = a + 1; b < in.size(); ++b) {
-                    shared[{in[a], in[b]}].push_back(member.number);
+                    shared[{in[a], in[b]}].push_back(number);
                 }
             }
         }

@@ -9,12 +9,14 @@
 #include "extract/MemberHistory.h"
 #include "extract/QuietMembers.h"
 
-// One group of the history as the overview reads it: its runs and who its latest run saw.
+// One group of the history as the overview reads it: its runs and who its latest run saw, by
+// number, and by what the quiet list goes by.
 struct GroupRecord {
     std::string number;
-    std::string name;              // the name of its latest run
-    std::vector<RunFigures> runs;  // oldest first
-    MemberSnapshot members;        // as the latest run saw them
+    std::string name;                  // the name of its latest run
+    std::vector<RunFigures> runs;      // oldest first
+    std::vector<std::string> numbers;  // the latest run's members
+    std::vector<MembersAlike> alike;   // the same members
     // The account's role in the group as the service's group list said it last; empty where
     // none did.
     std::string role;
