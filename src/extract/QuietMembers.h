@@ -65,6 +65,7 @@ struct MembersAlike {
 struct QuietCount {
     int quiet = 0;
     bool rolesKnown = true;  // as QuietMembers::rolesKnown()
+    bool operator==(const QuietCount&) const = default;
 };
 
 // How many of a run's members are quiet under the settings, as QuietMembers lists them, from the
