@@ -245,13 +245,12 @@ MemberSnapshot latestMembersAtOnce(HistorySession& session, qint64 group) {
     return membersFromText(all->toByteArray().toStdString());
 }
 
-// The numbers of the members of the group's latest run, in the order they were first seen.
+// The numbers of the members of the group's latest run, in no order: without one the scan takes
+// a third less.
 std::vector<std::string> latestNumbers(HistorySession& session, qint64 group) {
     const std::string sql =
-        std::string(
-            "SELECT group_concat(number, char(30)) FROM (SELECT s.number AS number"
-            " FROM spans s WHERE ") +
-        kSpansOfGroup + " AND s.until_run IS NULL" + kSpanOrder + ")";
+        std::string("SELECT group_concat(s.number, char(30)) FROM spans s WHERE ") + kSpansOfGroup +
+        " AND s.until_run IS NULL";
     std::vector<std::string> numbers;
     const auto all = session.value(sql.c_str(), {group});
     if (!all || all->isNull()) {

@@ -108,7 +108,7 @@ struct GroupOutline {
     std::string number;
     std::string name;                  // the name of its latest run
     std::vector<RunFigures> runs;      // oldest first
-    std::vector<std::string> numbers;  // the latest run's members, in the order first seen
+    std::vector<std::string> numbers;  // the latest run's members, in no order
     std::vector<MembersAlike> alike;   // the same members
 };
 

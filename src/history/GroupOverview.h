@@ -15,7 +15,7 @@ struct GroupRecord {
     std::string number;
     std::string name;                  // the name of its latest run
     std::vector<RunFigures> runs;      // oldest first
-    std::vector<std::string> numbers;  // the latest run's members
+    std::vector<std::string> numbers;  // the latest run's members, in no order
     std::vector<MembersAlike> alike;   // the same members
     // The account's role in the group as the service's group list said it last; empty where
     // none did.
@@ -56,7 +56,7 @@ std::vector<OverviewRow> overviewRows(const std::vector<GroupRecord>& groups, st
 struct GroupOverlap {
     std::size_t first = 0;             // index of the one group in the records
     std::size_t second = 0;            // and of the other, after it
-    std::vector<std::string> numbers;  // each once
+    std::vector<std::string> numbers;  // each once, by number
     bool operator==(const GroupOverlap&) const = default;
 };
 
