@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/TempFolder.h"
-#include "extract/ResultStore.h"
-#include "extract/ResultWriter.h"
 #include "fakes/CountingDisk.h"
 #include "platform/AnsiText.h"
+#include "results/ResultStore.h"
+#include "results/ResultWriter.h"
 
 namespace {
 

@@ -34,14 +34,14 @@
 #include "core/TempFolder.h"
 #include "e2e/MemberPageServer.h"
 #include "e2e/ServeEvents.h"
-#include "extract/DetailsWorkbook.h"
-#include "extract/MemberDetails.h"
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeLauncher.h"
 #include "fakes/FakeSystemFacts.h"
 #include "page/WebEngineBrowser.h"
 #include "platform/qt/BrowserEnvironment.h"
 #include "platform/qt/QtClock.h"
+#include "results/DetailsWorkbook.h"
+#include "results/MemberDetails.h"
 #include "run/ExtractionRun.h"
 
 namespace {
@@ -168,6 +168,11 @@ public:
                 onServiceAnswer(answer);
             }
         };
+        inner_.onGroupTitles = [this](const GroupTitles& titles) {
+            if (onGroupTitles) {
+                onGroupTitles(titles);
+            }
+        };
     }
 
     std::optional<Instant> bodyAnswered, rowsAsked, rowsAnswered;
@@ -199,6 +204,7 @@ public:
         inner_.readLoadState(std::move(done));
     }
     void scrollToBottom() override { inner_.scrollToBottom(); }
+    void setResting(bool resting) override { inner_.setResting(resting); }
     bool holdsLoginFor(const std::string& url) const override { return inner_.holdsLoginFor(url); }
     void readGroupChooser(
         std::function<void(const std::optional<std::vector<ChooserGroup>>&)> done) override {

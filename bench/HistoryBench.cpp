@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "core/TempFolder.h"
-#include "extract/MemberHistory.h"
+#include "history/HistoryTexts.h"
+#include "history/MemberHistory.h"
 #include "platform/FilePath.h"
-#include "run/HistoryTexts.h"
 
 namespace fs = std::filesystem;
 

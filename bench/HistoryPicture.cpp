@@ -12,7 +12,7 @@
 #include "app/HistoryCharts.h"
 #include "app/MemberHistoryWindow.h"
 #include "core/TempFolder.h"
-#include "extract/MemberHistory.h"
+#include "history/MemberHistory.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -27,12 +27,12 @@
 #include "app/MemberHistoryWindow.h"
 #include "app/OverviewPanel.h"
 #include "core/TempFolder.h"
-#include "extract/MemberHistory.h"
 #include "history/GroupOverview.h"
 #include "history/GroupRecords.h"
+#include "history/HistoryTexts.h"
+#include "history/MemberHistory.h"
 #include "history/ReportWriting.h"
 #include "platform/FilePath.h"
-#include "run/HistoryTexts.h"
 
 namespace fs = std::filesystem;
 

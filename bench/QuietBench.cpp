@@ -16,8 +16,8 @@
 
 #include "app/QuietMembersPanel.h"
 #include "core/TempFolder.h"
-#include "extract/MemberHistory.h"
-#include "extract/QuietMembers.h"
+#include "history/MemberHistory.h"
+#include "history/QuietMembers.h"
 
 namespace {
 

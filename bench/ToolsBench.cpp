@@ -23,13 +23,13 @@
 #include <vector>
 
 #include "Settings.h"
-#include "extract/ResultStore.h"
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeLauncher.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
+#include "results/ResultStore.h"
 #include "tools/AddressText.h"
 #include "tools/CommandRun.h"
 #include "tools/EmailMerge.h"

@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 #include "Settings.h"
-#include "extract/MemberLists.h"
+#include "results/MemberLists.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The saved group list Wodequn.txt: read as start-up reads it, then saved and read again.
 
 #include "FuzzSupport.h"
-#include "app/GroupListFile.h"
 #include "platform/AnsiText.h"
+#include "program/GroupListFile.h"
 
 namespace {
 

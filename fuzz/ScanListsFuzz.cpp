@@ -2,8 +2,8 @@
 
 #include "FuzzSupport.h"
 #include "Settings.h"
-#include "extract/MemberLists.h"
 #include "platform/AnsiText.h"
+#include "results/MemberLists.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "FuzzSupport.h"
 #include "Settings.h"
-#include "extract/MemberLists.h"
+#include "results/MemberLists.h"
 
 // The lines a (second name), b (third name) and c (number), separated by 0x1F; a line the input
 // lacks is empty. A staging file's line never holds a CR.

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "extract/BatchSummary.h"
 #include "page/Browser.h"
 #include "platform/Dialogs.h"
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
+#include "results/BatchSummary.h"
 
 class BatchExtraction;
 class BatchSchedule;

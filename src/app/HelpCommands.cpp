@@ -3,8 +3,8 @@
 #include <QUrl>
 
 #include "Settings.h"
-#include "extract/ResultStore.h"
 #include "platform/qt/FieldText.h"
+#include "results/ResultStore.h"
 
 std::string helpSectionUrl(const std::string& programFolder, std::string_view section) {
     QUrl url = QUrl::fromLocalFile(qs(joinUnder(programFolder, kHelpDocument, '/')));

@@ -22,13 +22,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "extract/HistoryWorkbooks.h"
-#include "extract/ResultStore.h"
-#include "extract/WriteProblem.h"
+#include "history/HistoryTexts.h"
+#include "history/HistoryWorkbooks.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
 #include "platform/qt/FieldText.h"
-#include "run/HistoryTexts.h"
+#include "results/ResultStore.h"
+#include "results/WriteProblem.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <string>
 
-#include "extract/HistoryFigures.h"
-#include "extract/MemberHistory.h"
+#include "history/HistoryFigures.h"
+#include "history/MemberHistory.h"
 
 class QLabel;
 class QPushButton;

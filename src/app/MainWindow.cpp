@@ -14,27 +14,28 @@
 #include <filesystem>
 
 #include "app/BatchWindows.h"
-#include "app/GroupListFile.h"
 #include "app/HelpCommands.h"
 #include "app/MemberHistoryWindow.h"
 #include "app/PageUnreachablePanel.h"
 #include "app/ProgressView.h"
-#include "app/RunRecordsOnDisk.h"
-#include "extract/BatchSummary.h"
-#include "extract/ResultStore.h"
-#include "extract/WriteProblem.h"
 #include "history/ReportWriting.h"
+#include "history/RunRecordsOnDisk.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
 #include "platform/LocalTime.h"
 #include "platform/qt/FieldText.h"
+#include "program/GroupListFile.h"
+#include "results/BatchSummary.h"
+#include "results/ResultStore.h"
+#include "results/WriteProblem.h"
 #include "run/BatchCommand.h"
 #include "run/BatchExtraction.h"
 #include "run/BatchSchedule.h"
 #include "run/BatchSettings.h"
 #include "run/ExtractionRun.h"
 #include "run/GroupReader.h"
+#include "run/PageRest.h"
 #include "run/RunRules.h"
 #include "tools/CardSheetUpkeep.h"
 #include "tools/CommandRun.h"
@@ -97,6 +98,10 @@ void MainWindow::createSubsystems() {
             .beep = [this] { env_.dialogs.beep(); },
             .start = [this] { startCommand(); },
         });
+    pageRest_ = std::make_unique<PageRest>(env_.browser, env_.clock, [this] {
+        return command_ || batch_->running() || run_->stage() != ExtractionRun::Stage::Idle ||
+               batchWindow();
+    });
     const PickedGroup& picked = groupReader_->picked();
     const std::string versionName = env_.systemVersion ? env_.systemVersion() : std::string();
     records_ = std::make_unique<RunRecordsOnDisk>(env_.appFolder);
@@ -106,7 +111,12 @@ void MainWindow::createSubsystems() {
                              std::string(kMailSuffix)},
         env_.browser, env_.clock, *records_,
         RunNotices{
-            .progress = [this](const Progress& progress) { progress_->show(progress); },
+            .progress =
+                [this](const Progress& progress) {
+                    progress_->show(progress);
+                    // A run that has gone back to the start may have been what kept the page up.
+                    pageRest_->check();
+                },
             .message = [this](const RunMessage& message) { showBox(message); },
             .report = [this](const RunReport& report) { runReported(report); },
             .log = [](const std::string& line) { qInfo("%s", line.c_str()); },
@@ -134,6 +144,7 @@ void MainWindow::createSubsystems() {
                 [this] { return batch_->running() || run_->stage() != ExtractionRun::Stage::Idle; },
             .startRound =
                 [this](const std::vector<ChooserGroup>& groups) {
+                    pageRest_->wake();
                     batch_->setPauseMs(
                         std::int64_t{loadBatchSettings(env_.appFolder).pauseSeconds} * 1000);
                     batch_->start(groups);
@@ -155,6 +166,11 @@ void MainWindow::createSubsystems() {
     env_.browser.onDocumentComplete = [this, closing = life_.token()](const std::string& url) {
         if (!*closing) {
             pageCompleted(url);
+        }
+    };
+    env_.browser.onGroupTitles = [this, closing = life_.token()](const GroupTitles& titles) {
+        if (!*closing) {
+            groupReader_->titlesTold(titles);
         }
     };
     env_.browser.onServiceAnswer = [this, closing = life_.token()](const ServiceAnswer& answer) {
@@ -332,6 +348,7 @@ void MainWindow::startRunNow() {
         return;
     }
     startRunning_ = true;
+    pageRest_->wake();
     if (run_->startCommand()) {
         keepNumberFirst();
         showRoles();
@@ -360,9 +377,16 @@ void MainWindow::openBatchWindow() {
         batchWindow_->activateWindow();
         return;
     }
+    // The batch window reads the page's chooser.
+    pageRest_->wake();
     batchWindow_ = new BatchWindow(env_.browser, env_.clock, env_.dialogs, life_, *batch_,
                                    *schedule_, env_.appFolder, this);
     batchWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(batchWindow_, &QObject::destroyed, this, [this, closing = life_.token()] {
+        if (!*closing) {
+            pageRest_->check();
+        }
+    });
     batchWindow_->show();
 }
 
@@ -438,11 +462,15 @@ bool MainWindow::runBatchCommand(std::vector<std::string> groups,
                 [this, done = std::move(done)](int exitCode) {
                     // A command that ends before its batch began leaves nothing behind.
                     if (!batch_->running()) {
-                        QTimer::singleShot(0, this, [this] { command_.reset(); });
+                        QTimer::singleShot(0, this, [this] {
+                            command_.reset();
+                            pageRest_->check();
+                        });
                     }
                     done(exitCode);
                 },
         });
+    pageRest_->wake();
     command_->begin();
     // A window open on a page that could not be reached loads nothing new by itself.
     if (command_ && !unreachablePanel->isHidden()) {
@@ -453,6 +481,7 @@ bool MainWindow::runBatchCommand(std::vector<std::string> groups,
 
 void MainWindow::batchFinished(const std::vector<BatchGroupResult>& results) {
     schedule_->roundEnded(results);
+    pageRest_->check();
     if (batchWindow_) {
         batchWindow_->close();
     }
@@ -507,6 +536,29 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     saveGroupList();
     shutDown();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    tellPageRestWhetherSeen();
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    tellPageRestWhetherSeen();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        tellPageRestWhetherSeen();
+    }
+}
+
+void MainWindow::tellPageRestWhetherSeen() {
+    if (!life_.closing()) {
+        pageRest_->windowSeen(isVisible() && !isMinimized());
+    }
 }
 
 void MainWindow::shutDown() {

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "Settings.h"
-#include "extract/BatchSummary.h"
 #include "page/Browser.h"
 #include "page/GroupRoles.h"
 #include "platform/Dialogs.h"
@@ -17,6 +16,7 @@
 #include "platform/SystemFacts.h"
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
+#include "results/BatchSummary.h"
 #include "run/PickedGroup.h"
 
 class QAction;
@@ -27,6 +27,7 @@ class QMenu;
 class QProgressBar;
 class QStatusBar;
 class GroupReader;
+class PageRest;
 class ProgressView;
 class ExtractionRun;
 class RunRecords;
@@ -77,6 +78,8 @@ public:
     void shutDown();
 
     GroupReader& groupReader() { return *groupReader_; }
+    // Lets the page rest while the window is in the tray and nothing needs the page.
+    PageRest& pageRest() { return *pageRest_; }
     ExtractionRun& run() { return *run_; }
     BatchExtraction& batch() { return *batch_; }
     // The batch that comes round again every so many hours while the program is open.
@@ -139,12 +142,16 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
     void createMenus();
     void createSubsystems();
+    void tellPageRestWhetherSeen();
     void connectMenus();
     void placeControls();
     void startUp();
@@ -175,6 +182,7 @@ private:
     WindowLife life_;
     std::unique_ptr<ProgressView> progress_;
     std::unique_ptr<GroupReader> groupReader_;
+    std::unique_ptr<PageRest> pageRest_;
     std::unique_ptr<RunRecords> records_;
     std::unique_ptr<ExtractionRun> run_;
     std::unique_ptr<CardSheetUpkeep> cardSheets_;

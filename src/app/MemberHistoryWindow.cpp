@@ -18,12 +18,12 @@
 #include "app/OverviewPanel.h"
 #include "app/QuietMembersPanel.h"
 #include "app/RowTable.h"
-#include "extract/DetailsWorkbook.h"
-#include "extract/ResultStore.h"
-#include "extract/WriteProblem.h"
+#include "history/HistoryTexts.h"
 #include "platform/FilePath.h"
 #include "platform/qt/FieldText.h"
-#include "run/HistoryTexts.h"
+#include "results/DetailsWorkbook.h"
+#include "results/ResultStore.h"
+#include "results/WriteProblem.h"
 
 namespace {
 

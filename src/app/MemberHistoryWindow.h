@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "extract/MemberHistory.h"
+#include "history/MemberHistory.h"
 
 class Clock;
 class HistoryCharts;

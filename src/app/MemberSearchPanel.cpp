@@ -12,12 +12,12 @@
 #include <system_error>
 
 #include "app/RowTable.h"
-#include "extract/HistoryWorkbooks.h"
-#include "extract/ResultStore.h"
-#include "extract/WriteProblem.h"
+#include "history/HistoryTexts.h"
+#include "history/HistoryWorkbooks.h"
 #include "platform/FilePath.h"
 #include "platform/qt/FieldText.h"
-#include "run/HistoryTexts.h"
+#include "results/ResultStore.h"
+#include "results/WriteProblem.h"
 
 namespace {
 

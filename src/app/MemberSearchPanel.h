@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <string>
 
-#include "extract/MemberHistory.h"
+#include "history/MemberHistory.h"
 
 class QLabel;
 class QLineEdit;

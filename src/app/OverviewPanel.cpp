@@ -27,17 +27,17 @@
 #include <unordered_map>
 
 #include "app/RowTable.h"
-#include "extract/HistoryFigures.h"
-#include "extract/ResultStore.h"
-#include "extract/WriteProblem.h"
 #include "history/GroupRecords.h"
+#include "history/HistoryFigures.h"
+#include "history/HistoryTexts.h"
 #include "history/ReportWriting.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
 #include "platform/LocalTime.h"
 #include "platform/Timer.h"
 #include "platform/qt/FieldText.h"
-#include "run/HistoryTexts.h"
+#include "results/ResultStore.h"
+#include "results/WriteProblem.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "extract/MemberHistory.h"
-#include "extract/QuietMembers.h"
 #include "history/GroupOverview.h"
+#include "history/MemberHistory.h"
+#include "history/QuietMembers.h"
 
 class Clock;
 class QChartView;

@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "extract/DetailsWorkbook.h"
-#include "extract/ResultStore.h"
-#include "extract/WriteProblem.h"
+#include "history/HistoryTexts.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
 #include "platform/qt/FieldText.h"
-#include "run/HistoryTexts.h"
+#include "results/DetailsWorkbook.h"
+#include "results/ResultStore.h"
+#include "results/WriteProblem.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "extract/MemberHistory.h"
-#include "extract/QuietMembers.h"
+#include "history/MemberHistory.h"
+#include "history/QuietMembers.h"
 
 class QLabel;
 class QPushButton;

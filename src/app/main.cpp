@@ -14,9 +14,7 @@
 #include <vector>
 
 #include "Settings.h"
-#include "app/ApplicationFolder.h"
 #include "app/MainWindow.h"
-#include "app/ProgramOptions.h"
 #include "history/ReportCommand.h"
 #include "page/WebEngineBrowser.h"
 #include "platform/WindowsVersionName.h"
@@ -27,6 +25,8 @@
 #include "platform/qt/QtLauncher.h"
 #include "platform/qt/QtSystemFacts.h"
 #include "platform/qt/SingleInstance.h"
+#include "program/ApplicationFolder.h"
+#include "program/ProgramOptions.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "extract/MemberDetails.h"
+#include "results/MemberDetails.h"
 
 namespace {
 

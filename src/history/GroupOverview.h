@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "extract/MemberHistory.h"
-#include "extract/QuietMembers.h"
+#include "history/MemberHistory.h"
+#include "history/QuietMembers.h"
 
 // One group of the history as the overview reads it: its runs and who its latest run saw, by
 // number, and by what the quiet list goes by.

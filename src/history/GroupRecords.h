@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "extract/MemberHistory.h"
 #include "history/GroupOverview.h"
+#include "history/MemberHistory.h"
 #include "platform/Result.h"
 
 // A group's record with every run's changes and its latest run's members, for a report.

@@ -7,10 +7,10 @@
 #include <chrono>
 #include <system_error>
 
-#include "extract/DetailsWorkbook.h"
-#include "extract/MembershipChanges.h"
+#include "history/MembershipChanges.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
+#include "results/DetailsWorkbook.h"
 
 namespace fs = std::filesystem;
 

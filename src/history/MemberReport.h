@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "extract/MemberDetails.h"
-#include "extract/QuietMembers.h"
 #include "history/GroupRecords.h"
+#include "history/QuietMembers.h"
 #include "platform/Result.h"
+#include "results/MemberDetails.h"
 
 // A span of local time, "YYYY-MM-DD HH:MM:SS" at both ends: the runs after `from` up to `to`
 // count, each with its changes since the run before it.

@@ -2,15 +2,15 @@
 
 #include <filesystem>
 
-#include "extract/HistoryError.h"
-#include "extract/MemberHistory.h"
-#include "extract/ResultStore.h"
-#include "extract/WriteProblem.h"
 #include "history/GroupOverview.h"
+#include "history/HistoryError.h"
+#include "history/HistoryTexts.h"
+#include "history/MemberHistory.h"
 #include "history/ReportWriting.h"
 #include "platform/FilePath.h"
 #include "platform/LocalTime.h"
-#include "run/HistoryTexts.h"
+#include "results/ResultStore.h"
+#include "results/WriteProblem.h"
 
 int ReportCommand::run(const std::string& appFolder, int days, const Clock& clock,
                        const std::function<void(const std::string&)>& print) {

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "extract/MemberHistory.h"
-#include "extract/ResultStore.h"
-#include "extract/WriteProblem.h"
 #include "history/GroupRecords.h"
+#include "history/HistoryTexts.h"
+#include "history/MemberHistory.h"
 #include "platform/FilePath.h"
-#include "run/HistoryTexts.h"
+#include "results/ResultStore.h"
+#include "results/WriteProblem.h"
 
 std::string historyTimeText(const std::tm& when) {
     char text[64];

@@ -3,8 +3,8 @@
 #include <ctime>
 #include <string>
 
-#include "extract/QuietMembers.h"
 #include "history/MemberReport.h"
+#include "history/QuietMembers.h"
 #include "platform/Result.h"
 
 // A report written to the details folder.

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "extract/MemberFacts.h"
-#include "extract/MemberTable.h"
+#include "members/MemberFacts.h"
+#include "members/MemberTable.h"
 #include "page/GroupRoles.h"
 
 // The texts of the two title elements of a group's member page; an element the page does not
@@ -16,6 +16,7 @@
 struct GroupTitles {
     std::optional<std::string> groupTit;
     std::optional<std::string> groupMemberTit;
+    bool operator==(const GroupTitles&) const = default;
 };
 
 // How far the member page has loaded: the member rows that hold a number in the number column,
@@ -103,6 +104,10 @@ public:
     virtual void openChooserGroup(const std::string& number,
                                   std::function<void(const std::optional<ChooserClick>&)> done) = 0;
 
+    // A resting page runs nothing of its own until it is woken: nobody sees it and nothing
+    // reads it. An engine may hold the reads of a resting page until it wakes.
+    virtual void setResting(bool resting) = 0;
+
     // Whether the browser's profile has held a login cookie of the page at `url` while the
     // program ran: the user logged in there once, whether or not the service still takes it.
     virtual bool holdsLoginFor(const std::string& url) const = 0;
@@ -110,6 +115,10 @@ public:
     // Called with the address when the top-level page has finished loading, and whenever the
     // top-level address changes within the page (picking a group changes only its fragment).
     std::function<void(const std::string& url)> onDocumentComplete;
+    // Called with the texts of the group title and the member-count title whenever either
+    // changes, and once as each document begins; the page's own observer tells them, so that
+    // nothing has to ask.
+    std::function<void(const GroupTitles&)> onGroupTitles;
     // Called for every answer of the member service to the page's own requests, in the order
     // they came, once the page has had the answer itself.
     std::function<void(const ServiceAnswer&)> onServiceAnswer;

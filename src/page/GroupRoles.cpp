@@ -3,10 +3,10 @@
 #include <array>
 #include <utility>
 
-#include "extract/ResultStore.h"
 #include "page/PageText.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
+#include "results/ResultStore.h"
 
 namespace {
 

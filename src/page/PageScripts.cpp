@@ -17,6 +17,7 @@ namespace pagescripts {
 namespace {
 
 constexpr QStringView kAnswerMark = u"\u0001orvanta-service-answer ";
+constexpr QStringView kTitlesMark = u"\u0001orvanta-group-titles ";
 
 // The scripts are read once: a run asks for the page's load state every few milliseconds.
 QString resource(const QString& name) {
@@ -136,6 +137,10 @@ QString answerObserver() {
     return resource("answerObserver.js");
 }
 
+QString titleObserver() {
+    return resource("titleObserver.js");
+}
+
 GroupTitles readTitles(const QVariant& result) {
     const QVariantList texts = result.toList();
     GroupTitles titles;
@@ -252,6 +257,25 @@ std::optional<ServiceAnswer> readServiceAnswer(const QString& consoleMessage) {
         }
     }
     return answer;
+}
+
+std::optional<GroupTitles> readTitlesTold(const QString& consoleMessage) {
+    if (!consoleMessage.startsWith(kTitlesMark)) {
+        return std::nullopt;
+    }
+    const QJsonDocument heard =
+        QJsonDocument::fromJson(QStringView(consoleMessage).mid(kTitlesMark.size()).toUtf8());
+    if (!heard.isArray() || heard.array().size() != 2) {
+        return std::nullopt;
+    }
+    GroupTitles titles;
+    auto text = [](const QJsonValue& value) {
+        return value.isString() ? std::optional<std::string>(value.toString().toStdString())
+                                : std::nullopt;
+    };
+    titles.groupTit = text(heard.array()[0]);
+    titles.groupMemberTit = text(heard.array()[1]);
+    return titles;
 }
 
 }  // namespace pagescripts

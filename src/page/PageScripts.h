@@ -22,6 +22,8 @@ QString chooserGroups();
 QString openGroup(const std::string& number);
 // Installed at the creation of every document of the page, before the page's own scripts.
 QString answerObserver();
+// Installed beside it: tells the group's titles as they change.
+QString titleObserver();
 
 GroupTitles readTitles(const QVariant& result);
 std::optional<std::string> readText(const QVariant& result);
@@ -32,5 +34,7 @@ std::optional<ChooserClick> readOpenGroup(const QVariant& result);
 
 // The answer the observer reports in a console message; nothing for any other message.
 std::optional<ServiceAnswer> readServiceAnswer(const QString& consoleMessage);
+// The titles the title observer tells in a console message; nothing for any other message.
+std::optional<GroupTitles> readTitlesTold(const QString& consoleMessage);
 
 }  // namespace pagescripts

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "extract/MemberDetails.h"
-#include "extract/MemberFacts.h"
-#include "extract/MemberTable.h"
-#include "extract/MembershipChanges.h"
+#include "history/MembershipChanges.h"
+#include "members/MemberFacts.h"
+#include "members/MemberTable.h"
+#include "results/MemberDetails.h"
 
 // One member of a "search_group_members" answer, its fields as the service sent them. A field the
 // answer did not hold, or held as no whole number, is absent.

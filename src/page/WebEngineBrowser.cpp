@@ -76,19 +76,31 @@ WebEngineBrowser::WebEngineBrowser(const QString& storageName) {
     }
     view_ = new QWebEngineView;
     page_ = new SilentPage(profile_, view_, navigationPending_, [this](const QString& message) {
+        if (const auto titles = pagescripts::readTitlesTold(message)) {
+            if (onGroupTitles) {
+                onGroupTitles(*titles);
+            }
+            return;
+        }
         if (const auto answer = pagescripts::readServiceAnswer(message);
             answer && onServiceAnswer) {
             onServiceAnswer(*answer);
         }
     });
     view_->setPage(page_);
-    QWebEngineScript observer;
-    observer.setName("answerObserver");
-    observer.setSourceCode(pagescripts::answerObserver());
-    observer.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    observer.setWorldId(QWebEngineScript::MainWorld);
-    observer.setRunsOnSubFrames(false);
-    page_->scripts().insert(observer);
+    const std::pair<const char*, QString> observers[] = {
+        {"answerObserver", pagescripts::answerObserver()},
+        {"titleObserver", pagescripts::titleObserver()},
+    };
+    for (const auto& [name, source] : observers) {
+        QWebEngineScript observer;
+        observer.setName(name);
+        observer.setSourceCode(source);
+        observer.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        observer.setWorldId(QWebEngineScript::MainWorld);
+        observer.setRunsOnSubFrames(false);
+        page_->scripts().insert(observer);
+    }
     connect(page_, &QWebEnginePage::loadStarted, this, [this] { navigationPending_ = false; });
     // The window says in its own words that the page cannot be reached, instead of Chromium's
     // English error page.
@@ -201,6 +213,7 @@ bool WebEngineBrowser::holdsLoginFor(const std::string& url) const {
 }
 
 void WebEngineBrowser::navigate(const std::string& url) {
+    wake();
     navigationPending_ = true;
     page_->load(QUrl(QString::fromStdString(url)));
 }
@@ -218,22 +231,26 @@ std::string WebEngineBrowser::locationUrl() const {
 }
 
 void WebEngineBrowser::readGroupTitles(std::function<void(const GroupTitles&)> done) {
+    wake();
     page_->runJavaScript(pagescripts::titles(),
                          [done](const QVariant& result) { done(pagescripts::readTitles(result)); });
 }
 
 void WebEngineBrowser::readBodyText(std::function<void(const std::optional<std::string>&)> done) {
+    wake();
     page_->runJavaScript(pagescripts::bodyText(),
                          [done](const QVariant& result) { done(pagescripts::readText(result)); });
 }
 
 void WebEngineBrowser::readMemberRows(std::function<void(const std::optional<MemberTable>&)> done) {
+    wake();
     page_->runJavaScript(pagescripts::memberRows(), [done](const QVariant& result) {
         done(pagescripts::readMemberRows(result));
     });
 }
 
 void WebEngineBrowser::readLoadState(std::function<void(const std::optional<LoadState>&)> done) {
+    wake();
     page_->runJavaScript(pagescripts::loadState(), [done](const QVariant& result) {
         done(pagescripts::readLoadState(result));
     });
@@ -241,6 +258,7 @@ void WebEngineBrowser::readLoadState(std::function<void(const std::optional<Load
 
 void WebEngineBrowser::readGroupChooser(
     std::function<void(const std::optional<std::vector<ChooserGroup>>&)> done) {
+    wake();
     page_->runJavaScript(pagescripts::chooserGroups(), [done](const QVariant& result) {
         done(pagescripts::readChooserGroups(result));
     });
@@ -248,12 +266,39 @@ void WebEngineBrowser::readGroupChooser(
 
 void WebEngineBrowser::openChooserGroup(
     const std::string& number, std::function<void(const std::optional<ChooserClick>&)> done) {
+    wake();
     page_->runJavaScript(pagescripts::openGroup(number), [done](const QVariant& result) {
         done(pagescripts::readOpenGroup(result));
     });
 }
 
+void WebEngineBrowser::setResting(bool resting) {
+    using State = QWebEnginePage::LifecycleState;
+    if (resting) {
+        // Only a page that counts as hidden can be frozen; a run's scrolling may have left it
+        // counting as shown.
+        if (page_->isVisible() && !(view_->isVisible() && !view_->window()->isMinimized())) {
+            page_->setVisible(false);
+        }
+        if (!page_->isVisible()) {
+            page_->setLifecycleState(State::Frozen);
+        }
+    } else {
+        wake();
+        if (!page_->isVisible() && view_->isVisible() && !view_->window()->isMinimized()) {
+            page_->setVisible(true);
+        }
+    }
+}
+
+void WebEngineBrowser::wake() {
+    if (page_->lifecycleState() != QWebEnginePage::LifecycleState::Active) {
+        page_->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+    }
+}
+
 void WebEngineBrowser::scrollToBottom() {
+    wake();
     // A hidden or minimised view hides its page from Chromium, which then runs the page's timers
     // once a second. While the program scrolls, the page counts as shown again; the view showing
     // or hiding sets it anew.

@@ -45,6 +45,7 @@ public:
     void openChooserGroup(const std::string& number,
                           std::function<void(const std::optional<ChooserClick>&)> done) override;
     void scrollToBottom() override;
+    void setResting(bool resting) override;
     bool holdsLoginFor(const std::string& url) const override;
 
 private:
@@ -53,6 +54,9 @@ private:
     void loadFinished();
     void tellUnreachable();
     void readSavedCookieNames(const QString& file);
+    // Whatever asks something of a resting page needs it awake; the program wakes it before,
+    // and this keeps a read that comes first from waiting for good.
+    void wake();
 
     QWebEngineProfile* profile_ = nullptr;
     SilentPage* page_ = nullptr;

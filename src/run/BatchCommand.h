@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "extract/BatchSummary.h"
 #include "page/Browser.h"
 #include "platform/Timer.h"
+#include "results/BatchSummary.h"
 #include "run/LatestAsk.h"
 
 // The batch of the command line (`orvanta --batch`), for a timer with nobody at a window: it

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "extract/BatchSummary.h"
 #include "page/Browser.h"
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
+#include "results/BatchSummary.h"
 #include "run/ExtractionRun.h"
 #include "run/LatestAsk.h"
 #include "run/PickedGroup.h"

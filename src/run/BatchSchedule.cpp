@@ -20,6 +20,13 @@ void BatchSchedule::repeat(std::vector<ChooserGroup> groups, int hours) {
     groups_ = std::move(groups);
     hours_ = std::clamp(hours, kFewestHours, kMostHours);
     nextAt_ = clock_.nowMs() + hours_ * kHourMs;
+    wakeAt(nextAt_);
+}
+
+void BatchSchedule::wakeAt(std::int64_t at) {
+    const std::int64_t wait = std::max<std::int64_t>(at - clock_.nowMs(), 0);
+    // A new interval counts from now.
+    timer_->setInterval(static_cast<int>(std::min<std::int64_t>(wait, kMostHours * kHourMs)));
     timer_->setEnabled(true);
 }
 
@@ -50,7 +57,17 @@ void BatchSchedule::roundEnded(const std::vector<BatchGroupResult>& results) {
 // A round that comes due while the program is busy starts once it is free; the next one is due
 // a whole period after the round started, not after it was due, so that rounds never pile up.
 void BatchSchedule::look() {
-    if (!repeating() || clock_.nowMs() < nextAt_ || (events_.busy && events_.busy())) {
+    if (!repeating()) {
+        timer_->setEnabled(false);
+        return;
+    }
+    // A timer may come a little early.
+    if (clock_.nowMs() < nextAt_) {
+        wakeAt(nextAt_);
+        return;
+    }
+    if (events_.busy && events_.busy()) {
+        wakeAt(clock_.nowMs() + kLookEveryMs);
         return;
     }
     std::vector<ChooserGroup> round;
@@ -60,6 +77,7 @@ void BatchSchedule::look() {
         }
     }
     nextAt_ = clock_.nowMs() + hours_ * kHourMs;
+    wakeAt(nextAt_);
     if (!round.empty() && events_.startRound) {
         events_.startRound(round);
     }

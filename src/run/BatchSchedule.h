@@ -8,20 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "extract/BatchSummary.h"
 #include "page/Browser.h"
 #include "platform/Timer.h"
+#include "results/BatchSummary.h"
 
 // A batch that comes round again every so many hours while the program is open: the ticked
 // groups, read again on time, and never while another run or batch is going (the round then
-// waits until the program is free). A group the service refused in two rounds in a row is left
-// out of later rounds until the user ticks it again.
+// waits until the program is free). Between rounds its timer is set for the next one only. A group
+// the service refused in two rounds in a row is left out of later rounds until the user ticks it
+// again.
 class BatchSchedule {
 public:
     static constexpr int kFewestHours = 1;
     static constexpr int kMostHours = 168;
     static constexpr std::int64_t kHourMs = 3'600'000;
-    // How often the schedule looks whether a round is due.
+    // How often a round that came due while the program was busy looks whether it is free.
     static constexpr int kLookEveryMs = 1000;
 
     struct Events {
@@ -49,6 +50,8 @@ public:
 
 private:
     void look();
+    // The schedule sleeps until the next round is due, and wakes only then.
+    void wakeAt(std::int64_t at);
 
     Clock& clock_;
     Events events_;

@@ -4,10 +4,10 @@
 #include <charconv>
 #include <string_view>
 
-#include "extract/ResultStore.h"
 #include "page/PageText.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
+#include "results/ResultStore.h"
 #include "run/BatchSchedule.h"
 
 namespace {

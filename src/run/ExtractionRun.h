@@ -7,15 +7,15 @@
 #include <optional>
 #include <string>
 
-#include "extract/RunResults.h"
+#include "history/RunRecords.h"
 #include "page/Browser.h"
 #include "page/MemberAnswers.h"
 #include "platform/Timer.h"
+#include "results/RunResults.h"
 #include "run/LatestAsk.h"
 #include "run/PageLoadWait.h"
 #include "run/PickedGroup.h"
 #include "run/RunNotices.h"
-#include "run/RunRecords.h"
 
 // One extraction run, from the start command to its report: it waits for the picked group's
 // member page, lets the page load every member, reads the member rows once, writes the group's

@@ -5,8 +5,6 @@
 
 namespace {
 
-// A page that has not answered a title read within this many ticks is asked again.
-constexpr int kTitleReadPatienceTicks = 20;
 constexpr char32_t kEnter = 13;
 constexpr char32_t kBackspace = 8;
 
@@ -16,17 +14,18 @@ GroupReader::GroupReader(Browser& browser, Clock& clock, std::string memberPageU
     : browser_(browser),
       memberPageUrl_(std::move(memberPageUrl)),
       events_(std::move(events)),
-      reader_(clock.createTimer(kReadEveryMs, true, [this] { readTitles(); })) {}
+      pageWins_(clock.createTimer(kPageWinsAfterMs, false, [this] { pickPageTitles(); })) {}
 
 void GroupReader::boxesEdited(std::string number, std::string_view name, std::string memberCount) {
+    pick(std::move(number), name, std::move(memberCount));
+    pageWinsSoon();
+}
+
+void GroupReader::pick(std::string number, std::string_view name, std::string memberCount) {
     picked_.number = std::move(number);
     picked_.name = cleanGroupName(name, NameCleaning::WithoutQuestionMark);
     picked_.memberCount = std::move(memberCount);
     tellPicked();
-}
-
-void GroupReader::pick(std::string number, std::string_view name, std::string memberCount) {
-    boxesEdited(std::move(number), name, std::move(memberCount));
 }
 
 void GroupReader::tellPicked() {
@@ -35,26 +34,31 @@ void GroupReader::tellPicked() {
     }
 }
 
+void GroupReader::pageWinsSoon() {
+    if (following_) {
+        pageWins_->setEnabled(true);
+    }
+}
+
+void GroupReader::pickPageTitles() {
+    pageWins_->setEnabled(false);
+    if (!following_) {
+        return;
+    }
+    const GroupFields fields = readGroupFields(pageTitles_);
+    pick(fields.number, fields.name, fields.memberCount);
+}
+
+void GroupReader::titlesTold(const GroupTitles& titles) {
+    pageTitles_ = titles;
+    pickPageTitles();
+}
+
 void GroupReader::pageCompleted(const std::string& url) {
     picked_.pageUrl = url;
     picked_.number = groupNumberFromAddress(url);
     tellPicked();
-}
-
-void GroupReader::readTitles() {
-    if (titlesPending_ && ++titlesPendingTicks_ < kTitleReadPatienceTicks) {
-        return;
-    }
-    titlesPending_ = true;
-    titlesPendingTicks_ = 0;
-    browser_.readGroupTitles([this, read = titleReads_.ask()](const GroupTitles& titles) {
-        if (!read.current()) {
-            return;
-        }
-        titlesPending_ = false;
-        const GroupFields fields = readGroupFields(titles);
-        pick(fields.number, fields.name, fields.memberCount);
-    });
+    pageWinsSoon();
 }
 
 bool GroupReader::numberKeyTyped(char32_t key) {
@@ -75,13 +79,14 @@ void GroupReader::backToGroupList() {
     picked_.number.clear();
     picked_.memberCount.clear();
     tellPicked();
-    reader_->setEnabled(true);
+    following_ = true;
+    pageWinsSoon();
     if (events_.progress) {
         events_.progress(Progress{kReadyPrefix, 0});
     }
 }
 
 void GroupReader::stop() {
-    reader_->setEnabled(false);
-    titleReads_.drop();
+    following_ = false;
+    pageWins_->setEnabled(false);
 }

@@ -2,22 +2,24 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "page/Browser.h"
 #include "platform/Timer.h"
-#include "run/LatestAsk.h"
 #include "run/PickedGroup.h"
 #include "run/Progress.h"
 
-// Learns which group the user picked by reading the page: the number from the address when a
-// page completes, and number, name and member count from the page's titles every 100 ms. It
-// keeps them as the picked group, which the window's boxes show; what the user types into a box
-// changes the picked group.
+// Learns which group the user picked from what the page tells: the number from the address when
+// a page completes, and number, name and member count from the page's titles whenever they
+// change. It keeps them as the picked group, which the window's boxes show; what the user types
+// into a box changes the picked group, until the page's group comes back into the boxes a moment
+// later, as the page's titles always win.
 class GroupReader {
 public:
-    static constexpr int kReadEveryMs = 100;
+    // How soon the page's group comes back into the boxes after they were written otherwise.
+    static constexpr int kPageWinsAfterMs = 100;
 
     struct Events {
         // The picked group changed; the window's boxes show it.
@@ -37,6 +39,8 @@ public:
 
     // The page has completed loading at this address.
     void pageCompleted(const std::string& url);
+    // The page told the texts of its titles, which have changed.
+    void titlesTold(const GroupTitles& titles);
     // The user typed into the boxes, which now show these texts: the picked group takes them, the
     // name cleaned of the characters a file name cannot hold.
     void boxesEdited(std::string number, std::string_view name, std::string memberCount);
@@ -44,23 +48,22 @@ public:
     bool numberKeyTyped(char32_t key);
     // The back picture: the page goes back to the group list.
     void backToGroupList();
-    // Stops reading the page, for good.
+    // Stops following the page, until the back picture.
     void stop();
 
 private:
-    void readTitles();
     void pick(std::string number, std::string_view name, std::string memberCount);
+    void pickPageTitles();
     void tellPicked();
+    // The boxes were written otherwise than from the page's titles: those come back soon.
+    void pageWinsSoon();
 
     Browser& browser_;
     std::string memberPageUrl_;
     Events events_;
-    std::unique_ptr<Timer> reader_;
     PickedGroup picked_;
-
-    // One title read at a time: a page that answers slowly is not asked again on every tick, and
-    // an answer overtaken by a newer read is dropped.
-    bool titlesPending_ = false;
-    int titlesPendingTicks_ = 0;
-    LatestAsk titleReads_;
+    // The titles as the page told them last; a page that has told nothing has none.
+    GroupTitles pageTitles_;
+    bool following_ = true;
+    std::unique_ptr<Timer> pageWins_;
 };

@@ -1,11 +1,11 @@
 #include "run/RunFiles.h"
 
-#include "extract/MemberDetails.h"
+#include "members/MemberSnapshot.h"
 #include "page/MemberColumns.h"
-#include "page/MemberSnapshot.h"
 #include "page/PageText.h"
 #include "page/ServiceMembers.h"
 #include "platform/FilePath.h"
+#include "results/MemberDetails.h"
 #include "run/RunRules.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "extract/RunResults.h"
+#include "history/RunRecords.h"
 #include "page/MemberAnswers.h"
-#include "run/RunRecords.h"
+#include "results/RunResults.h"
 
 // What the page wait found of the group's load, for judging the one read of its rows.
 struct LoadFacts {

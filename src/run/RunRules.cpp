@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "extract/WriteProblem.h"
 #include "platform/FilePath.h"
 #include "platform/Utf8Text.h"
+#include "results/WriteProblem.h"
 
 namespace {
 

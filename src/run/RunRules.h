@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "extract/ResultStore.h"
-#include "extract/ResultWriter.h"
 #include "page/GroupRoles.h"
 #include "page/MemberAnswers.h"
 #include "page/PageText.h"
+#include "results/ResultStore.h"
+#include "results/ResultWriter.h"
 
 // The rules that pace and report an extraction run, apart from the window.
 

@@ -13,20 +13,23 @@ CardSheetUpkeep::CardSheetUpkeep(std::string appFolder, ScanVariant variant, std
       variant_(variant),
       mailSuffix_(std::move(mailSuffix)),
       wanted_(std::move(wanted)),
-      timer_(clock.createTimer(kPassEveryMs, true, [this] { tick(); })) {}
+      timer_(clock.createTimer(kPassEveryMs, false, [this] { tick(); })) {}
 
 void CardSheetUpkeep::poke() {
-    if (!pass_ && wanted_()) {
+    if (!wanted_()) {
+        return;
+    }
+    timer_->setEnabled(true);
+    if (!pass_) {
         beginPass();
     }
 }
 
 void CardSheetUpkeep::tick() {
     if (!wanted_()) {
-        if (pass_) {
-            pass_.reset();
-            timer_->setInterval(kPassEveryMs);
-        }
+        pass_.reset();
+        timer_->setInterval(kPassEveryMs);
+        timer_->setEnabled(false);
         return;
     }
     if (!pass_) {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "extract/ResultStore.h"
-#include "extract/ResultWriter.h"
 #include "platform/Timer.h"
+#include "results/ResultStore.h"
+#include "results/ResultWriter.h"
 
 // Keeps the card folder's sheets up to date while the program waits for a group's page: about
 // once a second a pass over the folder gives every card file its two sheets, one file per turn of
@@ -20,11 +20,12 @@ public:
     static constexpr int kPassEveryMs = 1000;
 
     // `wanted` says whether passes should run now; it is asked before every step, and a pass
-    // that is no longer wanted stops at once.
+    // that is no longer wanted stops at once. Its timer then stops too, until the next poke.
     CardSheetUpkeep(std::string appFolder, ScanVariant variant, std::string mailSuffix,
                     Clock& clock, std::function<bool()> wanted);
 
-    // Begins a pass at once when one is wanted and none is going.
+    // Begins a pass at once when one is wanted and none is going, and keeps passing while they
+    // are wanted.
     void poke();
     bool passing() const { return pass_.has_value(); }
     // Passes finished since the upkeep was made.

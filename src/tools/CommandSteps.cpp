@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "Settings.h"
-#include "extract/ResultStore.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
+#include "results/ResultStore.h"
 #include "tools/CommandTexts.h"
 #include "tools/FolderFiles.h"
 

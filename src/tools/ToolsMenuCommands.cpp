@@ -4,10 +4,10 @@
 #include <climits>
 
 #include "Settings.h"
-#include "extract/ResultStore.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
+#include "results/ResultStore.h"
 #include "tools/AddressText.h"
 #include "tools/CommandTexts.h"
 #include "tools/FolderFiles.h"

@@ -1,4 +1,4 @@
-#include "app/ApplicationFolder.h"
+#include "program/ApplicationFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -169,8 +169,10 @@ TEST_F(BatchTest, AScheduledRoundStartsOnTime) {
     schedule.repeat(browser.chooser, 2);
     ASSERT_TRUE(schedule.nextRoundAt());
     EXPECT_EQ(*schedule.nextRoundAt(), clock.now() + 2 * kHour);
+    const int ticks = clock.ticks();
     clock.advance(2 * kHour - 2000);
     EXPECT_FALSE(batch->running());
+    EXPECT_EQ(clock.ticks(), ticks);  // nothing looks before the round is due
     clock.advance(2000);
     EXPECT_TRUE(batch->running());
     const std::int64_t began = clock.now();

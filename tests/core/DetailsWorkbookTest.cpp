@@ -1,4 +1,4 @@
-#include "extract/DetailsWorkbook.h"
+#include "results/DetailsWorkbook.h"
 
 #include <gtest/gtest.h>
 

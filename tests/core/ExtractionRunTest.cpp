@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "core/RunFixture.h"
-#include "extract/ResultStore.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
+#include "results/ResultStore.h"
 #include "run/ExtractionRun.h"
 #include "run/RunRules.h"
 

@@ -1,4 +1,4 @@
-#include "app/GroupListFile.h"
+#include "program/GroupListFile.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,5 +1,5 @@
 // What the history's charts show of a group's runs: the values, not the pixels.
-#include "extract/HistoryFigures.h"
+#include "history/HistoryFigures.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "LocalMoment.h"
 #include "TempFolder.h"
 #include "WorkbookSheets.h"
-#include "extract/BatchSummary.h"
-#include "extract/DetailsWorkbook.h"
+#include "results/BatchSummary.h"
+#include "results/DetailsWorkbook.h"
 
 namespace fs = std::filesystem;
 

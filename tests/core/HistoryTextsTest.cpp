@@ -1,11 +1,11 @@
-#include "run/HistoryTexts.h"
+#include "history/HistoryTexts.h"
 
 #include <gtest/gtest.h>
 
 #include <system_error>
 #include <utility>
 
-#include "extract/HistoryError.h"
+#include "history/HistoryError.h"
 #include "platform/FilePath.h"
 
 namespace fs = std::filesystem;

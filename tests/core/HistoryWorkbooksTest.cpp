@@ -1,5 +1,5 @@
 // The workbooks of the history window: a group's whole history, and the stays a search found.
-#include "extract/HistoryWorkbooks.h"
+#include "history/HistoryWorkbooks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "extract/MemberDetails.h"
+#include "results/MemberDetails.h"
 
 #include <gtest/gtest.h>
 

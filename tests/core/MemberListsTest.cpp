@@ -1,4 +1,4 @@
-#include "extract/MemberLists.h"
+#include "results/MemberLists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "extract/MembershipChanges.h"
+#include "history/MembershipChanges.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "core/LocalMoment.h"
-#include "page/MemberSnapshot.h"
+#include "members/MemberSnapshot.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "TempFolder.h"
-#include "extract/WriteProblem.h"
 #include "platform/FilePath.h"
+#include "results/WriteProblem.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

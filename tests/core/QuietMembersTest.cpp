@@ -1,5 +1,5 @@
 // The list of members who have gone quiet, by its two settings, counted to the day of the run.
-#include "extract/QuietMembers.h"
+#include "history/QuietMembers.h"
 
 #include <gtest/gtest.h>
 

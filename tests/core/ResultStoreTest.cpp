@@ -1,4 +1,4 @@
-#include "extract/ResultStore.h"
+#include "results/ResultStore.h"
 
 #include <fstream>
 #include <iterator>

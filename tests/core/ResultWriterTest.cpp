@@ -1,4 +1,4 @@
-#include "extract/ResultWriter.h"
+#include "results/ResultWriter.h"
 
 #include <algorithm>
 #include <set>

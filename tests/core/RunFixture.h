@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/TempFolder.h"
-#include "extract/ResultStore.h"
 #include "fakes/FakeBrowser.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeRunRecords.h"
 #include "platform/FilePath.h"
+#include "results/ResultStore.h"
 #include "run/ExtractionRun.h"
 #include "run/GroupReader.h"
 
@@ -31,6 +31,7 @@ protected:
     };
 
     RunTest() {
+        clock.asTimePasses = [this] { browser.observeTitles(); };
         // The result folders, which the window makes at start-up.
         for (std::string_view name : startupFolders()) {
             std::filesystem::create_directories(folder.path() / pathFromUtf8(name));
@@ -63,6 +64,9 @@ protected:
             });
         // The page's events, as the window wires them.
         browser.onDocumentComplete = [this](const std::string& url) { reader->pageCompleted(url); };
+        browser.onGroupTitles = [this](const GroupTitles& titles) { reader->titlesTold(titles); };
+        // A new reader is a new program's, whose page tells its titles afresh.
+        browser.newDocument();
         browser.onServiceAnswer = [this](const ServiceAnswer& answer) {
             run->serviceAnswered(answer);
         };

@@ -1,4 +1,4 @@
-#include "extract/RunResults.h"
+#include "results/RunResults.h"
 
 #include <gtest/gtest.h>
 

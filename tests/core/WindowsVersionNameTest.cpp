@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "extract/ResultStore.h"
+#include "results/ResultStore.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,7 +1,7 @@
 // Single runs with the real window and Qt WebEngine against the member page built like the real
 // one: the files of a group with and without the tag and level columns, the workbook's dates, a
-// start right after a switch, a minimised window, a renderer that dies during the run, and a
-// page that answers fast.
+// start right after a switch, a minimised window, a renderer that dies during the run, a page
+// that answers fast, and the page's rest while the window is out of sight.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/MainWindow.h"
@@ -24,8 +25,9 @@
 #include "e2e/RealPageServer.h"
 #include "e2e/ServeEvents.h"
 #include "e2e/WindowOnPage.h"
-#include "extract/MemberHistory.h"
 #include "fakes/FakeDialogs.h"
+#include "history/MemberHistory.h"
+#include "page/PageText.h"
 #include "page/WebEngineBrowser.h"
 #include "platform/FilePath.h"
 #include "platform/LocalTime.h"
@@ -291,6 +293,41 @@ TEST_F(RealRun, AMinimisedWindowStillLoadsEveryMember) {
     expectFilesOf(account[1]);
 }
 
+// Hidden in the tray with nothing to do, the page freezes; a batch handed over from the command
+// line wakes it and reads every member, and once the batch is over the page freezes again.
+TEST_F(RealRun, InTheTrayThePageFreezesAndAHandedOverBatchWakesItAndReadsEveryMember) {
+    using State = QWebEnginePage::LifecycleState;
+    const QWebEnginePage* page = browser.view()->page();
+    form.hide();
+    ASSERT_TRUE(serveUntil([&] { return page->lifecycleState() == State::Frozen; }, 10'000));
+
+    std::optional<int> exitCode;
+    ASSERT_TRUE(form.runBatchCommand(
+        {account[1].gid}, [](const std::string&) {}, [&](int code) { exitCode = code; }));
+    EXPECT_EQ(page->lifecycleState(), State::Active);
+    ASSERT_TRUE(serveUntil([&] { return exitCode.has_value(); }, 120'000));
+    EXPECT_EQ(*exitCode, 0);
+    expectFilesOf(account[1]);
+    EXPECT_TRUE(serveUntil([&] { return page->lifecycleState() == State::Frozen; }, 10'000));
+}
+
+// Minimised with nothing to do, the page freezes too; restored, it is awake at once and the boxes
+// follow the next group the user picks.
+TEST_F(RealRun, MinimisedThePageFreezesAndRestoredTheBoxesFollowItAgain) {
+    using State = QWebEnginePage::LifecycleState;
+    const QWebEnginePage* page = browser.view()->page();
+    form.showMinimized();
+    ASSERT_TRUE(serveUntil([&] { return page->lifecycleState() == State::Frozen; }, 10'000));
+    form.showNormal();
+    EXPECT_EQ(page->lifecycleState(), State::Active);
+    EXPECT_TRUE(page->isVisible());
+    ASSERT_NO_FATAL_FAILURE(open(account[2]));
+    EXPECT_TRUE(serveUntil(
+        [&] { return text(form.memberCountBox) == std::to_string(account[2].members.size()); }));
+    EXPECT_EQ(text(form.groupNameBox),
+              cleanGroupName(account[2].name, NameCleaning::WithoutQuestionMark));
+}
+
 // The renderer is killed while the page loads: the report says the run is not complete and the
 // group's files of the run before stay as they were.
 TEST_P(RealRunAsking, ARendererKilledDuringTheRunKeepsTheEarlierFiles) {
@@ -403,6 +440,9 @@ TEST_F(RealRun, ADemotionInBetweenLeavesNoRunInTheHistory) {
     const auto reloadWithRole = [&](const std::vector<RealGroup>& groups, const std::string& role) {
         server.setGroups(groups);
         form.groupReader().backToGroupList();
+        // The page being left goes on until the new one comes, and may hear the new roles first.
+        ASSERT_TRUE(serveUntil(
+            [&] { return browser.locationUrl() == server.memberPageUrl().toStdString(); }));
         ASSERT_TRUE(serveUntil([&] { return form.run().roles().textOf(groups[2].gid) == role; }));
         ASSERT_TRUE(onPage.showsGroup(account[0].gid));
         ASSERT_NO_FATAL_FAILURE(open(groups[2]));

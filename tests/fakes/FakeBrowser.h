@@ -10,7 +10,9 @@
 
 // A scripted page: the test sets what the page shows, and the browser records what the
 // program asked of it. Each read takes the page as it is when asked; the answer comes at once,
-// or is held until the test lets it go (late, or out of order), or never comes.
+// or is held until the test lets it go (late, or out of order), or never comes. The page's title
+// observer tells the titles once time has passed since they changed (see observeTitles). A
+// resting page tells nothing and holds every read until it is woken.
 class FakeBrowser : public Browser {
 public:
     enum class Answering { AtOnce, Held, Never };
@@ -32,6 +34,15 @@ public:
     int bodyTextReads = 0;
     int rowReads = 0;
     int countReads = 0;
+    int chooserReads = 0;
+    // Every read of the page, of any kind.
+    int reads() const { return titleReads + bodyTextReads + rowReads + countReads + chooserReads; }
+    bool resting = false;
+    // How often the page was sent to rest, and woken.
+    int rests = 0;
+    int wakes = 0;
+    // Reads asked of the page while it rested.
+    int readsWhileResting = 0;
     // Runs on every scroll, for tests that act in the middle of a run.
     std::function<void(int scroll)> onScroll;
     // Called as the member rows are asked for, before they are answered.
@@ -39,7 +50,6 @@ public:
     // The page's group chooser, and what a click on one of its entries does.
     std::vector<ChooserGroup> chooser;
     std::function<void(const std::string& number)> onOpenGroup;
-    int chooserReads = 0;
     // The page builds its chooser only when asked, and removes it once a group is picked.
     bool chooserBuiltOnDemand = false;
     bool chooserClosed = false;
@@ -60,6 +70,33 @@ public:
         }
     }
 
+    // The page's title observer: the titles, when they are not what it told last. The tests'
+    // clock calls it as time passes, as the page's observer runs soon after a change.
+    void observeTitles() {
+        if (resting || answering == Answering::Never || (told_ && *told_ == titles)) {
+            return;
+        }
+        told_ = titles;
+        if (onGroupTitles) {
+            onGroupTitles(titles);
+        }
+    }
+
+    void setResting(bool rest) override {
+        if (rest == resting) {
+            return;
+        }
+        resting = rest;
+        ++(rest ? rests : wakes);
+        if (!rest) {
+            auto waiting = std::move(whileResting_);
+            whileResting_.clear();
+            for (auto& reply : waiting) {
+                answer(std::move(reply));
+            }
+        }
+    }
+
     // Held answers, oldest first.
     std::size_t held() const { return held_.size(); }
     void answerHeld(std::size_t index) {
@@ -73,8 +110,16 @@ public:
         }
     }
 
-    void navigate(const std::string& address) override { navigations.push_back(address); }
-    void refresh() override { ++refreshes; }
+    // A new document, whose observer tells the titles afresh.
+    void newDocument() { told_.reset(); }
+    void navigate(const std::string& address) override {
+        navigations.push_back(address);
+        newDocument();
+    }
+    void refresh() override {
+        ++refreshes;
+        newDocument();
+    }
     std::string locationUrl() const override { return url; }
     void readGroupTitles(std::function<void(const GroupTitles&)> done) override {
         ++titleReads;
@@ -181,6 +226,11 @@ public:
 
 private:
     void answer(std::function<void()> reply) {
+        if (resting) {
+            ++readsWhileResting;
+            whileResting_.push_back(std::move(reply));
+            return;
+        }
         switch (answering) {
             case Answering::AtOnce:
                 reply();
@@ -202,4 +252,6 @@ private:
     }
 
     std::vector<std::function<void()>> held_;
+    std::vector<std::function<void()>> whileResting_;
+    std::optional<GroupTitles> told_;
 };

@@ -55,7 +55,9 @@ FakeClock::FakeTimer* FakeClock::nextDue() const {
 void FakeClock::fireNext() {
     FakeTimer* timer = nextDue();
     now_ = std::max(now_, timer->due());
+    ++ticks_;
     timer->tick();
+    timePasses();
 }
 
 void FakeClock::processPending() {
@@ -71,6 +73,7 @@ void FakeClock::processPending() {
     }
     for (FakeTimer* timer : due) {
         if (std::find(timers_.begin(), timers_.end(), timer) != timers_.end() && timer->enabled()) {
+            ++ticks_;
             timer->tick();
         }
     }
@@ -78,6 +81,7 @@ void FakeClock::processPending() {
 
 void FakeClock::advance(std::int64_t milliseconds) {
     const std::int64_t until = now_ + milliseconds;
+    timePasses();
     while (FakeTimer* timer = nextDue()) {
         if (timer->due() > until) {
             break;
@@ -85,14 +89,17 @@ void FakeClock::advance(std::int64_t milliseconds) {
         fireNext();
     }
     now_ = std::max(now_, until);
+    timePasses();
 }
 
 bool FakeClock::advanceUntil(const std::function<bool()>& done, std::int64_t limitMs) {
     const std::int64_t until = now_ + limitMs;
+    timePasses();
     while (!done()) {
         FakeTimer* timer = nextDue();
         if (!timer || timer->due() > until) {
             now_ = std::max(now_, until);
+            timePasses();
             return done();
         }
         fireNext();

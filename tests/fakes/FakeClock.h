@@ -26,6 +26,11 @@ public:
 
     // Runs whenever the program lets pending events run, for tests that act at that moment.
     std::function<void()> whilePending;
+    // Runs as time passes: as advance() and advanceUntil() begin, after every tick, and as they
+    // end. The scripted page notices its own changes there.
+    std::function<void()> asTimePasses;
+    // Timer ticks so far.
+    int ticks() const { return ticks_; }
     // The calendar's time when the clock began: 2024-01-01 00:00 UTC at first.
     std::time_t wallStart = 1704067200;
 
@@ -36,5 +41,11 @@ private:
 
     std::int64_t now_ = 0;
     std::uint64_t nextSequence_ = 0;
+    int ticks_ = 0;
+    void timePasses() {
+        if (asTimePasses) {
+            asTimePasses();
+        }
+    }
     std::vector<FakeTimer*> timers_;
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/RunRecords.h"
+#include "history/RunRecords.h"
 
 // Keeps a run's records in memory: the runs the history was given, and the workbooks asked for,
 // with what the test says of them.

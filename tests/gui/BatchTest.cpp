@@ -17,10 +17,10 @@
 
 #include "app/BatchWindows.h"
 #include "core/WorkbookReader.h"
-#include "extract/ResultStore.h"
 #include "gui/WindowFixture.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
+#include "results/ResultStore.h"
 #include "run/BatchExtraction.h"
 #include "run/BatchSchedule.h"
 #include "run/BatchSettings.h"
@@ -458,4 +458,51 @@ TEST_F(BatchTest, AScheduledRoundWhoseLoginRunsOutOpensTheBatchWindowToGoOn) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->continueButton->isVisible());
     EXPECT_NE(window->note->text().toStdString().find("登录已过期"), std::string::npos);
+}
+
+// In the tray with nothing to do the page rests; the next round wakes it before it reads, reads
+// every group in full at the batch's own pace, and the page rests again after.
+TEST_F(BatchTest, ARestingPageWakesForAScheduledRoundAndReadsItInFull) {
+    openLoggedIn();
+    BatchWindow* window = openBatchWindow();
+    window->repeatBox->setChecked(true);
+    window->repeatHours->setValue(1);
+    window->startButton->click();
+    ASSERT_TRUE(waitForSummary());
+    form->batchSummaryWindow()->close();
+    form->show();
+    form->hide();
+    clock.advance(1);
+    ASSERT_TRUE(browser.resting);
+    const int rests = browser.rests;
+
+    opened.clear();
+    ASSERT_TRUE(
+        clock.advanceUntil([&] { return form->batchSummaryWindow() != nullptr; }, 2 * 3'600'000));
+    EXPECT_EQ(browser.readsWhileResting, 0);
+    EXPECT_EQ(browser.rests, rests);  // never sent to rest while the round went on
+    ASSERT_EQ(opened.size(), 3u);
+    const QTableWidget* table = form->batchSummaryWindow()->table;
+    EXPECT_EQ(column(table, 4), (std::vector<std::string>{"5", "30", "2"}));
+    EXPECT_EQ(column(table, 5), (std::vector<std::string>{"完成", "完成", "完成"}));
+    clock.advance(1);
+    EXPECT_TRUE(browser.resting);
+}
+
+// A batch handed over from the command line to the window in the tray wakes the page first.
+TEST_F(BatchTest, ABatchHandedOverWakesTheRestingPageFirst) {
+    openLoggedIn();
+    form->show();
+    form->hide();
+    clock.advance(1);
+    ASSERT_TRUE(browser.resting);
+
+    std::optional<int> exitCode;
+    ASSERT_TRUE(form->runBatchCommand(
+        {"111", "333"}, [](const std::string&) {}, [&](int code) { exitCode = code; }));
+    EXPECT_FALSE(browser.resting);
+    ASSERT_TRUE(clock.advanceUntil([&] { return exitCode.has_value(); }, 600'000));
+    EXPECT_EQ(*exitCode, 0);
+    EXPECT_EQ(browser.readsWhileResting, 0);
+    EXPECT_TRUE(fs::exists(addressFile("三班", "333")));
 }

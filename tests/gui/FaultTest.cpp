@@ -9,10 +9,10 @@
 
 #include "core/NumberedMembers.h"
 #include "core/SmallDisk.h"
-#include "extract/ResultStore.h"
 #include "fakes/ReadOnlyDisk.h"
 #include "gui/WindowFixture.h"
 #include "platform/AnsiText.h"
+#include "results/ResultStore.h"
 #include "run/RunRules.h"
 #include "tools/CommandRun.h"
 

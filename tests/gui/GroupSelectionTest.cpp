@@ -25,6 +25,72 @@ TEST_F(WindowTest, PickingAGroupFillsTheFieldsWithinATick) {
     EXPECT_EQ(text(form->memberCountBox), "");
 }
 
+// The page tells its titles as they change: the boxes follow each change at once, and nothing
+// reads the page for it.
+TEST_F(WindowTest, TheBoxesFollowThePageAsItsTitlesChange) {
+    const struct {
+        const char* change;
+        GroupTitles titles;
+        const char* number;
+        const char* name;
+        const char* count;
+    } steps[] = {
+        {"the group's title comes before its count",
+         {"一班(111)", std::nullopt},
+         "111",
+         "一班",
+         ""},
+        {"the count arrives late", {"一班(111)", "群成员人数: 35/500"}, "111", "一班", "35"},
+        {"another group, the count not yet its own",
+         {"二班(222)", "群成员人数: 35/500"},
+         "222",
+         "二班",
+         "35"},
+        {"its own count", {"二班(222)", "群成员人数: 40/500"}, "222", "二班", "40"},
+        {"no group on the page", {}, "", "", ""},
+    };
+    open();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        browser.titles = step.titles;
+        clock.advance(GroupReader::kPageWinsAfterMs);
+        EXPECT_EQ(text(form->groupNumberBox), step.number);
+        EXPECT_EQ(text(form->groupNameBox), step.name);
+        EXPECT_EQ(text(form->memberCountBox), step.count);
+        EXPECT_EQ(form->groupReader().picked().number, step.number);
+    }
+    EXPECT_EQ(browser.reads(), 0);
+}
+
+// A number typed into the box is the picked group's at once; the page's own group comes back
+// into the boxes within a tick, as the page's titles always win.
+TEST_F(WindowTest, ATypedNumberGivesWayToThePagesGroupWithinATick) {
+    const struct {
+        const char* page;
+        bool showsGroup;
+        const char* numberAfter;
+    } cases[] = {
+        {"a group's page", true, "123456"},
+        {"a page without a group", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        startAfresh();
+        open();
+        if (c.showsGroup) {
+            showGroup("123456", "35");
+        }
+        clock.advance(GroupReader::kPageWinsAfterMs);
+        QTest::keyClicks(focusOnNumberBox(*form), "9");
+        const std::string typed = text(form->groupNumberBox);
+        EXPECT_EQ(typed, c.showsGroup ? "1234569" : "9");
+        EXPECT_EQ(form->groupReader().picked().number, typed);
+        clock.advance(GroupReader::kPageWinsAfterMs);
+        EXPECT_EQ(text(form->groupNumberBox), c.numberAfter);
+        EXPECT_EQ(browser.reads(), 0);
+    }
+}
+
 TEST_F(WindowTest, CompletedPageCopiesItsGroupNumber) {
     open();
     browser.completeDocument("https://qun.qq.com/member.html#gid=0012");
@@ -108,10 +174,11 @@ TEST_F(WindowTest, BackPictureReturnsToGroupSelection) {
     EXPECT_EQ(text(form->memberCountBox), "");
     EXPECT_EQ(form->statusText(), "准备提取 0 %");
     EXPECT_EQ(bar(), 0);
-    // The page reader reads the page again.
-    const int reads = browser.titleReads;
+    // The boxes follow the page again.
+    showGroup("777", "12");
     clock.advance(100);
-    EXPECT_GT(browser.titleReads, reads);
+    EXPECT_EQ(text(form->groupNumberBox), "777");
+    EXPECT_EQ(text(form->memberCountBox), "12");
 }
 
 // A member page that cannot be reached is said in the window's own words over the browser, for

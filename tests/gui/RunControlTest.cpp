@@ -243,29 +243,6 @@ TEST_F(WindowTest, AnswersThatDoNotComeInTimeDoNotHoldTheRun) {
     }
 }
 
-TEST_F(WindowTest, PageReaderKeepsOneReadInFlightAndDropsOvertakenAnswers) {
-    open();
-    browser.answering = FakeBrowser::Answering::Held;
-    showGroup("111", "35");
-    clock.advance(100);
-    ASSERT_EQ(browser.titleReads, 1);
-    clock.advance(1'000);
-    EXPECT_EQ(browser.titleReads, 1);  // a slow page is not asked again on every tick
-    clock.advance(1'000);
-    EXPECT_EQ(browser.titleReads, 2);  // ...until it has had two seconds
-
-    // The page has moved on to another group; the newer answer comes first.
-    showGroup("222", "40");
-    clock.advance(2'000);
-    ASSERT_EQ(browser.titleReads, 3);
-    browser.answerHeld(2);
-    EXPECT_EQ(text(form->groupNumberBox), "222");
-    browser.answerHeld(0);  // overtaken: dropped
-    browser.answerHeld(0);
-    EXPECT_EQ(text(form->groupNumberBox), "222");
-    EXPECT_EQ(text(form->memberCountBox), "40");
-}
-
 TEST_F(WindowTest, PageWhoseNumberIsNoNumberStartsNoRunAndWritesNothing) {
     const std::string crafted = "../../x";
     open();

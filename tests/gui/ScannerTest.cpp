@@ -1,11 +1,11 @@
 #include <filesystem>
 
 #include "core/WorkbookReader.h"
-#include "extract/MemberHistory.h"
-#include "extract/ResultStore.h"
 #include "fakes/CountingDisk.h"
 #include "gui/WindowFixture.h"
+#include "history/MemberHistory.h"
 #include "platform/AnsiText.h"
+#include "results/ResultStore.h"
 #include "run/RunRules.h"
 #include "tools/FileMenuCommands.h"
 

@@ -10,12 +10,12 @@
 #include <QStatusBar>
 #include <filesystem>
 
-#include "app/GroupListFile.h"
 #include "app/HelpCommands.h"
-#include "extract/ResultStore.h"
 #include "fakes/CountingDisk.h"
 #include "gui/WindowFixture.h"
 #include "platform/AnsiText.h"
+#include "program/GroupListFile.h"
+#include "results/ResultStore.h"
 
 namespace fs = std::filesystem;
 
@@ -35,9 +35,9 @@ TEST_F(WindowTest, FirstStartCreatesTheStoreAndShowsTheIdleWindow) {
         EXPECT_EQ(text(combo), "");
     }
     EXPECT_EQ(browser.navigations, std::vector<std::string>{kTestMemberPage});
-    // Only the page reader runs: it reads the page's titles every 100 ms, and nothing scrolls.
+    // Nothing reads or scrolls the page: it tells what changes on it.
     clock.advance(1'000);
-    EXPECT_EQ(browser.titleReads, 10);
+    EXPECT_EQ(browser.reads(), 0);
     EXPECT_EQ(browser.scrolls, 0);
     EXPECT_EQ(form->run().stage(), ExtractionRun::Stage::Idle);
 }

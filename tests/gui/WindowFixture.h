@@ -12,13 +12,13 @@
 #include "app/MainWindow.h"
 #include "app/ProgressView.h"
 #include "core/TempFolder.h"
-#include "extract/ResultStore.h"
 #include "fakes/FakeBrowser.h"
 #include "fakes/FakeClock.h"
 #include "fakes/FakeDialogs.h"
 #include "fakes/FakeLauncher.h"
 #include "fakes/FakeSystemFacts.h"
 #include "platform/qt/FieldText.h"
+#include "results/ResultStore.h"
 #include "run/ExtractionRun.h"
 #include "run/GroupReader.h"
 #include "tools/CardSheetUpkeep.h"
@@ -40,6 +40,10 @@ inline QWidget* focusOnNumberBox(MainWindow& form) {
 // a scripted page, recorded boxes and a virtual clock.
 class WindowTest : public ::testing::Test {
 protected:
+    WindowTest() {
+        clock.asTimePasses = [this] { browser.observeTitles(); };
+    }
+
     void open(const std::string& appFolder = "", const std::string& versionName = "") {
         form.reset();
         form = std::make_unique<MainWindow>(MainWindowEnvironment{

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TempFolder.h"
-#include "extract/MemberHistory.h"
+#include "history/MemberHistory.h"
 #include "history/OlderLayouts.h"
 #include "history/OtherConnection.h"
 #include "platform/FilePath.h"

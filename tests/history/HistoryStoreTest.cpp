@@ -1,5 +1,5 @@
 // The SQLite store on its own, with a table of notes instead of the history's.
-#include "extract/HistoryStore.h"
+#include "history/HistoryStore.h"
 
 #include <gtest/gtest.h>
 

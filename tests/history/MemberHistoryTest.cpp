@@ -1,5 +1,5 @@
 // The membership history on a real SQLite file in a fresh folder.
-#include "extract/MemberHistory.h"
+#include "history/MemberHistory.h"
 
 #include <gtest/gtest.h>
 

@@ -7,16 +7,16 @@
 #include <fstream>
 
 #include "core/TempFolder.h"
-#include "extract/MemberHistory.h"
-#include "extract/ResultStore.h"
 #include "fakes/FakeClock.h"
 #include "history/GroupOverview.h"
 #include "history/GroupRecords.h"
+#include "history/MemberHistory.h"
 #include "history/MemberReport.h"
 #include "history/ReportCommand.h"
 #include "history/ReportWriting.h"
 #include "platform/FilePath.h"
 #include "platform/LocalTime.h"
+#include "results/ResultStore.h"
 
 namespace fs = std::filesystem;
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "core/TempFolder.h"
-#include "extract/ResultStore.h"
 #include "program/ProgramProcess.h"
+#include "results/ResultStore.h"
 
 namespace fs = std::filesystem;
 

@@ -11,6 +11,8 @@ namespace {
 // system tick, about 15.6 ms, so its 1 ms timers ran at that pace. They run at the same pace
 // here instead of waking the process a thousand times a second.
 constexpr int kShortestIntervalMs = 15;
+// Qt lets a coarse timer come up to 5 % late, minutes for a wait of hours.
+constexpr int kLongestCoarseMs = 60'000;
 
 class QtTimer : public Timer {
 public:
@@ -22,6 +24,7 @@ public:
 protected:
     void scheduleChanged() override {
         const int scaled = static_cast<int>(std::lround(interval() / speedUp_));
+        timer_.setTimerType(scaled > kLongestCoarseMs ? Qt::PreciseTimer : Qt::CoarseTimer);
         timer_.setInterval(std::max(scaled, kShortestIntervalMs));
         if (enabled() && !timer_.isActive()) {
             timer_.start();

@@ -1,0 +1,34 @@
+#include "history/RunRecordsOnDisk.h"
+
+#include "history/HistoryTexts.h"
+#include "history/MemberHistory.h"
+#include "platform/FilePath.h"
+#include "results/DetailsWorkbook.h"
+#include "results/WriteProblem.h"
+
+// A history that cannot be written is named in the report and leaves the files as they are.
+RunRecords::Kept RunRecordsOnDisk::keepInHistory(const ResultTarget& group, const std::tm& when,
+                                                 const MemberSnapshot& members) {
+    MemberHistory history(appFolder_);
+    const HistorySave saved = history.saveRun(group.groupNumber, group.groupName, when, members);
+    Kept kept;
+    if (std::string line = historyReportLine(saved.comparison); !line.empty()) {
+        kept.reportLines.push_back(std::move(line));
+    }
+    if (std::string problem = historySaveProblem(saved, pathFromUtf8(history.path()));
+        !problem.empty()) {
+        kept.reportLines.push_back(std::move(problem));
+    }
+    if (saved.comparison.base) {
+        kept.changes = saved.comparison.changes;
+    }
+    return kept;
+}
+
+std::string RunRecordsOnDisk::writeDetailsWorkbook(const std::filesystem::path& path,
+                                                   const MemberDetails& details,
+                                                   const std::optional<MembershipSheets>& sheets) {
+    const Result<void> written = sheets ? ::writeDetailsWorkbook(path, details, *sheets)
+                                        : ::writeDetailsWorkbook(path, details);
+    return writeProblemText(written, path.parent_path());
+}
