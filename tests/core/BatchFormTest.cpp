@@ -78,6 +78,10 @@ TEST_F(BatchFormTest, ListsTheChoosersGroupsEveryOneTickedTheFirstTime) {
 TEST_F(BatchFormTest, AStartKeepsTheChoicesForTheNextWindow) {
     makeForm();
     form->begin();
+    // The quiet list's thresholds, set in the history window, live beside the batch's choices.
+    ASSERT_TRUE(control->settings().change([](BatchSettings& settings) {
+        settings.quiet = {60, 7};
+    }));
     const BatchForm::Choices choices{.repeat = true,
                                      .repeatHours = 6,
                                      .pauseSeconds = 9,
@@ -96,6 +100,7 @@ TEST_F(BatchFormTest, AStartKeepsTheChoicesForTheNextWindow) {
     EXPECT_EQ(kept.repeatHours, 6);
     EXPECT_EQ(kept.pauseSeconds, 9);
     EXPECT_EQ(kept.report, choices.report);
+    EXPECT_EQ(kept.quiet, (QuietSettings{60, 7}));
 
     control->batch().cancel();
     form.reset();
