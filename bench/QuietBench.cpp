@@ -99,7 +99,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const auto groups = history.groups();
-    QuietMembersPanel panel(folder.str(), nullptr);
+    QuietMembersPanel panel(folder.str(), nullptr, nullptr);
     panel.resize(760, 400);
     panel.show();
     start = std::chrono::steady_clock::now();
