@@ -4,10 +4,12 @@
 // under 500 ms, a 7-day report is written in under 2 s, a group's charts draw in under 100 ms, a
 // search answers in under 100 ms, and the 100 runs add less than 5 MB to the store for each group
 // and less than 10 MB for all of them; the bytes for each change are reported. Exits with 1 when a
-// goal is missed. --keep copies the store into a folder for a look with sqlite3.
+// goal is missed. --keep copies the store into a folder for a look with sqlite3; --from takes the
+// store kept in a folder instead of making one, which skips the minute of saves and the store's
+// goals.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/orvanta_history_scale_bench [--groups N] [--runs N]
-//       [--keep FOLDER]
+//       [--keep FOLDER] [--from FOLDER]
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -15,6 +17,7 @@
 #include <QTableWidget>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -104,24 +107,9 @@ bool goal(const char* what, double value, double limit, const char* unit) {
     return met;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    int groups = 50;
-    int runs = 100;
-    std::string keepIn;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--groups") == 0) {
-            groups = std::max(1, std::atoi(argv[i + 1]));
-        } else if (std::strcmp(argv[i], "--runs") == 0) {
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        } else if (std::strcmp(argv[i], "--keep") == 0) {
-            keepIn = argv[i + 1];
-        }
-    }
-    TempFolder folder;
-    MemberHistory history(folder.str());
+// Saves the first runs and then the changing ones, and reports the store's growth; false when a
+// goal is missed. Exits with 2 when a run cannot be saved.
+bool makeStore(MemberHistory& history, int groups, int runs, const fs::path& folder) {
     std::vector<MemberSnapshot> members;
     QElapsedTimer saving;
     saving.start();
@@ -131,10 +119,10 @@ int main(int argc, char** argv) {
                                                  "群" + std::to_string(g), runTime(0), members[g]);
         if (!save.saved) {
             std::printf("%s\n", historySaveProblem(save, pathFromUtf8(history.path())).c_str());
-            return 2;
+            std::exit(2);
         }
     }
-    const std::uintmax_t before = storeBytes(folder.path());
+    const std::uintmax_t before = storeBytes(folder);
     double slowestSave = 0;
     for (int run = 1; run <= runs; ++run) {
         for (int g = 0; g < groups; ++g) {
@@ -146,23 +134,59 @@ int main(int argc, char** argv) {
             slowestSave = std::max(slowestSave, msSince(one));
             if (!save.saved) {
                 std::printf("%s\n", historySaveProblem(save, pathFromUtf8(history.path())).c_str());
-                return 2;
+                std::exit(2);
             }
         }
     }
-    const std::uintmax_t after = storeBytes(folder.path());
+    const std::uintmax_t after = storeBytes(folder);
     std::printf("store of %d groups x %d runs x %d members made in %.0f s (slowest save %.0f ms)\n",
                 groups, runs + 1, kMembers, msSince(saving) / 1000, slowestSave);
     std::printf("store: %.1f MB after the first runs, %.1f MB after %d more\n",
                 static_cast<double>(before) / 1e6, static_cast<double>(after) / 1e6, runs);
 
-    bool met = true;
     const double growth = static_cast<double>(after) - static_cast<double>(before);
     // Each run of a group: 10 joins, 10 leaves and 10 new cards.
     const double changes = 30.0 * runs * groups;
     std::printf("store: %.0f bytes for each change\n", growth / changes);
-    met &= goal("store growth over the runs, for each group", growth / 1e6 / groups, 5, "MB");
+    bool met = goal("store growth over the runs, for each group", growth / 1e6 / groups, 5, "MB");
     met &= goal("store growth over the runs, all groups", growth / 1e6, 10, "MB");
+
+    return met;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int groups = 50;
+    int runs = 100;
+    std::string keepIn;
+    std::string keptIn;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--groups") == 0) {
+            groups = std::max(1, std::atoi(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--runs") == 0) {
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--keep") == 0) {
+            keepIn = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--from") == 0) {
+            keptIn = argv[i + 1];
+        }
+    }
+    TempFolder folder;
+    MemberHistory history(folder.str());
+    bool met = true;
+    if (keptIn.empty()) {
+        met = makeStore(history, groups, runs, folder.path());
+    } else {
+        std::error_code ec;
+        fs::copy_file(fs::path(keptIn) / "store.sqlite", pathFromUtf8(history.path()), ec);
+        if (ec) {
+            std::printf("no store in %s\n", keptIn.c_str());
+            return 2;
+        }
+        groups = static_cast<int>(history.groups()->size());
+    }
 
     QElapsedTimer opening;
     opening.start();

@@ -3,13 +3,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -19,18 +17,15 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "page/PageAddress.h"
 #include "platform/qt/FieldText.h"
-#include "run/BatchExtraction.h"
+#include "run/BatchController.h"
+#include "run/BatchForm.h"
 #include "run/BatchSchedule.h"
 #include "run/BatchSettings.h"
 
 namespace {
 
-constexpr int kChooserReads = 6;
-constexpr int kChooserRetryMs = 500;
 constexpr int kNumberRole = Qt::UserRole;
-constexpr int kSectionRole = Qt::UserRole + 1;
 
 // The summary window's column that holds each group's outcome and its reason, the longest text.
 constexpr int kOutcomeColumn = 5;
@@ -39,24 +34,18 @@ constexpr int kNarrowestOutcome = 200;
 // The summary window's size at the least, as it opened before it fitted its contents.
 constexpr QSize kSmallestSummary(640, 360);
 
-const char* const kNotLoggedIn =
-    "你还没有登录！请先在主窗口里登录QQ群成员管理页面，再打开批量提取。";
-const char* const kNoGroups = "没有找到QQ群。请在主窗口的页面上打开“选择QQ群”后再试。";
-
 }  // namespace
 
 BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const WindowLife& life,
-                         BatchExtraction& batch, BatchSchedule& schedule, std::string appFolder,
-                         QWidget* parent)
+                         BatchController& control, std::string appFolder, QWidget* parent)
     : QDialog(parent),
-      browser_(browser),
       dialogs_(dialogs),
-      life_(life),
-      batch_(batch),
-      schedule_(schedule),
-      clock_(clock),
-      appFolder_(std::move(appFolder)),
-      retry_(clock.createTimer(kChooserRetryMs, false, [this] { readGroups(); })) {
+      form_(std::make_unique<BatchForm>(
+          browser, clock, life, control, std::move(appFolder),
+          BatchForm::Events{
+              .showNote = [this](const std::string& text) { note->setText(qs(text)); },
+              .groupsFound = [this] { showGroups(); },
+          })) {
     setObjectName("BatchWindow");
     setWindowTitle(qs("批量提取QQ群"));
     note = new QLabel(qs("正在读取页面上的QQ群…"), this);
@@ -72,18 +61,16 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
     continueButton->setObjectName("BatchContinue");
     continueButton->setVisible(false);
     cancelButton = new QPushButton(qs("取消"), this);
-    const BatchSettings settings = loadBatchSettings(appFolder_);
+    const BatchForm::Choices choices = form_->openingChoices();
     repeatBox = new QCheckBox(qs("定时重复：每"), this);
     repeatBox->setObjectName("BatchRepeat");
-    repeatBox->setChecked(schedule_.repeating() || settings.repeatHours > 0);
+    repeatBox->setChecked(choices.repeat);
     repeatHours = new QSpinBox(this);
     repeatHours->setObjectName("BatchRepeatHours");
     repeatHours->setAccessibleName(qs("定时重复的间隔（小时）"));
     repeatHours->setRange(BatchSchedule::kFewestHours, BatchSchedule::kMostHours);
     repeatHours->setSuffix(qs(" 小时"));
-    repeatHours->setValue(schedule_.repeating()      ? schedule_.hours()
-                          : settings.repeatHours > 0 ? settings.repeatHours
-                                                     : 24);
+    repeatHours->setValue(choices.repeatHours);
     pauseSeconds = new QSpinBox(this);
     pauseSeconds->setObjectName("BatchPause");
     pauseSeconds->setAccessibleName(qs("每两个群之间暂停（秒）"));
@@ -91,7 +78,7 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
                            BatchSettings::kLongestPauseSeconds);
     pauseSeconds->setPrefix(qs("每两个群之间暂停 "));
     pauseSeconds->setSuffix(qs(" 秒"));
-    pauseSeconds->setValue(settings.pauseSeconds);
+    pauseSeconds->setValue(choices.pauseSeconds);
     nextRoundNote = new QLabel(this);
     nextRoundNote->setObjectName("BatchNextRound");
     reportEvery = new QComboBox(this);
@@ -99,14 +86,14 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
     reportEvery->setAccessibleName(qs("定时提取后的成员报告"));
     reportEvery->addItems(
         {qs("不写成员报告"), qs("每周第一轮后写成员报告"), qs("每隔几天写成员报告")});
-    reportEvery->setCurrentIndex(static_cast<int>(settings.report.every));
+    reportEvery->setCurrentIndex(static_cast<int>(choices.report.every));
     reportDays = new QSpinBox(this);
     reportDays->setObjectName("BatchReportDays");
     reportDays->setAccessibleName(qs("成员报告的间隔（天）"));
-    reportDays->setRange(1, 90);
+    reportDays->setRange(BatchForm::kFewestReportDays, BatchForm::kMostReportDays);
     reportDays->setSuffix(qs(" 天"));
-    reportDays->setValue(settings.report.days);
-    reportDays->setEnabled(settings.report.every == ReportSchedule::Every::Days);
+    reportDays->setValue(choices.report.days);
+    reportDays->setEnabled(choices.report.every == ReportSchedule::Every::Days);
     showNextRound();
     startButton->setDefault(true);
     startButton->setEnabled(false);
@@ -146,104 +133,35 @@ BatchWindow::BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const
     connect(repeatBox, &QCheckBox::toggled, this, [this](bool on) { repeatToggled(on); });
     connect(reportEvery, &QComboBox::currentIndexChanged, this, [this](int index) {
         reportDays->setEnabled(index == static_cast<int>(ReportSchedule::Every::Days));
-        BatchSettings kept = loadBatchSettings(appFolder_);
-        kept.report = {static_cast<ReportSchedule::Every>(index), reportDays->value()};
-        (void)saveBatchSettings(appFolder_, kept);
+        reportChosen();
     });
-    connect(reportDays, &QSpinBox::valueChanged, this, [this](int days) {
-        BatchSettings kept = loadBatchSettings(appFolder_);
-        kept.report.days = days;
-        (void)saveBatchSettings(appFolder_, kept);
-    });
+    connect(reportDays, &QSpinBox::valueChanged, this, [this] { reportChosen(); });
 
-    if (!showsPickedGroup(browser_.locationUrl())) {
-        note->setText(qs(kNotLoggedIn));
-        return;
-    }
-    readsLeft_ = kChooserReads;
-    readGroups();
+    form_->begin();
 }
 
 BatchWindow::~BatchWindow() = default;
 
-void BatchWindow::readGroups() {
-    retry_->setEnabled(false);
-    if (reading_ || readsLeft_ <= 0) {
-        return;
-    }
-    reading_ = true;
-    --readsLeft_;
-    browser_.readGroupChooser([this, closing = life_.token(), alive = QPointer<BatchWindow>(this)](
-                                  const std::optional<std::vector<ChooserGroup>>& found) {
-        if (*closing || !alive) {
-            return;
-        }
-        reading_ = false;
-        if (found && !found->empty()) {
-            showGroups(*found);
-        } else if (readsLeft_ > 0) {
-            retry_->setEnabled(true);
-        } else {
-            note->setText(qs(kNoGroups));
-        }
-    });
-}
-
-void BatchWindow::showGroups(const std::vector<ChooserGroup>& found) {
-    found_ = found;
-    const std::vector<std::string> saved = loadBatchSettings(appFolder_).groups;
+void BatchWindow::showGroups() {
     groups->clear();
-    std::string section;
-    for (const ChooserGroup& group : found_) {
-        if (group.section != section && !group.section.empty()) {
-            section = group.section;
-            auto* heading = new QListWidgetItem(qs(section), groups);
-            heading->setFlags(Qt::ItemIsEnabled);
-            QFont bold = heading->font();
+    for (const BatchForm::Entry& entry : form_->entries()) {
+        auto* item = new QListWidgetItem(qs(entry.text), groups);
+        if (entry.heading) {
+            item->setFlags(Qt::ItemIsEnabled);
+            QFont bold = item->font();
             bold.setBold(true);
-            heading->setFont(bold);
+            item->setFont(bold);
+            continue;
         }
-        const std::optional<GroupRole> role = batch_.roleOf(group);
-        std::string text = group.name + "（" + group.number +
-                           (role ? "，" + std::string(roleText(*role)) : std::string()) + "）";
-        if (schedule_.repeating() && schedule_.leftOut(group.number)) {
-            text += "：连续两次被拒绝，定时提取已跳过（重新勾选后再提取）";
-        }
-        auto* item = new QListWidgetItem(qs(text), groups);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        // The groups ticked last time stay ticked; the first time, every group is.
-        const bool ticked =
-            saved.empty() || std::find(saved.begin(), saved.end(), group.number) != saved.end();
-        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-        item->setData(kNumberRole, qs(group.number));
-        item->setData(kSectionRole, qs(group.section));
+        item->setCheckState(entry.ticked ? Qt::Checked : Qt::Unchecked);
+        item->setData(kNumberRole, qs(entry.number));
     }
-    showTickedNote();
-    connect(groups, &QListWidget::itemChanged, this, [this] {
-        if (!batch_.running()) {
-            showTickedNote();
-        }
-    });
+    connect(groups, &QListWidget::itemChanged, this,
+            [this] { form_->ticksChanged(tickedNumbers()); });
     selectAll->setEnabled(true);
     selectNone->setEnabled(true);
     startButton->setEnabled(true);
-}
-
-// Says before the user waits how many of the ticked groups the account only joined, which
-// today's service gives only to their owners and admins.
-void BatchWindow::showTickedNote() {
-    std::size_t joined = 0;
-    for (const ChooserGroup& group : tickedGroups()) {
-        joined += batch_.roleOf(group) == GroupRole::Joined ? 1 : 0;
-    }
-    std::string text =
-        "共" + std::to_string(found_.size()) + "个QQ群。勾选要提取的群，再点“开始提取”。";
-    if (joined > 0) {
-        text += "勾选的群中有" + std::to_string(joined) +
-                "个是本账号只加入的群：现在的服务只让群主和管理员查看群成员，这些群可能会被拒绝；"
-                "第一个被拒绝后，其余加入的群就不再提取。";
-    }
-    note->setText(qs(text));
 }
 
 void BatchWindow::tickAll(bool ticked) {
@@ -255,88 +173,61 @@ void BatchWindow::tickAll(bool ticked) {
     }
 }
 
-std::vector<ChooserGroup> BatchWindow::tickedGroups() const {
-    std::vector<ChooserGroup> ticked;
+std::vector<std::string> BatchWindow::tickedNumbers() const {
+    std::vector<std::string> ticked;
     for (int i = 0; i < groups->count(); ++i) {
         const QListWidgetItem* item = groups->item(i);
-        if (!(item->flags() & Qt::ItemIsUserCheckable) || item->checkState() != Qt::Checked) {
-            continue;
-        }
-        const std::string number = item->data(kNumberRole).toString().toStdString();
-        for (const ChooserGroup& group : found_) {
-            if (group.number == number) {
-                ticked.push_back(group);
-                break;
-            }
+        if ((item->flags() & Qt::ItemIsUserCheckable) && item->checkState() == Qt::Checked) {
+            ticked.push_back(item->data(kNumberRole).toString().toStdString());
         }
     }
     return ticked;
 }
 
+std::vector<ChooserGroup> BatchWindow::tickedGroups() const {
+    return form_->groupsOf(tickedNumbers());
+}
+
 void BatchWindow::startBatch() {
-    if (batch_.running()) {
-        dialogs_.beep();
-        return;
+    const BatchForm::Choices choices{
+        .repeat = repeatBox->isChecked(),
+        .repeatHours = repeatHours->value(),
+        .pauseSeconds = pauseSeconds->value(),
+        .report = {static_cast<ReportSchedule::Every>(reportEvery->currentIndex()),
+                   reportDays->value()},
+    };
+    switch (form_->start(tickedNumbers(), choices)) {
+        case BatchForm::Start::Busy:
+            dialogs_.beep();
+            return;
+        case BatchForm::Start::NothingTicked:
+            return;
+        case BatchForm::Start::Started:
+            break;
     }
-    std::vector<ChooserGroup> ticked = tickedGroups();
-    if (ticked.empty()) {
-        note->setText(qs("请至少勾选一个QQ群。"));
-        return;
-    }
-    note->setText(qs("正在批量提取" + std::to_string(ticked.size()) +
-                     "个QQ群，进度见主窗口的状态栏。点“取消”可在当前群提取完后停止。"));
     groups->setEnabled(false);
     selectAll->setEnabled(false);
     selectNone->setEnabled(false);
     startButton->setEnabled(false);
-    keepSettings();
-    batch_.setPauseMs(std::int64_t{pauseSeconds->value()} * 1000);
-    if (repeatBox->isChecked()) {
-        schedule_.repeat(ticked, repeatHours->value());
-    }
     showNextRound();
-    batch_.start(std::move(ticked));
 }
 
-void BatchWindow::keepSettings() {
-    BatchSettings settings;
-    for (const ChooserGroup& group : tickedGroups()) {
-        settings.groups.push_back(group.number);
-    }
-    settings.repeatHours = repeatBox->isChecked() ? repeatHours->value() : 0;
-    settings.pauseSeconds = pauseSeconds->value();
-    settings.report = {static_cast<ReportSchedule::Every>(reportEvery->currentIndex()),
-                       reportDays->value()};
-    // Settings that cannot be kept only cost the user the same ticks next time.
-    (void)saveBatchSettings(appFolder_, settings);
+void BatchWindow::reportChosen() {
+    form_->reportChosen(
+        {static_cast<ReportSchedule::Every>(reportEvery->currentIndex()), reportDays->value()});
 }
 
-// Unticking the schedule stops it at once; ticking it takes effect with the next start.
 void BatchWindow::repeatToggled(bool on) {
-    if (!on && schedule_.repeating()) {
-        schedule_.stop();
-        BatchSettings settings = loadBatchSettings(appFolder_);
-        settings.repeatHours = 0;
-        (void)saveBatchSettings(appFolder_, settings);
-    }
+    form_->repeatChosen(on);
     showNextRound();
 }
 
 void BatchWindow::showNextRound() {
-    const std::optional<std::int64_t> next = schedule_.nextRoundAt();
-    if (!next) {
-        nextRoundNote->setText(qs("没有定时提取。"));
-        return;
-    }
-    const QDateTime at = QDateTime::currentDateTime().addMSecs(*next - clock_.nowMs());
-    nextRoundNote->setText(qs("下一轮定时提取：") + at.toString("yyyy-MM-dd HH:mm") +
-                           qs("（程序开着时按时进行）"));
+    nextRoundNote->setText(qs(form_->nextRoundText()));
 }
 
 void BatchWindow::loginLost() {
-    note->setText(
-        qs("登录已过期，批量提取已暂停。请在主窗口的页面上重新登录，再点“继续”提取余下的" +
-           std::to_string(batch_.groupsLeft()) + "个群；点“取消”结束批量提取并查看汇总。"));
+    note->setText(qs(form_->loginLostNote()));
     continueButton->setVisible(true);
     continueButton->setEnabled(true);
     continueButton->setDefault(true);
@@ -344,28 +235,25 @@ void BatchWindow::loginLost() {
 }
 
 void BatchWindow::resumeBatch() {
-    if (!batch_.waitingForLogin()) {
+    if (!form_->waitingForLogin()) {
         return;
     }
+    // The button goes before the batch goes on, which may hold again at once.
     continueButton->setEnabled(false);
-    note->setText(qs("正在继续批量提取余下的" + std::to_string(batch_.groupsLeft()) +
-                     "个QQ群，进度见主窗口的状态栏。点“取消”可在当前群提取完后停止。"));
-    batch_.resume();
+    form_->resume();
 }
 
 void BatchWindow::cancelOrClose() {
-    if (batch_.running()) {
-        note->setText(qs("正在停止：当前群的文件写完后结束。"));
-        cancelButton->setEnabled(false);
-        batch_.cancel();
+    if (!form_->batchGoing()) {
+        close();
         return;
     }
-    close();
+    cancelButton->setEnabled(false);
+    form_->cancel();
 }
 
 void BatchWindow::closeEvent(QCloseEvent* event) {
-    retry_->setEnabled(false);
-    batch_.cancel();
+    form_->closed();
     event->accept();
 }
 

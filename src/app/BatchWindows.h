@@ -11,8 +11,8 @@
 #include "platform/WindowLife.h"
 #include "results/BatchSummary.h"
 
-class BatchExtraction;
-class BatchSchedule;
+class BatchController;
+class BatchForm;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -25,12 +25,12 @@ class QTableWidget;
 // tick box, and the command that extracts the ticked ones one after another, paced, and if the
 // user wishes again every N hours. The ticked groups, the schedule and the pause are kept for the
 // next start. Without a login, or with no group found, it says so and offers nothing to start.
-// Closing it during a batch ends the batch after the current group; a schedule goes on.
+// Closing it during a batch ends the batch after the current group; a schedule goes on. What it
+// decides is its BatchForm's, which it shows.
 class BatchWindow : public QDialog {
 public:
     BatchWindow(Browser& browser, Clock& clock, Dialogs& dialogs, const WindowLife& life,
-                BatchExtraction& batch, BatchSchedule& schedule, std::string appFolder,
-                QWidget* parent);
+                BatchController& control, std::string appFolder, QWidget* parent);
     ~BatchWindow() override;
 
     QLabel* note = nullptr;                 // what the window is doing, or why nothing can start
@@ -58,28 +58,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void readGroups();
-    void showGroups(const std::vector<ChooserGroup>& found);
+    void showGroups();
     void tickAll(bool ticked);
-    void showTickedNote();
+    std::vector<std::string> tickedNumbers() const;
     void startBatch();
     void cancelOrClose();
     void resumeBatch();
     void repeatToggled(bool on);
-    void keepSettings();
+    void reportChosen();
 
-    Browser& browser_;
     Dialogs& dialogs_;
-    const WindowLife& life_;
-    BatchExtraction& batch_;
-    BatchSchedule& schedule_;
-    Clock& clock_;
-    std::string appFolder_;
-    std::vector<ChooserGroup> found_;
-    // The page may fill its chooser only once it is opened: a few more reads are given to it.
-    std::unique_ptr<Timer> retry_;
-    int readsLeft_ = 0;
-    bool reading_ = false;
+    std::unique_ptr<BatchForm> form_;
 };
 
 // "批量提取结果": one line per ticked group with its name, number, the members the page showed,

@@ -9,8 +9,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
-#include <QTimer>
-#include <ctime>
 #include <filesystem>
 
 #include "app/BatchWindows.h"
@@ -23,16 +21,11 @@
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
-#include "platform/LocalTime.h"
 #include "platform/qt/FieldText.h"
 #include "program/GroupListFile.h"
 #include "results/BatchSummary.h"
 #include "results/ResultStore.h"
-#include "results/WriteProblem.h"
-#include "run/BatchCommand.h"
-#include "run/BatchExtraction.h"
-#include "run/BatchSchedule.h"
-#include "run/BatchSettings.h"
+#include "run/BatchController.h"
 #include "run/ExtractionRun.h"
 #include "run/GroupReader.h"
 #include "run/PageRest.h"
@@ -99,8 +92,7 @@ void MainWindow::createSubsystems() {
             .start = [this] { startCommand(); },
         });
     pageRest_ = std::make_unique<PageRest>(env_.browser, env_.clock, [this] {
-        return command_ || batch_->running() || run_->stage() != ExtractionRun::Stage::Idle ||
-               batchWindow();
+        return (batchControl_ && batchControl_->busy()) || batchWindow();
     });
     const PickedGroup& picked = groupReader_->picked();
     const std::string versionName = env_.systemVersion ? env_.systemVersion() : std::string();
@@ -128,27 +120,15 @@ void MainWindow::createSubsystems() {
         [this] { return run_->stage() == ExtractionRun::Stage::WaitingForGroupPage; });
     boxTimer_ = env_.clock.createTimer(0, false, [this] { showNextBox(); });
 
-    batch_ = std::make_unique<BatchExtraction>(
-        picked, *run_, env_.browser, env_.clock, life_,
-        BatchExtraction::Window{
-            .start = [this] { startRunNow(); },
+    batchControl_ = std::make_unique<BatchController>(
+        picked, *run_, env_.browser, env_.clock, life_, *pageRest_,
+        BatchController::Setup{env_.appFolder, env_.memberPageUrl}, writeScheduledReport,
+        BatchController::Window{
+            .startRun = [this] { startRunNow(); },
             .showStatus = [this](const std::string& text) { showBatchStatus(text); },
-            .finished =
-                [this](const std::vector<BatchGroupResult>& results) { batchFinished(results); },
             .loginLost = [this] { batchLoginLost(); },
-        });
-    schedule_ = std::make_unique<BatchSchedule>(
-        env_.clock,
-        BatchSchedule::Events{
-            .busy =
-                [this] { return batch_->running() || run_->stage() != ExtractionRun::Stage::Idle; },
-            .startRound =
-                [this](const std::vector<ChooserGroup>& groups) {
-                    pageRest_->wake();
-                    batch_->setPauseMs(
-                        std::int64_t{loadBatchSettings(env_.appFolder).pauseSeconds} * 1000);
-                    batch_->start(groups);
-                },
+            .batchOver = [this] { batchOver(); },
+            .showSummary = [this](const BatchEnding& ending) { showBatchSummary(ending); },
         });
 
     commandGate_ =
@@ -176,9 +156,7 @@ void MainWindow::createSubsystems() {
     env_.browser.onServiceAnswer = [this, closing = life_.token()](const ServiceAnswer& answer) {
         if (!*closing) {
             run_->serviceAnswered(answer);
-            if (command_) {
-                command_->serviceAnswered(answer);
-            }
+            batchControl_->serviceAnswered(answer);
         }
     };
     env_.browser.onPageUnreachable = [this, closing = life_.token()] {
@@ -319,22 +297,18 @@ std::string MainWindow::groupListText() const {
 void MainWindow::pageCompleted(const std::string& url) {
     unreachablePanel->hide();
     groupReader_->pageCompleted(url);
-    if (command_) {
-        command_->pageCompleted();
-    }
+    batchControl_->pageCompleted();
 }
 
 void MainWindow::pageUnreachable() {
     unreachablePanel->show();
     unreachablePanel->raise();
-    if (command_) {
-        command_->pageUnreachable();
-    }
+    batchControl_->pageUnreachable();
 }
 
 void MainWindow::startCommand() {
     // During a batch the batch starts each group's run; the user's own start only beeps.
-    if (batch_->running()) {
+    if (batchControl_->batch().running()) {
         env_.dialogs.beep();
         return;
     }
@@ -379,8 +353,8 @@ void MainWindow::openBatchWindow() {
     }
     // The batch window reads the page's chooser.
     pageRest_->wake();
-    batchWindow_ = new BatchWindow(env_.browser, env_.clock, env_.dialogs, life_, *batch_,
-                                   *schedule_, env_.appFolder, this);
+    batchWindow_ = new BatchWindow(env_.browser, env_.clock, env_.dialogs, life_, *batchControl_,
+                                   env_.appFolder, this);
     batchWindow_->setAttribute(Qt::WA_DeleteOnClose);
     connect(batchWindow_, &QObject::destroyed, this, [this, closing = life_.token()] {
         if (!*closing) {
@@ -410,120 +384,68 @@ void MainWindow::openHistoryWindow() {
     historyWindow_->show();
 }
 
+BatchExtraction& MainWindow::batch() {
+    return batchControl_->batch();
+}
+
+BatchSchedule& MainWindow::batchSchedule() {
+    return batchControl_->schedule();
+}
+
 // A lost login holds the batch until the user has logged in again and goes on, which the batch
 // window offers: it opens if it was closed (a round of a schedule runs without it), and the user
 // is told where the desktop allows it, by a message of the tray icon, else by the taskbar.
 void MainWindow::batchLoginLost() {
-    if (command_) {
-        command_->loginLost();
-        return;
-    }
     if (!batchWindow()) {
         openBatchWindow();
     }
     batchWindow_->loginLost();
-    const QString title = qs("批量提取已暂停");
-    const QString text = qs("登录已过期。请在主窗口的页面上重新登录，再在批量提取窗口里点“继续”。");
-    if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
-        if (!trayIcon_) {
-            trayIcon_ = new QSystemTrayIcon(windowIcon(), this);
-            trayIcon_->setToolTip(qs(kApplicationTitle));
-        }
-        trayIcon_->show();
-        trayIcon_->showMessage(title, text, QSystemTrayIcon::Warning);
-    }
+    showTrayMessage(qs("批量提取已暂停"),
+                    qs("登录已过期。请在主窗口的页面上重新登录，再在批量提取窗口里点“继续”。"),
+                    true);
     QApplication::alert(this);
     QApplication::alert(batchWindow_);
+}
+
+void MainWindow::showTrayMessage(const QString& title, const QString& text, bool warning) {
+    if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages()) {
+        return;
+    }
+    if (!trayIcon_) {
+        trayIcon_ = new QSystemTrayIcon(windowIcon(), this);
+        trayIcon_->setToolTip(qs(kApplicationTitle));
+    }
+    trayIcon_->show();
+    trayIcon_->showMessage(title, text,
+                           warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
 }
 
 bool MainWindow::runBatchCommand(std::vector<std::string> groups,
                                  std::function<void(const std::string&)> print,
                                  std::function<void(int)> done) {
-    if (command_ || batch_->running() || run_->stage() != ExtractionRun::Stage::Idle) {
-        return false;
-    }
-    const BatchSettings settings = loadBatchSettings(env_.appFolder);
-    if (groups.empty()) {
-        groups = settings.groups;
-    }
-    command_ = std::make_unique<BatchCommand>(
-        env_.browser, env_.clock, env_.memberPageUrl, std::move(groups),
-        BatchCommand::Events{
-            .print = std::move(print),
-            .start =
-                [this,
-                 pauseSeconds = settings.pauseSeconds](const std::vector<ChooserGroup>& chosen) {
-                    batch_->setPauseMs(std::int64_t{pauseSeconds} * 1000);
-                    batch_->start(chosen);
-                },
-            .cancel = [this] { batch_->cancel(); },
-            .describe = [](const BatchGroupResult& result) { return outcomeText(result); },
-            .done =
-                [this, done = std::move(done)](int exitCode) {
-                    // A command that ends before its batch began leaves nothing behind.
-                    if (!batch_->running()) {
-                        QTimer::singleShot(0, this, [this] {
-                            command_.reset();
-                            pageRest_->check();
-                        });
-                    }
-                    done(exitCode);
-                },
-        });
-    pageRest_->wake();
-    command_->begin();
-    // A window open on a page that could not be reached loads nothing new by itself.
-    if (command_ && !unreachablePanel->isHidden()) {
-        command_->pageUnreachable();
-    }
-    return true;
+    return batchControl_->runCommand(std::move(groups), std::move(print), std::move(done));
 }
 
-void MainWindow::batchFinished(const std::vector<BatchGroupResult>& results) {
-    schedule_->roundEnded(results);
-    pageRest_->check();
+void MainWindow::batchOver() {
     if (batchWindow_) {
         batchWindow_->close();
     }
     if (trayIcon_) {
         trayIcon_->hide();
     }
-    if (life_.closing()) {
-        return;
-    }
-    // The summary goes beside the member details, named after the moment the batch ended.
-    const std::string path = joinUnder(joinUnder(env_.appFolder, kDetailsFolder),
-                                       batchSummaryFileName(localTime(std::time(nullptr))));
-    const std::filesystem::path file = pathFromUtf8(path);
-    const std::string problem =
-        writeProblemText(writeBatchSummary(file, results), file.parent_path());
-    const std::string reportLine =
-        schedule_->repeating()
-            ? writeScheduledReport(env_.appFolder, loadBatchSettings(env_.appFolder).report,
-                                   localTime(env_.clock.wallTime()))
-            : std::string();
-    if (command_) {
-        // The command's end may end the program; the command goes first.
-        const std::unique_ptr<BatchCommand> command = std::move(command_);
-        command->finished(results, path, problem);
-        return;
-    }
+}
+
+void MainWindow::showBatchSummary(const BatchEnding& ending) {
     if (batchSummaryWindow_) {
         batchSummaryWindow_->close();
     }
-    batchSummaryWindow_ = new BatchSummaryWindow(results, path, problem, this);
+    batchSummaryWindow_ =
+        new BatchSummaryWindow(ending.results, ending.summaryPath, ending.problem, this);
     batchSummaryWindow_->setAttribute(Qt::WA_DeleteOnClose);
-    if (!reportLine.empty()) {
+    if (!ending.reportLine.empty()) {
         batchSummaryWindow_->savedNote->setText(batchSummaryWindow_->savedNote->text() + "\n" +
-                                                qs(reportLine));
-        if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
-            if (!trayIcon_) {
-                trayIcon_ = new QSystemTrayIcon(windowIcon(), this);
-                trayIcon_->setToolTip(qs(kApplicationTitle));
-            }
-            trayIcon_->show();
-            trayIcon_->showMessage(qs("成员报告"), qs(reportLine), QSystemTrayIcon::Information);
-        }
+                                                qs(ending.reportLine));
+        showTrayMessage(qs("成员报告"), qs(ending.reportLine), false);
     }
     batchSummaryWindow_->show();
 }

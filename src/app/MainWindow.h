@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Settings.h"
+#include "members/GroupRoles.h"
 #include "page/Browser.h"
-#include "page/GroupRoles.h"
 #include "platform/Dialogs.h"
 #include "platform/FilePicker.h"
 #include "platform/Launcher.h"
@@ -36,7 +36,8 @@ struct RunMessage;
 struct RunReport;
 class BatchExtraction;
 class BatchSchedule;
-class BatchCommand;
+class BatchController;
+struct BatchEnding;
 class QSystemTrayIcon;
 class BatchWindow;
 class BatchSummaryWindow;
@@ -81,9 +82,11 @@ public:
     // Lets the page rest while the window is in the tray and nothing needs the page.
     PageRest& pageRest() { return *pageRest_; }
     ExtractionRun& run() { return *run_; }
-    BatchExtraction& batch() { return *batch_; }
+    BatchExtraction& batch();
     // The batch that comes round again every so many hours while the program is open.
-    BatchSchedule& batchSchedule() { return *schedule_; }
+    BatchSchedule& batchSchedule();
+    // The batch's control: its start, its end and summary, and the command line's batch.
+    BatchController& batchControl() { return *batchControl_; }
     // The batch window and the summary of the last batch, while they are open.
     BatchWindow* batchWindow() const;
     BatchSummaryWindow* batchSummaryWindow() const;
@@ -158,8 +161,10 @@ private:
     void placeProgressBar();
     void layOutStatusBar();
     void showBatchStatus(const std::string& text);
-    void batchFinished(const std::vector<BatchGroupResult>& results);
+    void batchOver();
+    void showBatchSummary(const BatchEnding& ending);
     void batchLoginLost();
+    void showTrayMessage(const QString& title, const QString& text, bool warning);
     void startRunNow();
     void alignCaptions();
     bool filterNumberKey(const QKeyEvent* key);
@@ -192,9 +197,7 @@ private:
     // Set while the boxes are written to show the picked group, so that it is not taken for the
     // user's typing.
     bool showingPicked_ = false;
-    std::unique_ptr<BatchExtraction> batch_;
-    std::unique_ptr<BatchSchedule> schedule_;
-    std::unique_ptr<BatchCommand> command_;
+    std::unique_ptr<BatchController> batchControl_;
     QPointer<QSystemTrayIcon> trayIcon_;
     QPointer<BatchWindow> batchWindow_;
     QPointer<BatchSummaryWindow> batchSummaryWindow_;

@@ -1,4 +1,5 @@
 #include "app/MemberHistoryWindow.h"
+#include "history/HistorySheets.h"
 
 #include <QComboBox>
 #include <QGridLayout>

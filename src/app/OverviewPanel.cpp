@@ -18,8 +18,11 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 
@@ -64,6 +67,21 @@ qint64 sortKey(const std::string& text) {
     bool isNumber = false;
     const qint64 value = qs(text).toLongLong(&isNumber);
     return isNumber ? value : std::numeric_limits<qint64>::min();
+}
+
+// A run's local time, "YYYY-MM-DD HH:MM:SS", on the chart's axis; parsing it by a format string
+// took most of the chart's time.
+qint64 msSinceEpoch(std::string_view time) {
+    const auto number = [time](std::size_t at, std::size_t length) {
+        int value = 0;
+        if (at + length <= time.size()) {
+            std::from_chars(time.data() + at, time.data() + at + length, value);
+        }
+        return value;
+    };
+    return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)),
+                     QTime(number(11, 2), number(14, 2), number(17, 2)))
+        .toMSecsSinceEpoch();
 }
 
 std::filesystem::path inDetailsFolder(const std::string& path) {
@@ -164,8 +182,8 @@ std::string OverviewPanel::now() const {
 }
 
 void OverviewPanel::reload() {
-    const Result<std::vector<GroupRecord>> read = readGroupRecords(history_);
-    records_ = read ? *read : std::vector<GroupRecord>();
+    Result<std::vector<GroupRecord>> read = readGroupRecords(history_);
+    records_ = read ? std::move(read.value()) : std::vector<GroupRecord>();
     people_ = peopleAcross(records_);
     if (!read) {
         peopleNote->setText(qs(historyReadProblem(read.error())));
@@ -245,8 +263,18 @@ QWidget* OverviewPanel::showOverlap(std::size_t index) {
     const GroupOverlap& overlap = people_.largest[index];
     const GroupRecord& first = records_[overlap.first];
     const GroupRecord& second = records_[overlap.second];
+    // Only these two groups' members are read, and only now: the overview holds their numbers.
+    const auto latestMembers = [this](const GroupRecord& group) {
+        std::optional<MemberSnapshot> members;
+        if (!group.runs.empty()) {
+            members = history_.membersOf(group.runs.back().run.id);
+        }
+        return members.value_or(MemberSnapshot());
+    };
+    const MemberSnapshot firstMembers = latestMembers(first);
+    const MemberSnapshot secondMembers = latestMembers(second);
     std::unordered_map<std::string_view, const SnapshotMember*> inSecond;
-    for (const SnapshotMember& member : second.members) {
+    for (const SnapshotMember& member : secondMembers) {
         inSecond.emplace(member.number, &member);
     }
     auto* window = new QDialog(this);
@@ -258,7 +286,7 @@ QWidget* OverviewPanel::showOverlap(std::size_t index) {
                             "OverlapTable", qs(overlapText(overlap, records_)), window);
     shared->setRowCount(static_cast<int>(overlap.numbers.size()));
     std::unordered_map<std::string_view, const SnapshotMember*> inFirst;
-    for (const SnapshotMember& member : first.members) {
+    for (const SnapshotMember& member : firstMembers) {
         inFirst.emplace(member.number, &member);
     }
     for (int r = 0; r < shared->rowCount(); ++r) {
@@ -303,9 +331,7 @@ void OverviewPanel::drawChart() {
         auto* line = new QLineSeries;
         line->setName(qs(record.name));
         for (const RunFigures& run : record.runs) {
-            const qint64 at =
-                QDateTime::fromString(qs(run.run.time), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                    .toMSecsSinceEpoch();
+            const qint64 at = msSinceEpoch(run.run.time);
             first = std::min(first, at);
             last = std::max(last, at);
             low = std::min(low, run.run.membersRead);

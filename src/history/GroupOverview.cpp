@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -92,9 +93,9 @@ std::vector<OverviewRow> overviewRows(const std::vector<GroupRecord>& groups, st
             }
         }
         if (const std::optional<DetailDate> day = parseDetailDate(latest.time)) {
-            const QuietMembers members(group.members, *day);
-            row.quiet = static_cast<int>(members.list(quiet).size());
-            row.rolesKnown = members.rolesKnown();
+            const QuietCount count = countQuiet(group.alike, *day, quiet);
+            row.quiet = count.quiet;
+            row.rolesKnown = count.rolesKnown;
         }
     }
     return rows;
@@ -102,34 +103,45 @@ std::vector<OverviewRow> overviewRows(const std::vector<GroupRecord>& groups, st
 
 PeopleFigures peopleAcross(const std::vector<GroupRecord>& groups, std::size_t maxOverlaps) {
     PeopleFigures people;
-    // Each number with the groups it is in, in the order of the groups.
-    std::unordered_map<std::string_view, std::vector<std::size_t>> groupsOf;
+    constexpr std::size_t kInOne = std::numeric_limits<std::size_t>::max();
+    // Each number with the first group it is in and, for the few in several, where their groups
+    // are listed: a list for every number would cost more than all the rest.
+    struct Seen {
+        std::size_t first = 0;
+        std::size_t several = kInOne;
+    };
     std::size_t all = 0;
     for (const GroupRecord& group : groups) {
-        all += group.members.size();
+        all += group.numbers.size();
     }
-    groupsOf.reserve(all);
+    std::unordered_map<std::string_view, Seen> seen;
+    seen.reserve(all);
+    std::vector<std::string_view> severalNumbers;
+    std::vector<std::vector<std::size_t>> severalGroups;  // in the order of the groups
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        for (const SnapshotMember& member : groups[g].members) {
-            std::vector<std::size_t>& in = groupsOf[member.number];
-            if (in.empty() || in.back() != g) {
-                in.push_back(g);
+        for (const std::string& number : groups[g].numbers) {
+            const auto [found, added] = seen.try_emplace(number, Seen{g, kInOne});
+            Seen& first = found->second;
+            if (added || first.first == g) {
+                continue;
+            }
+            if (first.several == kInOne) {
+                first.several = severalGroups.size();
+                severalNumbers.push_back(number);
+                severalGroups.push_back({first.first, g});
+            } else if (severalGroups[first.several].back() != g) {
+                severalGroups[first.several].push_back(g);
             }
         }
     }
-    people.distinct = groupsOf.size();
+    people.distinct = seen.size();
+    people.inSeveral = severalNumbers.size();
     std::map<std::pair<std::size_t, std::size_t>, std::vector<std::string>> shared;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        for (const SnapshotMember& member : groups[g].members) {
-            const std::vector<std::size_t>& in = groupsOf[member.number];
-            if (in.size() < 2 || in.front() != g) {
-                continue;
-            }
-            ++people.inSeveral;
-            for (std::size_t a = 0; a < in.size(); ++a) {
-                for (std::size_t b = a + 1; b < in.size(); ++b) {
-                    shared[{in[a], in[b]}].push_back(member.number);
-                }
+    for (std::size_t n = 0; n < severalNumbers.size(); ++n) {
+        const std::vector<std::size_t>& in = severalGroups[n];
+        for (std::size_t a = 0; a < in.size(); ++a) {
+            for (std::size_t b = a + 1; b < in.size(); ++b) {
+                shared[{in[a], in[b]}].emplace_back(severalNumbers[n]);
             }
         }
     }
@@ -142,6 +154,14 @@ PeopleFigures peopleAcross(const std::vector<GroupRecord>& groups, std::size_t m
                      });
     if (people.largest.size() > maxOverlaps) {
         people.largest.resize(maxOverlaps);
+    }
+    // Shorter numbers are smaller ones.
+    for (GroupOverlap& overlap : people.largest) {
+        std::sort(overlap.numbers.begin(), overlap.numbers.end(),
+                  [](const std::string& a, const std::string& b) {
+                      return std::pair(a.size(), std::string_view(a)) <
+                             std::pair(b.size(), std::string_view(b));
+                  });
     }
     return people;
 }

@@ -9,12 +9,14 @@
 #include "history/MemberHistory.h"
 #include "history/QuietMembers.h"
 
-// One group of the history as the overview reads it: its runs and who its latest run saw.
+// One group of the history as the overview reads it: its runs and who its latest run saw, by
+// number, and by what the quiet list goes by.
 struct GroupRecord {
     std::string number;
-    std::string name;              // the name of its latest run
-    std::vector<RunFigures> runs;  // oldest first
-    MemberSnapshot members;        // as the latest run saw them
+    std::string name;                  // the name of its latest run
+    std::vector<RunFigures> runs;      // oldest first
+    std::vector<std::string> numbers;  // the latest run's members, in no order
+    std::vector<MembersAlike> alike;   // the same members
     // The account's role in the group as the service's group list said it last; empty where
     // none did.
     std::string role;
@@ -54,7 +56,7 @@ std::vector<OverviewRow> overviewRows(const std::vector<GroupRecord>& groups, st
 struct GroupOverlap {
     std::size_t first = 0;             // index of the one group in the records
     std::size_t second = 0;            // and of the other, after it
-    std::vector<std::string> numbers;  // each once
+    std::vector<std::string> numbers;  // each once, by number
     bool operator==(const GroupOverlap&) const = default;
 };
 

@@ -2,20 +2,20 @@
 
 #include <utility>
 
-#include "page/GroupRoles.h"
+#include "members/GroupRoles.h"
 
 Result<std::vector<GroupRecord>> readGroupRecords(const MemberHistory& history) {
-    Result<std::vector<GroupLatest>> groups = history.latestOfEveryGroup();
+    Result<std::vector<GroupOutline>> groups = history.outlineOfEveryGroup();
     if (!groups) {
         return groups.error();
     }
     const GroupRoles roles = GroupRoles::load(history.folder());
     std::vector<GroupRecord> records;
     records.reserve(groups->size());
-    for (GroupLatest& group : groups.value()) {
+    for (GroupOutline& group : groups.value()) {
         std::string role = roles.textOf(group.number);
         records.push_back({std::move(group.number), std::move(group.name), std::move(group.runs),
-                           std::move(group.members), std::move(role)});
+                           std::move(group.numbers), std::move(group.alike), std::move(role)});
     }
     return records;
 }
@@ -32,10 +32,12 @@ Result<std::vector<GroupChanges>> readGroupChanges(const MemberHistory& history,
     for (GroupSpanChanges& group : groups.value()) {
         GroupChanges& changes = all.emplace_back();
         std::string role = roles.textOf(group.latest.number);
-        changes.record = {std::move(group.latest.number), std::move(group.latest.name),
-                          std::move(group.latest.runs), std::move(group.latest.members),
-                          std::move(role)};
+        changes.record.number = std::move(group.latest.number);
+        changes.record.name = std::move(group.latest.name);
+        changes.record.runs = std::move(group.latest.runs);
+        changes.record.role = std::move(role);
         changes.history = std::move(group.runs);
+        changes.members = std::move(group.latest.members);
     }
     return all;
 }

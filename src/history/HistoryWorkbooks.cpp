@@ -1,4 +1,5 @@
 #include "history/HistoryWorkbooks.h"
+#include "history/HistorySheets.h"
 
 #include <xlsxwriter.h>
 

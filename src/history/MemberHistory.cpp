@@ -245,6 +245,62 @@ MemberSnapshot latestMembersAtOnce(HistorySession& session, qint64 group) {
     return membersFromText(all->toByteArray().toStdString());
 }
 
+// The numbers of the members of the group's latest run, in no order: without one the scan takes
+// a third less.
+std::vector<std::string> latestNumbers(HistorySession& session, qint64 group) {
+    const std::string sql =
+        std::string("SELECT group_concat(s.number, char(30)) FROM spans s WHERE ") + kSpansOfGroup +
+        " AND s.until_run IS NULL";
+    std::vector<std::string> numbers;
+    const auto all = session.value(sql.c_str(), {group});
+    if (!all || all->isNull()) {
+        return numbers;
+    }
+    const QByteArray text = all->toByteArray();
+    std::string_view rest(text.constData(), static_cast<std::size_t>(text.size()));
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\x1e'), rest.size());
+        numbers.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return numbers;
+}
+
+// Every text of the store by its id.
+std::unordered_map<qint64, std::string> textsById(HistorySession& session) {
+    std::unordered_map<qint64, std::string> texts;
+    auto query = session.run("SELECT id, text FROM texts", {});
+    while (query && query->next()) {
+        texts.emplace(query->value(0).toLongLong(), text(query->value(1)));
+    }
+    if (query && query->lastError().isValid()) {
+        session.fail(query->lastError());
+    }
+    return texts;
+}
+
+// The members of the group's latest run by their join, last message and role.
+std::vector<MembersAlike> latestAlike(HistorySession& session, qint64 group,
+                                      const std::unordered_map<qint64, std::string>& texts) {
+    const std::string sql =
+        std::string("SELECT s.joined, s.last_spoke, s.role, count(*) FROM spans s WHERE ") +
+        kSpansOfGroup + " AND s.until_run IS NULL GROUP BY s.joined, s.last_spoke, s.role";
+    std::vector<MembersAlike> alike;
+    auto query = session.run(sql.c_str(), {group});
+    const auto textOf = [&texts](const QVariant& id) {
+        const auto found = texts.find(id.toLongLong());
+        return found != texts.end() ? found->second : std::string();
+    };
+    while (query && query->next()) {
+        alike.push_back({textOf(query->value(0)), textOf(query->value(1)), textOf(query->value(2)),
+                         query->value(3).toInt()});
+    }
+    if (query && query->lastError().isValid()) {
+        session.fail(query->lastError());
+    }
+    return alike;
+}
+
 // The members of the spans that meet `condition`, with its values bound in order.
 std::optional<MemberSnapshot> spansWhere(HistorySession& session, const char* condition,
                                          std::initializer_list<QVariant> values) {
@@ -875,6 +931,41 @@ Result<std::vector<GroupLatest>> MemberHistory::latestOfEveryGroup() const {
         latest.push_back(std::move(group.latest));
     }
     return latest;
+}
+
+Result<std::vector<GroupOutline>> MemberHistory::outlineOfEveryGroup() const {
+    const HistoryStore store = storeIn(folder_, options_);
+    std::vector<GroupOutline> groups;
+    if (!store.exists()) {
+        return groups;
+    }
+    const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
+        std::vector<qint64> ids;
+        auto query = session.run("SELECT id, number FROM groups ORDER BY id", {});
+        while (query && query->next()) {
+            ids.push_back(query->value(0).toLongLong());
+            groups.emplace_back().number = text(query->value(1));
+        }
+        const std::unordered_map<qint64, std::string> texts = textsById(session);
+        for (std::size_t i = 0; i < ids.size() && session.ok(); ++i) {
+            GroupOutline& group = groups[i];
+            group.runs = figuresOf(session, ids[i], group.number);
+            if (!group.runs.empty()) {
+                group.name = group.runs.back().run.groupName;
+            }
+            group.numbers = latestNumbers(session, ids[i]);
+            group.alike = latestAlike(session, ids[i], texts);
+        }
+        return {};
+    });
+    if (!read) {
+        return read.error();
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const GroupOutline& a, const GroupOutline& b) {
+                         return std::tie(a.name, a.number) < std::tie(b.name, b.number);
+                     });
+    return groups;
 }
 
 Result<std::vector<GroupSpanChanges>> MemberHistory::changesWithin(const std::string& from,

@@ -8,6 +8,7 @@
 
 #include "history/HistoryError.h"
 #include "history/MembershipChanges.h"
+#include "history/QuietMembers.h"
 #include "platform/Result.h"
 
 // The store's file in the application folder.
@@ -101,6 +102,16 @@ struct GroupLatest {
     MemberSnapshot members;
 };
 
+// A group with the figures of its runs and of its latest run's members only what the overview
+// counts: who they are, and how many have each join, last message and role.
+struct GroupOutline {
+    std::string number;
+    std::string name;                  // the name of its latest run
+    std::vector<RunFigures> runs;      // oldest first
+    std::vector<std::string> numbers;  // the latest run's members, in no order
+    std::vector<MembersAlike> alike;   // the same members
+};
+
 // A group with the changes of those of its runs that fall within a span of time.
 struct GroupSpanChanges {
     GroupLatest latest;
@@ -156,6 +167,10 @@ public:
 
     // Every group with its runs and its latest run's members, by name, then number, in one read.
     Result<std::vector<GroupLatest>> latestOfEveryGroup() const;
+
+    // Every group as latestOfEveryGroup() gives it, with its members in outline; a tenth of the
+    // time to read.
+    Result<std::vector<GroupOutline>> outlineOfEveryGroup() const;
 
     // Every run of the group with its changes since the group's previous run, oldest first.
     Result<std::vector<RunChanges>> groupHistory(const std::string& groupNumber) const;

@@ -1,4 +1,5 @@
 #include "history/MemberReport.h"
+#include "history/HistorySheets.h"
 
 #include <xlsxwriter.h>
 
@@ -90,7 +91,7 @@ MemberReport memberReport(const std::vector<GroupChanges>& groups, const ReportS
             continue;
         }
         if (const auto day = parseDetailDate(group.record.runs.back().run.time)) {
-            const QuietMembers members(group.record.members, *day);
+            const QuietMembers members(group.members, *day);
             const std::vector<const QuietMember*> listed = members.list(quiet);
             row.quiet = static_cast<int>(listed.size());
             for (const QuietMember* member : listed) {

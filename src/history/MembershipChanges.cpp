@@ -63,19 +63,6 @@ MemberActivity exactActivity(const SnapshotMember& member, const MemberFacts* st
 
 }  // namespace
 
-MemberSnapshot uniqueMembers(std::vector<SnapshotMember> rows) {
-    MemberSnapshot members;
-    members.reserve(rows.size());
-    std::unordered_set<std::string> seen;
-    seen.reserve(rows.size());
-    for (SnapshotMember& row : rows) {
-        if (!row.number.empty() && seen.insert(row.number).second) {
-            members.push_back(std::move(row));
-        }
-    }
-    return members;
-}
-
 std::vector<MemberChange> membershipChanges(const MemberSnapshot& earlier,
                                             const MemberSnapshot& later) {
     const auto before = byNumber(earlier);

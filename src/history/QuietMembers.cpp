@@ -28,6 +28,12 @@ QuietMember quietMember(const SnapshotMember& member, const DetailDate& runDay) 
     return quiet;
 }
 
+bool isQuiet(const QuietMember& member, const QuietSettings& settings) {
+    const bool silent =
+        member.neverSpoke || (member.daysSilent && *member.daysSilent >= settings.daysSilent);
+    return silent && member.daysInGroup && *member.daysInGroup >= settings.daysInGroup;
+}
+
 // A cell as the text it is, never taken for a date, cut to what a cell holds.
 DetailCell textCell(const std::string& text) {
     return DetailCell{cellOf(text).text, std::nullopt};
@@ -59,13 +65,27 @@ QuietMembers::QuietMembers(const MemberSnapshot& members, const DetailDate& runD
 std::vector<const QuietMember*> QuietMembers::list(const QuietSettings& settings) const {
     std::vector<const QuietMember*> quiet;
     for (const QuietMember& member : candidates_) {
-        const bool silent =
-            member.neverSpoke || (member.daysSilent && *member.daysSilent >= settings.daysSilent);
-        if (silent && member.daysInGroup && *member.daysInGroup >= settings.daysInGroup) {
+        if (isQuiet(member, settings)) {
             quiet.push_back(&member);
         }
     }
     return quiet;
+}
+
+QuietCount countQuiet(const std::vector<MembersAlike>& members, const DetailDate& runDay,
+                      const QuietSettings& settings) {
+    QuietCount count;
+    SnapshotMember alike;
+    for (const MembersAlike& kind : members) {
+        count.rolesKnown = count.rolesKnown && !kind.role.empty();
+        alike.joined = kind.joined;
+        alike.lastSpoke = kind.lastSpoke;
+        alike.role = kind.role;
+        if (!manages(alike) && isQuiet(quietMember(alike, runDay), settings)) {
+            count.quiet += kind.members;
+        }
+    }
+    return count;
 }
 
 std::string quietNumbersText(const std::vector<const QuietMember*>& members) {

@@ -52,6 +52,27 @@ private:
     bool rolesKnown_ = true;
 };
 
+// Members of one run alike in what the quiet list goes by: their join, last message and role as
+// the page showed them, and how many members have just these.
+struct MembersAlike {
+    std::string joined;
+    std::string lastSpoke;
+    std::string role;
+    int members = 0;
+    bool operator==(const MembersAlike&) const = default;
+};
+
+struct QuietCount {
+    int quiet = 0;
+    bool rolesKnown = true;  // as QuietMembers::rolesKnown()
+    bool operator==(const QuietCount&) const = default;
+};
+
+// How many of a run's members are quiet under the settings, as QuietMembers lists them, from the
+// members alike, which the history reads far faster than each member's values.
+QuietCount countQuiet(const std::vector<MembersAlike>& members, const DetailDate& runDay,
+                      const QuietSettings& settings);
+
 // The list file: each number on a line of its own, as in the number lists.
 std::string quietNumbersText(const std::vector<const QuietMember*>& members);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "history/HistorySheets.h"
 #include "history/MembershipChanges.h"
 #include "results/DetailsWorkbook.h"
 #include "results/MemberDetails.h"

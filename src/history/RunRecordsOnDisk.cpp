@@ -1,4 +1,5 @@
 #include "history/RunRecordsOnDisk.h"
+#include "history/HistorySheets.h"
 
 #include "history/HistoryTexts.h"
 #include "history/MemberHistory.h"

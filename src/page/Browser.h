@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "members/GroupRoles.h"
 #include "members/MemberFacts.h"
 #include "members/MemberTable.h"
-#include "page/GroupRoles.h"
 
 // The texts of the two title elements of a group's member page; an element the page does not
 // have is absent.

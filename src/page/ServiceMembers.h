@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "history/MembershipChanges.h"
 #include "members/MemberFacts.h"
+#include "members/MemberSnapshot.h"
 #include "members/MemberTable.h"
 #include "results/MemberDetails.h"
 

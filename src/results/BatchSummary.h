@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "history/MembershipChanges.h"
-#include "page/GroupRoles.h"
+#include "members/GroupRoles.h"
+#include "members/MemberSnapshot.h"
 #include "platform/Result.h"
 
 // What became of each group of a batch extraction. Of the members it keeps only what the

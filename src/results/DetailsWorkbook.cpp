@@ -18,6 +18,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The workbook's format of a number format, bold or not, made the first time a sheet asks for it.
+// Each sheet's own copy would cost the library a look-up of all of the format's properties for
+// every cell written with it: it remembers its index only in the first format of a kind.
+lxw_format* formatOf(lxw_workbook* workbook, const char* numberFormat, bool bold) {
+    lxw_format* format = nullptr;
+    STAILQ_FOREACH(format, workbook->formats, list_pointers) {
+        if (std::string_view(format->num_format) == numberFormat && (format->bold != 0) == bold) {
+            return format;
+        }
+    }
+    format = workbook_add_format(workbook);
+    if (format) {
+        format_set_num_format(format, numberFormat);
+        if (bold) {
+            format_set_bold(format);
+        }
+    }
+    return format;
+}
+
 // Writes every cell of a sheet with the table's headings and rows; a whole number in one of the
 // `numeric` columns as a number. The first error the library reports, or success.
 lxw_error fillTable(lxw_workbook* workbook, const char* name, const MemberDetails& details,
@@ -26,17 +46,11 @@ lxw_error fillTable(lxw_workbook* workbook, const char* name, const MemberDetail
     if (!sheet) {
         return LXW_ERROR_MEMORY_MALLOC_FAILED;
     }
-    lxw_format* heading = workbook_add_format(workbook);
-    format_set_bold(heading);
-    format_set_num_format(heading, "@");
-    lxw_format* text = workbook_add_format(workbook);
-    format_set_num_format(text, "@");
-    lxw_format* day = workbook_add_format(workbook);
-    format_set_num_format(day, "yyyy-mm-dd");
-    lxw_format* minute = workbook_add_format(workbook);
-    format_set_num_format(minute, "yyyy-mm-dd hh:mm");
-    lxw_format* second = workbook_add_format(workbook);
-    format_set_num_format(second, "yyyy-mm-dd hh:mm:ss");
+    lxw_format* heading = formatOf(workbook, "@", true);
+    lxw_format* text = formatOf(workbook, "@", false);
+    lxw_format* day = formatOf(workbook, "yyyy-mm-dd", false);
+    lxw_format* minute = formatOf(workbook, "yyyy-mm-dd hh:mm", false);
+    lxw_format* second = formatOf(workbook, "yyyy-mm-dd hh:mm:ss", false);
 
     const std::size_t columns = details.headings.size();
     if (columns == 0) {
@@ -94,66 +108,6 @@ lxw_error fillTable(lxw_workbook* workbook, const char* name, const MemberDetail
     return error;
 }
 
-lxw_error fillChanges(lxw_workbook* workbook, const std::vector<MemberChange>& changes) {
-    MemberDetails table;
-    table.headings = changeHeadings();
-    table.members.reserve(changes.size());
-    for (const MemberChange& change : changes) {
-        std::vector<DetailCell>& row = table.members.emplace_back();
-        for (const std::string& text : changeCells(change)) {
-            row.push_back(cellOf(text));
-        }
-    }
-    return fillTable(workbook, kChangesSheetName, table);
-}
-
-std::string daysText(std::optional<int> days) {
-    return days ? std::to_string(*days) : std::string();
-}
-
-lxw_error fillActivity(lxw_workbook* workbook, const MembershipSheets& sheets) {
-    MemberDetails table;
-    const bool exact = sheets.facts.has_value();
-    table.headings = activityHeadings(exact);
-    const std::vector<MemberActivity> rows =
-        memberActivity(sheets.members, sheets.runDay, exact ? &*sheets.facts : nullptr);
-    table.members.reserve(rows.size());
-    for (const MemberActivity& row : rows) {
-        const SnapshotMember& m = row.member;
-        std::vector<DetailCell>& cells = table.members.emplace_back();
-        if (!exact) {
-            for (const std::string& text :
-                 {m.number, m.card, m.nick, m.lastSpoke, daysText(row.daysSinceSpoke), m.joined,
-                  daysText(row.daysSinceJoined), m.level}) {
-                cells.push_back(cellOf(text));
-            }
-            continue;
-        }
-        for (const std::string& text : {m.number, m.card, m.nick, m.role}) {
-            cells.push_back(cellOf(text));
-        }
-        cells.push_back(row.spokeAt);
-        cells.push_back(cellOf(daysText(row.daysSinceSpoke)));
-        cells.push_back(row.joinedAt);
-        cells.push_back(cellOf(daysText(row.daysSinceJoined)));
-        cells.push_back(cellOf(m.level));
-    }
-    return fillTable(workbook, kActivitySheetName, table,
-                     exact ? std::set<std::size_t>{5, 7} : std::set<std::size_t>{4, 6});
-}
-
-lxw_error fillWithHistory(lxw_workbook* workbook, const MemberDetails& details,
-                          const MembershipSheets& sheets) {
-    lxw_error error = fillTable(workbook, kDetailsSheetName, details);
-    if (error == LXW_NO_ERROR && sheets.changes) {
-        error = fillChanges(workbook, *sheets.changes);
-    }
-    if (error == LXW_NO_ERROR) {
-        error = fillActivity(workbook, sheets);
-    }
-    return error;
-}
-
 // Puts the workbook together in a private file of the system's temporary folder and hands its
 // bytes to `replace`. Every failure carries its reason in the user's words.
 Result<void> writeWorkbook(const fs::path& path,
@@ -185,7 +139,10 @@ Result<void> writeWorkbook(const fs::path& path,
     }
     // The library takes file names as UTF-8 (on Windows it widens them itself), so a temporary
     // folder under a Chinese user name works too.
-    lxw_workbook* workbook = workbook_new(utf8FromPath(*assembled).c_str());
+    // Rows go to the temporary folder as they are written, strings within their cells: a workbook
+    // of tens of thousands of rows is then written in two thirds of the time.
+    lxw_workbook_options options{LXW_TRUE, nullptr, LXW_FALSE};
+    lxw_workbook* workbook = workbook_new_opt(utf8FromPath(*assembled).c_str(), &options);
     if (!workbook) {
         fs::remove(*assembled, ec);
         return Error("内存不足");
@@ -228,15 +185,6 @@ int fillTableSheet(lxw_workbook* workbook, const char* name, const MemberDetails
     return static_cast<int>(fillTable(workbook, name, table, numeric));
 }
 
-std::vector<std::string> activityHeadings(bool withRoles) {
-    std::vector<std::string> headings = {"QQ号",       "群名片",   "昵称",     "最后发言",
-                                         "未发言天数", "入群时间", "入群天数", "等级(积分)"};
-    if (withRoles) {
-        headings.insert(headings.begin() + 3, "身份");
-    }
-    return headings;
-}
-
 Result<void> writeDetailsWorkbook(const fs::path& path, const MemberDetails& details) {
     return writeWorkbookFile(path, [&details](lxw_workbook* workbook) {
         return static_cast<int>(fillTable(workbook, kDetailsSheetName, details));
@@ -253,32 +201,16 @@ Result<void> writeDetailsWorkbook(const fs::path& path, const MemberDetails& det
         [&path, &opener](std::string_view bytes) { return replaceFile(path, bytes, opener); });
 }
 
-Result<void> writeDetailsWorkbook(const fs::path& path, const MemberDetails& details,
-                                  const MembershipSheets& sheets) {
-    return writeWorkbookFile(path, [&details, &sheets](lxw_workbook* workbook) {
-        return static_cast<int>(fillWithHistory(workbook, details, sheets));
-    });
-}
-
-Result<void> writeDetailsWorkbook(const fs::path& path, const MemberDetails& details,
-                                  const MembershipSheets& sheets, const FileOpener& opener) {
-    return writeWorkbook(
-        path,
-        [&details, &sheets](lxw_workbook* workbook) {
-            return fillWithHistory(workbook, details, sheets);
-        },
-        [&path, &opener](std::string_view bytes) { return replaceFile(path, bytes, opener); });
-}
-
-Result<void> writeChangesWorkbook(const fs::path& path, const std::vector<MemberChange>& changes) {
-    return writeWorkbookFile(path, [&changes](lxw_workbook* workbook) {
-        return static_cast<int>(fillChanges(workbook, changes));
-    });
-}
-
 Result<void> writeWorkbookFile(const fs::path& path,
                                const std::function<int(lxw_workbook*)>& fill) {
     return writeWorkbook(
         path, [&fill](lxw_workbook* workbook) { return static_cast<lxw_error>(fill(workbook)); },
         [&path](std::string_view bytes) { return replaceFile(path, bytes); });
+}
+
+Result<void> writeWorkbookFile(const fs::path& path, const std::function<int(lxw_workbook*)>& fill,
+                               const FileOpener& opener) {
+    return writeWorkbook(
+        path, [&fill](lxw_workbook* workbook) { return static_cast<lxw_error>(fill(workbook)); },
+        [&path, &opener](std::string_view bytes) { return replaceFile(path, bytes, opener); });
 }

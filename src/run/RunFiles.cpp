@@ -1,9 +1,10 @@
 #include "run/RunFiles.h"
+#include "history/HistorySheets.h"
 
-#include "members/MemberSnapshot.h"
 #include "page/MemberColumns.h"
 #include "page/PageText.h"
 #include "page/ServiceMembers.h"
+#include "page/TableSnapshot.h"
 #include "platform/FilePath.h"
 #include "results/MemberDetails.h"
 #include "run/RunRules.h"

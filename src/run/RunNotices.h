@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "page/GroupRoles.h"
+#include "members/GroupRoles.h"
 #include "run/Progress.h"
 
 // A box's worth of text for the user.

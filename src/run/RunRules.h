@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "page/GroupRoles.h"
+#include "members/GroupRoles.h"
 #include "page/MemberAnswers.h"
 #include "page/PageText.h"
 #include "results/ResultStore.h"

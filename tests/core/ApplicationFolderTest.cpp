@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../fakes/ReadOnlyDisk.h"
 #include "TempFolder.h"
 #include "platform/FilePath.h"
 
@@ -60,10 +61,14 @@ TEST_F(OpenedApplicationFolder, WithoutTheMarkerIsTheProgramFolderAndCreatesNoth
     EXPECT_FALSE(fs::exists(documents.parent_path()));
 }
 
+// The folder's modes bind an ordinary user; the read-only disk binds root too, so that a program
+// that tried a write to choose its folder would be caught for every user.
 TEST_F(OpenedApplicationFolder, AReadOnlyProgramFolderWithoutTheMarkerStaysTheApplicationFolder) {
     fs::permissions(program, fs::perms::owner_read | fs::perms::owner_exec);
+    const ReadOnlyDisk readOnly;
     EXPECT_EQ(open().path, utf8FromPath(program));
     EXPECT_FALSE(fs::exists(documents.parent_path()));
+    EXPECT_EQ(fs::directory_iterator(program), fs::directory_iterator());
 }
 
 TEST_F(OpenedApplicationFolder, AFolderNamedLikeTheMarkerIsNoMarker) {

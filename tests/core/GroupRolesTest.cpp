@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TempFolder.h"
-#include "page/GroupRoles.h"
+#include "members/GroupRoles.h"
 #include "platform/FilePath.h"
 
 TEST(GroupRoles, TheLatestGroupListIsTheWholeAccount) {

@@ -6,6 +6,7 @@
 #include "LocalMoment.h"
 #include "TempFolder.h"
 #include "WorkbookSheets.h"
+#include "history/HistorySheets.h"
 #include "results/BatchSummary.h"
 #include "results/DetailsWorkbook.h"
 

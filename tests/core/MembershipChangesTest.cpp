@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/LocalMoment.h"
-#include "members/MemberSnapshot.h"
+#include "page/TableSnapshot.h"
 
 namespace {
 

@@ -113,6 +113,45 @@ TEST(QuietMembers, ARunWithoutRolesSaysSo) {
     EXPECT_EQ(numbersOf(quiet.list({})), (Strings{"1", "2"}));
 }
 
+// The overview counts from members alike in their join, last message and role, as the history
+// reads them: the same count as the list's, whatever the settings.
+TEST(QuietMembers, CountedFromMembersAlikeAsListed) {
+    const MemberSnapshot members = {
+        member("1", "2010/01/01", "-", "群主"),
+        member("2", "2010/01/01", "-", "管理员"),
+        member("3", "2010/01/01", "-"),
+        member("4", "2010/01/01", "-"),
+        member("5", "2024/06/20", "-"),
+        member("6", "2012年5月以前", "2023/07/01"),
+        member("7", "2012年5月以前", "2023/07/01"),
+        member("8", "2020/01/01", "2024/06/01"),
+        member("9", "", "-"),
+        member("10", "2020/01/01", "最近"),
+    };
+    std::vector<MembersAlike> alike;
+    for (const SnapshotMember& m : members) {
+        if (!alike.empty() && alike.back().joined == m.joined &&
+            alike.back().lastSpoke == m.lastSpoke && alike.back().role == m.role) {
+            ++alike.back().members;
+        } else {
+            alike.push_back({m.joined, m.lastSpoke, m.role, 1});
+        }
+    }
+    ASSERT_EQ(alike.size(), 8u);
+    const QuietMembers quiet(members, kRunDay);
+    for (const QuietSettings settings :
+         {QuietSettings{}, QuietSettings{0, 0}, QuietSettings{30, 5}, QuietSettings{400, 30}}) {
+        SCOPED_TRACE(std::to_string(settings.daysSilent) + " " +
+                     std::to_string(settings.daysInGroup));
+        const QuietCount count = countQuiet(alike, kRunDay, settings);
+        EXPECT_EQ(count.quiet, static_cast<int>(quiet.list(settings).size()));
+        EXPECT_TRUE(count.rolesKnown);
+    }
+    EXPECT_EQ(countQuiet(alike, kRunDay, {0, 0}).quiet, 6);
+    alike.push_back({"2020/01/01", "-", "", 2});
+    EXPECT_EQ(countQuiet(alike, kRunDay, {}), (QuietCount{6, false}));
+}
+
 TEST(QuietMembers, TheListFileAndTheWorkbooksTable) {
     SnapshotMember named = member("10001", "2020/01/02", "2024/01/01");
     named.card = "=1+1";

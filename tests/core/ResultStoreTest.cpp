@@ -183,7 +183,9 @@ TEST(ResultStoreFolders, StagingFoldersAreRemovedWithReadOnlyContent) {
     writeBytes(sealed / "c.txt", "c");
     fs::permissions(sealed, fs::perms::owner_read | fs::perms::owner_exec,
                     fs::perm_options::replace);
-    fs::remove_all(temp.path() / "temp3");
+    fs::create_directory(temp.path() / "temp3" / "deeper");
+    writeBytes(temp.path() / "temp3" / "deeper" / "d.txt", "d");
+    ASSERT_TRUE(fs::is_regular_file(temp.path() / "temp3" / "deeper" / "d.txt"));
     writeBytes(temp.path() / pathFromUtf8("QQ群成员邮箱") / "kept.txt", "kept");
 
     removeStagingFolders(temp.str());
@@ -192,6 +194,21 @@ TEST(ResultStoreFolders, StagingFoldersAreRemovedWithReadOnlyContent) {
     EXPECT_FALSE(fs::exists(temp.path() / "temp2"));
     EXPECT_FALSE(fs::exists(temp.path() / "temp3"));
     EXPECT_EQ(readBytes(temp.path() / pathFromUtf8("QQ群成员邮箱") / "kept.txt"), "kept");
+}
+
+// A staging folder the user removed while the program ran keeps none of the others from going.
+TEST(ResultStoreFolders, AMissingStagingFolderLeavesTheOthersToBeRemoved) {
+    TempFolder temp;
+    createResultFolders(temp.str());
+    writeBytes(temp.path() / "temp2" / "b.txt", "b");
+    writeBytes(temp.path() / "temp3" / "c.txt", "c");
+    fs::remove_all(temp.path() / "temp1");
+
+    removeStagingFolders(temp.str());
+
+    EXPECT_FALSE(fs::exists(temp.path() / "temp2"));
+    EXPECT_FALSE(fs::exists(temp.path() / "temp3"));
+    EXPECT_TRUE(fs::is_directory(temp.path() / pathFromUtf8("QQ群成员邮箱")));
 }
 
 TEST(ResultStoreFolders, StagingRemovalPassesOverAPlainFileOfThatName) {

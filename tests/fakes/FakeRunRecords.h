@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "history/HistorySheets.h"
 #include "history/RunRecords.h"
 
 // Keeps a run's records in memory: the runs the history was given, and the workbooks asked for,

@@ -19,10 +19,25 @@
 
 namespace fs = std::filesystem;
 
+// The folders a user finds beside the program, by the names other programs read them by.
+const char* const kStoreFolders[] = {
+    "QQ群成员邮箱",
+    "QQ群成员",
+    "QQ群成员群名片(昵称)",
+    "QQ群成员群名片(昵称)Excel",
+    "QQ群成员号码Excel",
+    "QQ群成员详情(Excel)",
+    "QQ群成员邮箱(不换行格式)",
+    "QQ群成员群名片",
+    "temp1",
+    "temp2",
+    "temp3",
+};
+
 TEST_F(WindowTest, FirstStartCreatesTheStoreAndShowsTheIdleWindow) {
     open();
-    for (std::string_view name : startupFolders()) {
-        EXPECT_TRUE(fs::is_directory(folder.path() / std::string(name))) << name;
+    for (const char* name : kStoreFolders) {
+        EXPECT_TRUE(fs::is_directory(folder.path() / name)) << name;
     }
     EXPECT_EQ(form->windowTitle().toStdString(), "Orvanta 专业版");
     EXPECT_EQ(form->statusText(), "准备提取 0 %");
@@ -34,6 +49,7 @@ TEST_F(WindowTest, FirstStartCreatesTheStoreAndShowsTheIdleWindow) {
         EXPECT_EQ(combo->count(), 0);
         EXPECT_EQ(text(combo), "");
     }
+    EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(browser.navigations, std::vector<std::string>{kTestMemberPage});
     // Nothing reads or scrolls the page: it tells what changes on it.
     clock.advance(1'000);
@@ -42,29 +58,38 @@ TEST_F(WindowTest, FirstStartCreatesTheStoreAndShowsTheIdleWindow) {
     EXPECT_EQ(form->run().stage(), ExtractionRun::Stage::Idle);
 }
 
-TEST_F(WindowTest, CaptionsSitThirtyTwipsBelowTheBoxes) {
-    open();
-    const int boxTop = form->groupNumberBox->y();
-    const int drop = form->twipsToPixels(270) - form->twipsToPixels(240);
-    for (const QWidget* caption :
-         {form->groupNumberCaption, form->memberCountCaption, form->groupNameCaption,
-          form->groupNumberMark, form->memberCountMark}) {
-        EXPECT_EQ(caption->y() - boxTop, drop) << caption->objectName().toStdString();
-    }
-}
-
-TEST_F(WindowTest, ControlsShownAtStartAreTheDesignedOnes) {
+// What the user sees at start: one row over the page, read left to right, each caption on its
+// box's line and before it; the page between that row and the bar; a window of one size.
+TEST_F(WindowTest, TheRowOverThePageReadsLeftToRight) {
     open();
     form->show();
-    for (const QWidget* shown :
-         {form->browserView, static_cast<QWidget*>(form->backPicture),
-          static_cast<QWidget*>(form->groupNameCaption), static_cast<QWidget*>(form->groupNameBox),
-          static_cast<QWidget*>(form->groupNumberMark),
-          static_cast<QWidget*>(form->groupNumberCaption),
-          static_cast<QWidget*>(form->groupNumberBox), static_cast<QWidget*>(form->startPicture),
-          static_cast<QWidget*>(form->progressBar)}) {
-        EXPECT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
+    const QWidget* row[] = {form->backPicture,     form->groupNameCaption,   form->groupNameBox,
+                            form->groupNumberMark, form->groupNumberCaption, form->groupNumberBox,
+                            form->startPicture};
+    for (const QWidget* control : row) {
+        EXPECT_TRUE(control->isVisible()) << control->objectName().toStdString();
     }
+    for (std::size_t i = 1; i < std::size(row); ++i) {
+        EXPECT_LT(row[i - 1]->x(), row[i]->x()) << row[i]->objectName().toStdString();
+    }
+    for (const auto& [caption, box] : {std::pair{form->groupNameCaption, form->groupNameBox},
+                                       std::pair{form->groupNumberCaption, form->groupNumberBox}}) {
+        const int middle = caption->geometry().center().y();
+        EXPECT_GE(middle, box->geometry().top()) << caption->text().toStdString();
+        EXPECT_LE(middle, box->geometry().bottom()) << caption->text().toStdString();
+        EXPECT_EQ(caption->buddy(), box) << caption->text().toStdString();
+    }
+    EXPECT_TRUE(form->browserView->isVisible());
+    for (const QWidget* control : row) {
+        EXPECT_LE(control->geometry().bottom(), form->browserView->geometry().top())
+            << control->objectName().toStdString();
+    }
+    EXPECT_TRUE(form->progressBar->isVisible());
+    EXPECT_GE(form->progressBar->mapTo(form.get(), QPoint(0, 0)).y(),
+              form->browserView->mapTo(form.get(), QPoint(0, form->browserView->height())).y());
+    EXPECT_EQ(form->backPicture->toolTip().toStdString(), "返回选择QQ群");
+
+    // The member count, the version and the start picture's two looks stay out of sight.
     for (const QWidget* hidden :
          {static_cast<QWidget*>(form->memberCountMark),
           static_cast<QWidget*>(form->memberCountCaption),
@@ -73,47 +98,68 @@ TEST_F(WindowTest, ControlsShownAtStartAreTheDesignedOnes) {
           static_cast<QWidget*>(form->startPictureHover)}) {
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
     }
-    EXPECT_EQ(form->backPicture->toolTip().toStdString(), "返回选择QQ群");
-    // The client area is 15105 x 8685 twips, below the menu bar.
-    const int clientHeight = form->centralWidget()->height() + form->runStatusBar->height();
-    EXPECT_EQ(form->centralWidget()->width(), form->twipsToPixels(15105));
-    EXPECT_EQ(clientHeight, form->twipsToPixels(8685));
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
 }
 
-TEST_F(WindowTest, EveryControlAScreenReaderReachesHasAName) {
+// Every control a user can reach, by the keyboard or the pointer, has a name for a screen reader.
+TEST_F(WindowTest, EveryControlAUserCanReachHasAName) {
     open();
     form->show();
-    const struct {
-        const QWidget* control;
-        const char* name;
-    } cases[] = {
-        {form->backPicture, "返回选择QQ群"},  {form->startPicture, "开始提取"},
-        {form->groupNameBox, "群名称："},     {form->groupNumberBox, "群号码："},
-        {form->groupNameCaption, "群名称："}, {form->progressBar, "提取进度"},
-    };
-    for (const auto& c : cases) {
-        QAccessibleInterface* accessible =
-            QAccessible::queryAccessibleInterface(const_cast<QWidget*>(c.control));
-        ASSERT_NE(accessible, nullptr) << c.control->objectName().toStdString();
-        EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), c.name)
-            << c.control->objectName().toStdString();
-    }
-    // The boxes' texts stay their values, as the page reader shows them.
     showGroup("123456", "35");
     clock.advance(100);
+    int reachable = 0;
+    for (QWidget* control :
+         form->centralWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const bool byKeyboard = control->focusPolicy() != Qt::NoFocus;
+        const bool byPointer = control->cursor().shape() == Qt::PointingHandCursor;
+        if (!control->isVisible() || !(byKeyboard || byPointer)) {
+            continue;
+        }
+        ++reachable;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr) << control->objectName().toStdString();
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty())
+            << control->objectName().toStdString();
+    }
+    EXPECT_GE(reachable, 4);  // the back and start pictures, the name and number boxes
+    // The boxes' texts stay their values, as the page reader shows them.
     QAccessibleInterface* numberBox = QAccessible::queryAccessibleInterface(form->groupNumberBox);
     EXPECT_EQ(numberBox->text(QAccessible::Value).toStdString(), "123456");
 }
 
-TEST_F(WindowTest, MenusCarryTheirNamesCaptionsAndVisibility) {
+// The names by which screen readers' scripts and the help find the window's controls and menu
+// entries, each with what the user reads there.
+TEST_F(WindowTest, ControlsAndEntriesKeepTheNamesTheHelpAndScreenReadersUse) {
     open();
-    struct Expected {
+    form->show();
+    const auto spoken = [](QWidget* control) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        return accessible ? accessible->text(QAccessible::Name).toStdString() : std::string();
+    };
+    const struct {
+        const char* name;
+        const char* reads;
+        bool shown;
+    } controls[] = {
+        {"Image5", "返回选择QQ群", true},     {"command1", "开始提取", true},
+        {"Combo2", "群名称：", true},         {"Label3", "群名称：", true},
+        {"Combo1", "群号码：", true},         {"Label1", "群号码：", true},
+        {"ProgressBar1", "提取进度", true},   {"GroupRole", "本账号在本群的身份", true},
+        {"Combo3", "成员数(1-500)：", false},
+    };
+    EXPECT_EQ(form->objectName().toStdString(), "Form1");
+    for (const auto& c : controls) {
+        auto* control = form->findChild<QWidget*>(c.name);
+        ASSERT_NE(control, nullptr) << c.name;
+        EXPECT_EQ(spoken(control), c.reads) << c.name;
+        EXPECT_EQ(control->isVisible(), c.shown) << c.name;
+    }
+    const struct {
         const char* name;
         const char* caption;
         bool shown;
-    };
-    const Expected items[] = {
+    } entries[] = {
         {"openemail", "成员邮箱提取结果(txt格式)", true},
         {"openQQhaoExcel_Click", "群名片(昵称)+号码提取结果(Excel格式)", true},
         {"Mnu_Convert", "把邮箱提取结果转换为不分行格式(txt格式)", true},
@@ -128,30 +174,61 @@ TEST_F(WindowTest, MenusCarryTheirNamesCaptionsAndVisibility) {
         {"Mnu_tool_split", "邮箱文件分割", true},
         {"Mnu_tool_OpenDetails", "打开成员详情(Excel)", true},
         {"Mnu_tool_Batch", "批量提取QQ群", true},
+        {"Mnu_tool_History", "成员历史", true},
+        {"content", "内容", true},
         {"About", "关于", true},
     };
-    for (const Expected& item : items) {
-        const QAction* action = form->action(item.name);
-        ASSERT_NE(action, nullptr) << item.name;
-        EXPECT_EQ(action->text().toStdString(), item.caption) << item.name;
-        EXPECT_EQ(action->isVisible(), item.shown) << item.name;
+    for (const auto& entry : entries) {
+        const QAction* action = form->action(entry.name);
+        ASSERT_NE(action, nullptr) << entry.name;
+        EXPECT_EQ(action->text().toStdString(), entry.caption) << entry.name;
+        EXPECT_EQ(action->isVisible(), entry.shown) << entry.name;
     }
-    EXPECT_TRUE(form->action("Mnu_Speed4")->isChecked());
-    EXPECT_FALSE(form->action("Mnu_Setting")->isVisible());
+}
 
-    std::vector<std::string> topLevel;
+namespace {
+
+// A menu as the user sees it open: its shown entries' captions, "-" for a separator.
+std::vector<std::string> shownCaptions(const QMenu* menu) {
+    std::vector<std::string> captions;
+    for (const QAction* action : menu->actions()) {
+        if (action->isVisible()) {
+            captions.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+        }
+    }
+    return captions;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, MenusShowTheirCaptions) {
+    open();
+    std::vector<std::string> menuBar;
     for (const QAction* action : form->menuBar()->actions()) {
-        topLevel.push_back(action->text().remove('&').toStdString());
+        if (action->isVisible()) {
+            menuBar.push_back(action->text().remove('&').toStdString());
+        }
     }
-    EXPECT_EQ(topLevel, (std::vector<std::string>{"文件(F)", "选项(O)", "工具(T)", "帮助(H)"}));
-    EXPECT_EQ(form->menu("Mnu_tool_convert")->actions().size(), 2);
-    std::vector<std::string> tools;
-    for (const QAction* action : form->menu("Mnu_tool")->actions()) {
-        tools.push_back(action->objectName().toStdString());
-    }
-    EXPECT_EQ(tools, (std::vector<std::string>{"Mnu_tool_convert", "Mnu_tool_Merger",
-                                               "Mnu_tool_split", "Mnu_tool_OpenDetails",
-                                               "Mnu_tool_Batch", "Mnu_tool_History"}));
+    // The speed menu under 选项 stays hidden, with its usual speed chosen.
+    EXPECT_EQ(menuBar, (std::vector<std::string>{"文件(F)", "工具(T)", "帮助(H)"}));
+    EXPECT_FALSE(form->action("Mnu_Setting")->isVisible());
+    EXPECT_TRUE(form->action("Mnu_Speed4")->isChecked());
+
+    EXPECT_EQ(shownCaptions(form->menu("wenjian")),
+              (std::vector<std::string>{
+                  "成员邮箱提取结果(txt格式)", "成员号码提取结果(txt格式)",
+                  "群名片(昵称)+号码提取结果(txt格式)", "-", "群名片(昵称)+邮箱提取结果(Excel格式)",
+                  "群名片(昵称)+号码提取结果(Excel格式)", "-", "合并成员邮箱提取结果(txt格式)",
+                  "打开合并的成员邮箱提取结果", "-", "把邮箱提取结果转换为不分行格式(txt格式)",
+                  "打开不换行格式邮箱提取结果", "-", "退出"}));
+    EXPECT_EQ(shownCaptions(form->menu("Mnu_tool")),
+              (std::vector<std::string>{"邮箱文件排版格式转换", "邮箱文件合并", "邮箱文件分割",
+                                        "打开成员详情(Excel)", "批量提取QQ群", "成员历史"}));
+    EXPECT_EQ(shownCaptions(form->menu("Mnu_tool_convert")),
+              (std::vector<std::string>{"多行->单行(分号分割)", "单行(分号分割)->多行"}));
+    EXPECT_EQ(shownCaptions(form->menu("help")),
+              (std::vector<std::string>{"内容", "-", "联系我们", "邮件订阅", "更多软件", "-",
+                                        "官方网站", "关于"}));
 }
 
 TEST_F(WindowTest, SecondStartLeavesTheStoreAlone) {

@@ -2,7 +2,7 @@
 // `orvanta --report`, on real SQLite files.
 #include <gtest/gtest.h>
 
-#include "page/GroupRoles.h"
+#include "members/GroupRoles.h"
 
 #include <fstream>
 

@@ -1,12 +1,11 @@
-#include "page/GroupRoles.h"
+#include "members/GroupRoles.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
-#include "page/PageText.h"
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
-#include "results/ResultStore.h"
 
 namespace {
 
@@ -95,7 +94,10 @@ GroupRoles GroupRoles::fromFileText(std::string_view text) {
         }
         const std::string number = line.substr(0, equals);
         const auto role = roleOfKey(std::string_view(line).substr(equals + 1));
-        if (role && isGroupNumber(number)) {
+        const bool digits =
+            !number.empty() &&
+            std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (role && digits) {
             roles.roles_.emplace(number, *role);
         }
     }
@@ -103,10 +105,10 @@ GroupRoles GroupRoles::fromFileText(std::string_view text) {
 }
 
 GroupRoles GroupRoles::load(const std::string& appFolder) {
-    const auto text = readAnsiFile(pathFromUtf8(joinUnder(appFolder, kFileName)));
+    const auto text = readAnsiFile(pathFromUtf8(appFolder) / pathFromUtf8(kFileName));
     return text ? fromFileText(*text) : GroupRoles{};
 }
 
 Result<void> GroupRoles::save(const std::string& appFolder) const {
-    return replaceAnsiFile(pathFromUtf8(joinUnder(appFolder, kFileName)), fileText());
+    return replaceAnsiFile(pathFromUtf8(appFolder) / pathFromUtf8(kFileName), fileText());
 }
