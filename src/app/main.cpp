@@ -53,8 +53,14 @@ std::string memberPageUrl() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const ProgramOptions options =
+    const Result<ProgramOptions> parsed =
         parseProgramOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (!parsed) {
+        printLine(stderr, "orvanta: " + optionsProblemText(parsed.error()));
+        printLine(stderr, "orvanta --help 显示用法。");
+        return 1;
+    }
+    const ProgramOptions& options = *parsed;
     switch (options.action) {
         case ProgramOptions::Action::Help:
             std::fputs(programUsage().c_str(), stdout);
@@ -65,11 +71,6 @@ int main(int argc, char* argv[]) {
             return 0;
         default:
             break;
-    }
-    if (!options.error.empty()) {
-        printLine(stderr, "orvanta: " + options.error);
-        printLine(stderr, "orvanta --help 显示用法。");
-        return 1;
     }
     if (options.action == ProgramOptions::Action::Report) {
         // Only the history is read: no window, no browser and no login.

@@ -8,6 +8,7 @@
 
 #include "history/HistorySheets.h"
 #include "history/MembershipChanges.h"
+#include "platform/Result.h"
 #include "results/DetailsWorkbook.h"
 #include "results/MemberDetails.h"
 #include "results/ResultWriter.h"
@@ -31,9 +32,8 @@ public:
     // Keeps a complete run of the group, taken at local time `when`.
     virtual Kept keepInHistory(const ResultTarget& group, const std::tm& when,
                                const MemberSnapshot& members) = 0;
-    // Writes the details workbook at `path`; returns why it could not be written, or nothing.
-    // Called on a thread of its own while the run goes on.
-    virtual std::string writeDetailsWorkbook(const std::filesystem::path& path,
-                                             const MemberDetails& details,
-                                             const std::optional<MembershipSheets>& sheets) = 0;
+    // Writes the details workbook at `path`. Called on a thread of its own while the run goes on.
+    virtual Result<void> writeDetailsWorkbook(const std::filesystem::path& path,
+                                              const MemberDetails& details,
+                                              const std::optional<MembershipSheets>& sheets) = 0;
 };

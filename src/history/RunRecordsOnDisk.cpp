@@ -5,7 +5,6 @@
 #include "history/MemberHistory.h"
 #include "platform/FilePath.h"
 #include "results/DetailsWorkbook.h"
-#include "results/WriteProblem.h"
 
 // A history that cannot be written is named in the report and leaves the files as they are.
 RunRecords::Kept RunRecordsOnDisk::keepInHistory(const ResultTarget& group, const std::tm& when,
@@ -26,10 +25,9 @@ RunRecords::Kept RunRecordsOnDisk::keepInHistory(const ResultTarget& group, cons
     return kept;
 }
 
-std::string RunRecordsOnDisk::writeDetailsWorkbook(const std::filesystem::path& path,
-                                                   const MemberDetails& details,
-                                                   const std::optional<MembershipSheets>& sheets) {
-    const Result<void> written = sheets ? ::writeDetailsWorkbook(path, details, *sheets)
-                                        : ::writeDetailsWorkbook(path, details);
-    return writeProblemText(written, path.parent_path());
+Result<void> RunRecordsOnDisk::writeDetailsWorkbook(const std::filesystem::path& path,
+                                                    const MemberDetails& details,
+                                                    const std::optional<MembershipSheets>& sheets) {
+    return sheets ? ::writeDetailsWorkbook(path, details, *sheets)
+                  : ::writeDetailsWorkbook(path, details);
 }

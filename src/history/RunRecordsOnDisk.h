@@ -12,9 +12,9 @@ public:
 
     Kept keepInHistory(const ResultTarget& group, const std::tm& when,
                        const MemberSnapshot& members) override;
-    std::string writeDetailsWorkbook(const std::filesystem::path& path,
-                                     const MemberDetails& details,
-                                     const std::optional<MembershipSheets>& sheets) override;
+    Result<void> writeDetailsWorkbook(const std::filesystem::path& path,
+                                      const MemberDetails& details,
+                                      const std::optional<MembershipSheets>& sheets) override;
 
 private:
     std::string appFolder_;

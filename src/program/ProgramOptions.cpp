@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 #include "page/PageText.h"
 
 namespace {
 
-// "N,N": group numbers separated by commas, each once; an error text for anything else.
-std::string readGroups(std::string_view list, std::vector<std::string>& groups) {
+Error optionsError(OptionsError kind, std::string detail = {}) {
+    return Error(make_error_code(kind), std::move(detail));
+}
+
+// "N,N": group numbers separated by commas, each once.
+Result<void> readGroups(std::string_view list, std::vector<std::string>& groups) {
     if (list.empty()) {
-        return "--groups 需要群号码，例如 --groups 123456,654321";
+        return optionsError(OptionsError::GroupsMissing);
     }
     const GroupNumberList read = readGroupNumberList(list);
     for (const std::string& number : read.numbers) {
@@ -19,22 +24,56 @@ std::string readGroups(std::string_view list, std::vector<std::string>& groups) 
             groups.push_back(number);
         }
     }
-    return read.notANumber ? "不是群号码：“" + *read.notANumber + "”" : std::string();
+    if (read.notANumber) {
+        return optionsError(OptionsError::NotAGroupNumber, *read.notANumber);
+    }
+    return {};
 }
+
+class OptionsCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "orvanta.options"; }
+    std::string message(int value) const override {
+        switch (static_cast<OptionsError>(value)) {
+            case OptionsError::UnknownArgument:
+                return "unknown argument";
+            case OptionsError::GroupsMissing:
+                return "--groups needs group numbers";
+            case OptionsError::NotAGroupNumber:
+                return "not a group number";
+            case OptionsError::GroupsWithoutBatch:
+                return "--groups goes only with --batch";
+            case OptionsError::DaysOutOfRange:
+                return "--days needs a number of days from 1 to 366";
+            case OptionsError::DaysWithoutReport:
+                return "--days goes only with --report";
+        }
+        return "unknown options error";
+    }
+};
 
 }  // namespace
 
-ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments) {
+const std::error_category& optionsCategory() {
+    static const OptionsCategory category;
+    return category;
+}
+
+std::error_code make_error_code(OptionsError error) {
+    return {static_cast<int>(error), optionsCategory()};
+}
+
+Result<ProgramOptions> parseProgramOptions(const std::vector<std::string>& arguments) {
     ProgramOptions options;
     bool groupsGiven = false;
     bool daysGiven = false;
-    for (std::size_t i = 0; i < arguments.size() && options.error.empty(); ++i) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
-            return ProgramOptions{ProgramOptions::Action::Help, {}, {}};
+            return ProgramOptions{ProgramOptions::Action::Help, {}};
         }
         if (argument == "--version") {
-            return ProgramOptions{ProgramOptions::Action::Version, {}, {}};
+            return ProgramOptions{ProgramOptions::Action::Version, {}};
         }
         if (argument == "--batch") {
             options.action = ProgramOptions::Action::Batch;
@@ -52,10 +91,9 @@ ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments) {
                 std::from_chars(days.data(), days.data() + days.size(), value);
             if (problem != std::errc() || end != days.data() + days.size() || value < 1 ||
                 value > 366) {
-                options.error = "--days 需要 1 到 366 之间的天数，例如 --days 7";
-            } else {
-                options.reportDays = value;
+                return optionsError(OptionsError::DaysOutOfRange);
             }
+            options.reportDays = value;
         } else if (argument == "--groups" || argument.starts_with("--groups=")) {
             groupsGiven = true;
             std::string_view list;
@@ -64,18 +102,41 @@ ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments) {
             } else {
                 list = std::string_view(argument).substr(9);
             }
-            options.error = readGroups(list, options.groups);
+            if (Result<void> read = readGroups(list, options.groups); !read) {
+                return read.error();
+            }
         } else if (argument.starts_with("--")) {
-            options.error = "不认识的参数：" + argument;
+            return optionsError(OptionsError::UnknownArgument, argument);
         }
     }
-    if (options.error.empty() && groupsGiven && options.action != ProgramOptions::Action::Batch) {
-        options.error = "--groups 只和 --batch 一起用";
+    if (groupsGiven && options.action != ProgramOptions::Action::Batch) {
+        return optionsError(OptionsError::GroupsWithoutBatch);
     }
-    if (options.error.empty() && daysGiven && options.action != ProgramOptions::Action::Report) {
-        options.error = "--days 只和 --report 一起用";
+    if (daysGiven && options.action != ProgramOptions::Action::Report) {
+        return optionsError(OptionsError::DaysWithoutReport);
     }
     return options;
+}
+
+std::string optionsProblemText(const Error& error) {
+    if (error.code.category() != optionsCategory()) {
+        return error.reason.empty() ? error.code.message() : error.reason;
+    }
+    switch (static_cast<OptionsError>(error.code.value())) {
+        case OptionsError::UnknownArgument:
+            return "不认识的参数：" + error.detail;
+        case OptionsError::GroupsMissing:
+            return "--groups 需要群号码，例如 --groups 123456,654321";
+        case OptionsError::NotAGroupNumber:
+            return "不是群号码：“" + error.detail + "”";
+        case OptionsError::GroupsWithoutBatch:
+            return "--groups 只和 --batch 一起用";
+        case OptionsError::DaysOutOfRange:
+            return "--days 需要 1 到 366 之间的天数，例如 --days 7";
+        case OptionsError::DaysWithoutReport:
+            return "--days 只和 --report 一起用";
+    }
+    return error.code.message();
 }
 
 std::string programUsage() {

@@ -199,8 +199,9 @@ void BatchExtraction::runEnded(const ExtractionRun::RunEnd& end) {
             result.reason = "原有的提取结果没有改动";
         } else if (!outcome.failures.empty()) {
             result.reason = std::to_string(outcome.failures.size()) + "个文件未能写入";
-        } else if (!end.workbookProblem.empty()) {
-            result.reason = "成员详情工作簿未能写入：" + end.workbookProblem;
+        } else if (end.workbookError) {
+            result.reason =
+                "成员详情工作簿未能写入：" + workbookProblemText(*end.workbookError, end.workbook);
         }
     } else if (refusal) {
         result.outcome = BatchGroupResult::Outcome::Refused;

@@ -5,6 +5,7 @@
 #include "Settings.h"
 #include "page/PageAddress.h"
 #include "page/PageText.h"
+#include "platform/FilePath.h"
 #include "platform/LocalTime.h"
 #include "run/RunRules.h"
 
@@ -315,7 +316,8 @@ ExtractionRun::RunEnd ExtractionRun::runEnd() const {
     const RunState& run = *run_;
     RunEnd ended;
     ended.failure = run.failure;
-    ended.workbookProblem = run.workbookProblem;
+    ended.workbookError = run.workbookError;
+    ended.workbook = workbookPath();
     ended.refusal = run.refusal;
     ended.role = roleOfRun();
     if (run.written) {
@@ -333,9 +335,7 @@ RunReport ExtractionRun::filesReport() {
     report.earlierKept = outcome.earlierKept;
     report.filesWritten = run_->written->filesWritten;
     if (run_->workbookWritten) {
-        const ResultTarget& t = run_->request.target;
-        report.filesWritten.push_back(
-            resultPath(t.appFolder, FileRole::DetailsWorkbook, t.form, t.groupName, t.groupNumber));
+        report.filesWritten.push_back(utf8FromPath(workbookPath()));
     }
     return report;
 }
@@ -389,7 +389,7 @@ std::string ExtractionRun::reportText() {
         report += '\r' + line;
     }
     return withWorkbookProblem(withWriteFailures(std::move(report), outcome.failures),
-                               run_->workbookProblem);
+                               run_->workbookError, workbookPath());
 }
 
 // The count the window's box shows, as the report always named it; a run that ended before the
@@ -413,7 +413,16 @@ std::optional<int> ExtractionRun::pickedMemberCount() const {
 
 void ExtractionRun::finishWorkbook() {
     if (run_ && run_->written && run_->written->workbook.valid()) {
-        run_->workbookProblem = run_->written->workbook.get();
-        run_->workbookWritten = run_->workbookProblem.empty();
+        const Result<void> written = run_->written->workbook.get();
+        run_->workbookWritten = written.has_value();
+        if (!written) {
+            run_->workbookError = written.error();
+        }
     }
+}
+
+std::filesystem::path ExtractionRun::workbookPath() const {
+    const ResultTarget& t = run_->request.target;
+    return pathFromUtf8(
+        resultPath(t.appFolder, FileRole::DetailsWorkbook, t.form, t.groupName, t.groupNumber));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -48,7 +49,9 @@ public:
     struct RunEnd {
         std::optional<RunOutcome> outcome;
         std::string failure;
-        std::string workbookProblem;
+        // Why the details workbook could not be written, and where it was to be.
+        std::optional<Error> workbookError;
+        std::filesystem::path workbook;
         // The member service would not give the group's members.
         std::optional<Refusal> refusal;
         // The account's role in the group, where the service's group list named it.
@@ -114,7 +117,7 @@ private:
         std::optional<WrittenRun> written;
         // The read was judged by the service's answers rather than the page's texts.
         bool readByAnswers = false;
-        std::string workbookProblem;
+        std::optional<Error> workbookError;
         bool workbookWritten = false;
         // Whether the page goes back to the group list once the report is read.
         bool backToGroupList = false;
@@ -138,6 +141,8 @@ private:
     std::string reportText();
     std::optional<int> pickedMemberCount() const;
     std::optional<GroupRole> roleOfRun() const;
+    // Where the run's details workbook is written.
+    std::filesystem::path workbookPath() const;
     std::string countForReport() const;
 
     const PickedGroup& picked_;

@@ -40,9 +40,9 @@ struct WrittenRun {
     std::vector<std::string> historyLines;
     // The group's result files written, UTF-8 paths.
     std::vector<std::string> filesWritten;
-    // Why the details workbook could not be written, once it has been tried; it is written on a
+    // Whether the details workbook was written, once it has been tried; it is written on a
     // thread of its own. Invalid when the run writes no workbook.
-    std::future<std::string> workbook;
+    std::future<Result<void>> workbook;
 };
 
 // Turns the one read of the page's table into the group's files: the lists and sheets, the

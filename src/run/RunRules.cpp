@@ -51,11 +51,16 @@ std::string completionReport(std::string_view appFolder, std::string_view member
            "”及“QQ群成员”、“QQ群成员群名片（昵称）”目录下。请点击“文件”菜单的相应子菜单查看！";
 }
 
-std::string withWorkbookProblem(std::string report, std::string_view workbookProblem) {
-    if (!workbookProblem.empty()) {
+std::string workbookProblemText(const Error& error, const std::filesystem::path& workbook) {
+    return writeProblemText(error, workbook.parent_path());
+}
+
+std::string withWorkbookProblem(std::string report, const std::optional<Error>& workbookError,
+                                const std::filesystem::path& workbook) {
+    if (workbookError) {
         report.append(1, kCarriageReturn)
             .append("成员详情工作簿(Excel)未能写入：")
-            .append(workbookProblem)
+            .append(workbookProblemText(*workbookError, workbook))
             .append("。");
     }
     return report;

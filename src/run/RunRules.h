@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "members/GroupRoles.h"
 #include "page/MemberAnswers.h"
 #include "page/PageText.h"
+#include "platform/Result.h"
 #include "results/ResultStore.h"
 #include "results/ResultWriter.h"
 
@@ -36,8 +38,12 @@ bool progressBoundPassed(std::string_view memberCount, std::string_view groupNum
 std::string completionReport(std::string_view appFolder, std::string_view memberCount,
                              char separator = kNativeSeparator);
 
+// Why the details workbook at `workbook` could not be written, in the user's words.
+std::string workbookProblemText(const Error& error, const std::filesystem::path& workbook);
+
 // The report with one more line when the details workbook could not be written, saying why.
-std::string withWorkbookProblem(std::string report, std::string_view workbookProblem);
+std::string withWorkbookProblem(std::string report, const std::optional<Error>& workbookError,
+                                const std::filesystem::path& workbook);
 
 // The report of a run whose read gave fewer members than the page showed. `earlierKept` says
 // that the group's earlier result files were left as they were; otherwise what was read was

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,15 @@ public:
         kept.push_back({group, members});
         return Kept{historyLines, std::nullopt};
     }
-    std::string writeDetailsWorkbook(const std::filesystem::path& path,
-                                     const MemberDetails& details,
-                                     const std::optional<MembershipSheets>&) override {
+    Result<void> writeDetailsWorkbook(const std::filesystem::path& path,
+                                      const MemberDetails& details,
+                                      const std::optional<MembershipSheets>&) override {
         const std::lock_guard lock(mutex_);
         workbooks.push_back({path, details.members.size()});
-        return workbookProblem;
+        if (workbookError) {
+            return *workbookError;
+        }
+        return {};
     }
 
     struct Workbook {
@@ -38,7 +42,7 @@ public:
     std::vector<Workbook> workbooks;
     // What the history adds to a report, and why a workbook could not be written.
     std::vector<std::string> historyLines;
-    std::string workbookProblem;
+    std::optional<Error> workbookError;
 
 private:
     std::mutex mutex_;
