@@ -8,6 +8,7 @@
 #include "platform/AnsiText.h"
 #include "platform/FilePath.h"
 #include "results/ResultStore.h"
+#include "results/WriteProblem.h"
 #include "run/ExtractionRun.h"
 #include "run/RunRules.h"
 
@@ -350,6 +351,21 @@ TEST_F(ExtractionRunTest, AFileThatCannotBeWrittenIsNamedInTheReport) {
     startAndWaitForTheReport();
     EXPECT_EQ(shown[0].text, completionReport(folder.str(), "21") + "\r未能写入文件：" +
                                  utf8FromPath(numberFile) + "（同名的文件夹占着它的位置）。");
+}
+
+TEST_F(ExtractionRunTest, AWorkbookThatCannotBeWrittenIsNamedInTheReportAndNotAmongItsFiles) {
+    records.workbookError = Error(std::make_error_code(std::errc::no_space_on_device));
+    openGroup(21, 21, 150);
+    startAndWaitForTheReport();
+    ASSERT_EQ(records.workbooks.size(), 1u);
+    const fs::path workbook = records.workbooks[0].path;
+    EXPECT_EQ(shown[0].text,
+              completionReport(folder.str(), "21") + "\r成员详情工作簿(Excel)未能写入：" +
+                  writeProblemText(*records.workbookError, workbook.parent_path()) + "。");
+    ASSERT_EQ(reports.size(), 1u);
+    for (const std::string& file : reports[0].filesWritten) {
+        EXPECT_NE(pathFromUtf8(file), workbook) << file;
+    }
 }
 
 // The page still shows the count of the group shown before; the group's own answers hold its
