@@ -28,8 +28,10 @@
 #include "results/WriteProblem.h"
 #include "run/BatchController.h"
 #include "run/BatchSettings.h"
+#include "run/BoxQueue.h"
 #include "run/ExtractionRun.h"
 #include "run/GroupReader.h"
+#include "run/NumberHistory.h"
 #include "run/PageRest.h"
 #include "run/RunRules.h"
 #include "tools/CardSheetUpkeep.h"
@@ -84,11 +86,6 @@ MainWindow::~MainWindow() {
     life_.close();
 }
 
-struct MainWindow::PendingBox {
-    RunMessage message;
-    std::function<void()> closed;
-};
-
 void MainWindow::createSubsystems() {
     progress_ = std::make_unique<ProgressView>(progressBar, runStatusPanel, env_.clock);
     groupReader_ = std::make_unique<GroupReader>(
@@ -126,7 +123,9 @@ void MainWindow::createSubsystems() {
     cardSheets_ = std::make_unique<CardSheetUpkeep>(
         env_.appFolder, scanVariantFor(versionName), std::string(kMailSuffix), env_.clock,
         [this] { return run_->stage() == ExtractionRun::Stage::WaitingForGroupPage; });
-    boxTimer_ = env_.clock.createTimer(0, false, [this] { showNextBox(); });
+    boxes_ = std::make_unique<BoxQueue>(env_.clock, life_, [this](const RunMessage& message) {
+        env_.dialogs.message(message.text, message.caption);
+    });
 
     batchControl_ = std::make_unique<BatchController>(
         picked, *run_, env_.browser, env_.clock, life_, *pageRest_,
@@ -187,15 +186,13 @@ void MainWindow::createSubsystems() {
     groupNumberBox->lineEdit()->installEventFilter(this);
 }
 
-// The start command puts the number first in the box's history, the lists beside it keeping as
-// many entries.
+// The boxes show what NumberHistory makes of the start: the number first, the lists beside it
+// as long as the history.
 void MainWindow::keepNumberFirst() {
-    constexpr int kHistoryLength = 20;
     QComboBox* const history = groupNumberBox;
-    const int earlier =
-        history->findText(history->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (earlier >= 0) {
-        removeEntry(history, earlier);
+    if (const std::optional<std::size_t> earlier =
+            NumberHistory(entries(history)).putFirst(history->currentText().toStdString())) {
+        removeEntry(history, static_cast<int>(*earlier));
     }
     {
         const QSignalBlocker blocker(history);
@@ -203,8 +200,9 @@ void MainWindow::keepNumberFirst() {
         history->setCurrentIndex(0);
     }
     for (QComboBox* combo : {groupNumberBox, groupNameBox, memberCountBox}) {
-        if (combo->count() > kHistoryLength) {
-            removeEntry(combo, kHistoryLength);
+        if (const std::optional<std::size_t> beyond =
+                NumberHistory::entryBeyond(static_cast<std::size_t>(combo->count()))) {
+            removeEntry(combo, static_cast<int>(*beyond));
         }
     }
 }
@@ -504,8 +502,7 @@ void MainWindow::tellPageRestWhetherSeen() {
 void MainWindow::shutDown() {
     life_.close();
     groupReader_->stop();
-    boxTimer_->setEnabled(false);
-    boxes_.clear();
+    boxes_->stop();
     // The run ends here and stops its own clocks, its workbook done before the window goes, so
     // that no file is written after it.
     run_->windowClosed();
@@ -539,21 +536,7 @@ void MainWindow::boxEdited() {
 }
 
 void MainWindow::showBox(const RunMessage& message, std::function<void()> closed) {
-    boxes_.push_back(PendingBox{message, std::move(closed)});
-    boxTimer_->setEnabled(true);
-}
-
-void MainWindow::showNextBox() {
-    if (boxes_.empty() || life_.closing()) {
-        boxTimer_->setEnabled(false);
-        return;
-    }
-    PendingBox box = std::move(boxes_.front());
-    boxes_.pop_front();
-    env_.dialogs.message(box.message.text, box.message.caption);
-    if (!life_.closing() && box.closed) {
-        box.closed();
-    }
+    boxes_->ask(message, std::move(closed));
 }
 
 // The report opens once the bar has run up to its top, and the run goes back to the group list

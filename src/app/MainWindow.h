@@ -2,7 +2,6 @@
 
 #include <QMainWindow>
 #include <QPointer>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +34,7 @@ class ExtractionRun;
 class RunRecords;
 class CardSheetUpkeep;
 struct RunMessage;
+class BoxQueue;
 struct RunReport;
 class BatchExtraction;
 class BatchSchedule;
@@ -175,10 +175,7 @@ private:
     void keepNumberFirst();
     void showPicked(const PickedGroup& picked);
     void boxEdited();
-    // The run's boxes open from the window's own event loop, one at a time, never from inside
-    // the run.
     void showBox(const RunMessage& message, std::function<void()> closed = {});
-    void showNextBox();
     void runReported(const RunReport& report);
     void pageCompleted(const std::string& url);
     void pageUnreachable();
@@ -195,9 +192,7 @@ private:
     std::unique_ptr<RunRecords> records_;
     std::unique_ptr<ExtractionRun> run_;
     std::unique_ptr<CardSheetUpkeep> cardSheets_;
-    struct PendingBox;
-    std::deque<PendingBox> boxes_;
-    std::unique_ptr<Timer> boxTimer_;
+    std::unique_ptr<BoxQueue> boxes_;
     // Set while the boxes are written to show the picked group, so that it is not taken for the
     // user's typing.
     bool showingPicked_ = false;
