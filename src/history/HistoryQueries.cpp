@@ -47,10 +47,7 @@ Result<std::vector<HistoryGroup>> MemberHistory::groups() const {
     if (!read) {
         return read.error();
     }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const HistoryGroup& a, const HistoryGroup& b) {
-                         return std::tie(a.name, a.number) < std::tie(b.name, b.number);
-                     });
+    sortByNameThenNumber(groups);
     return groups;
 }
 
@@ -160,10 +157,7 @@ Result<std::vector<GroupOutline>> MemberHistory::outlineOfEveryGroup() const {
     if (!read) {
         return read.error();
     }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const GroupOutline& a, const GroupOutline& b) {
-                         return std::tie(a.name, a.number) < std::tie(b.name, b.number);
-                     });
+    sortByNameThenNumber(groups);
     return groups;
 }
 

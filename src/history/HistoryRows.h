@@ -6,10 +6,12 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +19,14 @@
 #include "history/MemberHistory.h"
 
 namespace historyrows {
+
+// Groups as the history lists them: by name, then number.
+template <typename Group>
+void sortByNameThenNumber(std::vector<Group>& groups) {
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+        return std::tie(a.name, a.number) < std::tie(b.name, b.number);
+    });
+}
 
 HistoryStore storeIn(const std::string& folder, const HistoryOptions& options);
 
