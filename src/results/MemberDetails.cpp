@@ -1,6 +1,7 @@
 #include "results/MemberDetails.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "platform/Utf8Text.h"
@@ -34,12 +35,6 @@ int digitsAt(std::string_view text, std::size_t at, std::size_t count) {
         value = value * 10 + (text[i] - '0');
     }
     return value;
-}
-
-int daysInMonth(int year, int month) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 bool isWide(std::uint32_t c) {
@@ -114,8 +109,11 @@ std::optional<DetailDate> parseDetailDate(std::string_view text) {
     date.year = digitsAt(text, 0, 4);
     date.month = digitsAt(text, 5, 2);
     date.day = digitsAt(text, 8, 2);
-    if (date.year < kFirstWorkbookYear || date.month < 1 || date.month > 12 || date.day < 1 ||
-        date.day > daysInMonth(date.year, date.month)) {
+    if (date.year < kFirstWorkbookYear || date.month < 0 || date.day < 0 ||
+        !std::chrono::year_month_day(std::chrono::year(date.year),
+                                     std::chrono::month(static_cast<unsigned>(date.month)),
+                                     std::chrono::day(static_cast<unsigned>(date.day)))
+             .ok()) {
         return std::nullopt;
     }
     if (text.size() == 10) {

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string_view>
+
+// The blanks around a text that the program drops: space, tab, carriage return and line feed.
+inline constexpr std::string_view kBlanks = " \t\r\n";
+
+// `text` without the blanks at its two ends.
+std::string_view withoutBlanks(std::string_view text);
