@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/Blanks.h"
 #include "platform/Utf8Text.h"
 
 namespace {
@@ -11,12 +12,10 @@ namespace {
 // The date workbooks count from; earlier dates stay text.
 constexpr int kFirstWorkbookYear = 1900;
 
-std::string_view trimSpaces(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+// Spaces only: the details keep a cell's line breaks and tabs as the lists and sheets of the same
+// run do.
+std::string_view cellText(std::string_view pageText) {
+    return withoutBlanks(pageText, " ");
 }
 
 // Cuts before the first character past the limit, counting characters as the workbook library
@@ -68,7 +67,7 @@ double displayWidth(std::string_view text) {
 
 DetailCell cellOf(std::string_view pageText) {
     DetailCell cell;
-    cell.text = cutToCellLimit(trimSpaces(pageText));
+    cell.text = cutToCellLimit(cellText(pageText));
     cell.date = parseDetailDate(cell.text);
     return cell;
 }
@@ -82,7 +81,7 @@ MemberDetails buildMemberDetails(const MemberTable& table) {
     details.headings.reserve(columns);
     for (std::size_t c = 0; c < columns; ++c) {
         details.headings.emplace_back(
-            c < table.headings.size() ? cutToCellLimit(trimSpaces(table.headings[c])) : "");
+            c < table.headings.size() ? cutToCellLimit(cellText(table.headings[c])) : "");
     }
     details.members.reserve(table.rows.size());
     for (const MemberCells& row : table.rows) {
