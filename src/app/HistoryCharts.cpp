@@ -1,4 +1,5 @@
 #include "app/HistoryCharts.h"
+#include "app/WidgetPicture.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -56,14 +57,6 @@ void clearChart(QChart* chart) {
         chart->removeAxis(axis);
         delete axis;
     }
-}
-
-// The folder of the workbooks, made when it is not there yet.
-std::filesystem::path detailsFile(const std::string& path) {
-    std::filesystem::path file = pathFromUtf8(path);
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    return file;
 }
 
 }  // namespace
@@ -264,18 +257,7 @@ void HistoryCharts::savePicture() {
     if (path.empty()) {
         return;
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!chartsArea->grab().save(&buffer, "PNG")) {
-        note->setText(qs("图片未能写入：图片生成失败"));
-        return;
-    }
-    const std::filesystem::path file = detailsFile(path);
-    const std::string problem = writeProblemText(
-        replaceFile(file, std::string_view(png.constData(), static_cast<std::size_t>(png.size()))),
-        file.parent_path());
-    note->setText(qs(problem.empty() ? "图片已保存到：" + path : "图片未能写入：" + problem));
+    note->setText(qs(saveWidgetPicture(*chartsArea, path, fileWithItsFolder(path))));
 }
 
 void HistoryCharts::saveHistory() {
@@ -288,7 +270,7 @@ void HistoryCharts::saveHistory() {
         note->setText(qs(historyReadProblem(history.error())));
         return;
     }
-    const std::filesystem::path file = detailsFile(path);
+    const std::filesystem::path file = fileWithItsFolder(path);
     const std::string problem =
         writeProblemText(writeGroupHistoryWorkbook(file, *history), file.parent_path());
     note->setText(

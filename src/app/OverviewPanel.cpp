@@ -1,4 +1,5 @@
 #include "app/OverviewPanel.h"
+#include "app/WidgetPicture.h"
 
 #include <QBuffer>
 #include <QChart>
@@ -82,13 +83,6 @@ qint64 msSinceEpoch(std::string_view time) {
     return QDateTime(QDate(number(0, 4), number(5, 2), number(8, 2)),
                      QTime(number(11, 2), number(14, 2), number(17, 2)))
         .toMSecsSinceEpoch();
-}
-
-std::filesystem::path inDetailsFolder(const std::string& path) {
-    const std::filesystem::path file = pathFromUtf8(path);
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    return file;
 }
 
 }  // namespace
@@ -383,18 +377,7 @@ void OverviewPanel::savePicture() {
     if (path.empty()) {
         return;
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!chartView->grab().save(&buffer, "PNG")) {
-        note->setText(qs("图片未能写入：图片生成失败"));
-        return;
-    }
-    const std::filesystem::path file = inDetailsFolder(path);
-    const std::string problem = writeProblemText(
-        replaceFile(file, std::string_view(png.constData(), static_cast<std::size_t>(png.size()))),
-        file.parent_path());
-    note->setText(qs(problem.empty() ? "图片已保存到：" + path : "图片未能写入：" + problem));
+    note->setText(qs(saveWidgetPicture(*chartView, path, fileWithItsFolder(path))));
 }
 
 std::string OverviewPanel::writeReport() {

@@ -126,7 +126,8 @@ void BatchCommand::loginLost() {
 }
 
 void BatchCommand::finished(const std::vector<BatchGroupResult>& results,
-                            const std::string& summaryPath, const std::string& problem) {
+                            const std::string& summaryPath, const std::string& problem,
+                            const std::string& reportLine) {
     bool allComplete = true;
     for (const BatchGroupResult& result : results) {
         events_.print(result.number + "\t" + result.name + "\t" +
@@ -134,6 +135,9 @@ void BatchCommand::finished(const std::vector<BatchGroupResult>& results,
         allComplete = allComplete && result.outcome == BatchGroupResult::Outcome::Complete;
     }
     events_.print(problem.empty() ? "汇总：" + summaryPath : "汇总工作簿未能写入：" + problem);
+    if (!reportLine.empty()) {
+        events_.print(reportLine);
+    }
     end(loginLost_ ? kLoginRanOut : allComplete ? kAllComplete : kSomeNotComplete);
 }
 

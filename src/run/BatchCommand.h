@@ -61,8 +61,9 @@ public:
     // The batch held on a lost login: with nobody to log in again, it ends.
     void loginLost();
     // The batch is over; its summary went to `summaryPath`, or could not, for `problem`.
+    // A report written after the round is named by `reportLine`, when there is one.
     void finished(const std::vector<BatchGroupResult>& results, const std::string& summaryPath,
-                  const std::string& problem);
+                  const std::string& problem, const std::string& reportLine = {});
 
 private:
     void look();

@@ -130,7 +130,9 @@ BatchEnding BatchController::summarise(const std::vector<BatchGroupResult>& resu
         joinUnder(joinUnder(setup_.appFolder, kDetailsFolder), batchSummaryFileName(endedAt));
     const std::filesystem::path file = pathFromUtf8(ending.summaryPath);
     ending.problem = writeProblemText(writeBatchSummary(file, results), file.parent_path());
-    if (schedule_->repeating() && scheduledReport_) {
+    // A round of the program's own schedule and one a timer started from the command line are
+    // both scheduled rounds, after which the report falls due.
+    if ((schedule_->repeating() || command_) && scheduledReport_) {
         ending.reportLine =
             scheduledReport_(setup_.appFolder, settings_->settings().report, endedAt);
     }
@@ -148,7 +150,7 @@ void BatchController::ended(const std::vector<BatchGroupResult>& results) {
     if (command_) {
         // The command's end may end the program; the command goes first.
         const std::unique_ptr<BatchCommand> command = std::move(command_);
-        command->finished(ending.results, ending.summaryPath, ending.problem);
+        command->finished(ending.results, ending.summaryPath, ending.problem, ending.reportLine);
         return;
     }
     window_.showSummary(ending);

@@ -6,7 +6,6 @@
 #include "page/PageAddress.h"
 #include "page/PageText.h"
 #include "platform/LocalTime.h"
-#include "run/RunFiles.h"
 #include "run/RunRules.h"
 
 namespace {
@@ -155,21 +154,13 @@ void ExtractionRun::waitingTick() {
 // The run begins: from here on it keeps to the group it was started for.
 void ExtractionRun::begin(RunRequest request) {
     scanner_->setEnabled(false);
-    request_ = std::move(request);
-    outcome_.reset();
+    // The last run's workbook is finished before its state goes.
     finishWorkbook();
-    workbookProblem_.clear();
-    workbookWritten_ = false;
-    readByAnswers_ = false;
-    pageGone_ = false;
-    refusal_.reset();
-    shortReason_.clear();
-    filesWritten_.clear();
-    historyLines_.clear();
-    members_.clear();
+    run_.emplace();
+    run_->request = std::move(request);
 
     stage_ = Stage::Loading;
-    wait_.begin(request_->target.groupNumber);
+    wait_.begin(run_->request.target.groupNumber);
 }
 
 // The page wait is over: the page holds every member, or could not be seen complete.
@@ -177,32 +168,32 @@ void ExtractionRun::loadEnded() {
     if (stage_ != Stage::Loading) {
         return;
     }
-    pageGone_ = pageGone_ || wait_.pageWentAway();
+    RunState& run = *run_;
     if (wait_.groupSwitched()) {
         endWithoutFiles(RunReport::Outcome::GroupSwitched, "提取中页面换成了另一个群",
                         RunMessage{groupSwitchedMessage(), std::string(kApplicationTitle)});
         return;
     }
-    refusal_ = wait_.refusal();
+    run.refusal = wait_.refusal();
     // A page that asks the member service and never learnt the group's count was given nothing:
     // a refusal in all but name, never a group of no members.
-    if (!refusal_ && !wait_.memberCount() && answers_.heard() && !pageGone_) {
-        refusal_ = Refusal{Refusal::Kind::NoCount, 0, {}};
+    if (!run.refusal && !wait_.memberCount() && answers_.heard() && !run.pageGone) {
+        run.refusal = Refusal{Refusal::Kind::NoCount, 0, {}};
     }
-    if (refusal_ && wait_.serviceLoad().loaded == 0) {
+    if (run.refusal && wait_.serviceLoad().loaded == 0) {
         // The service refused before a single member came: nothing is written, and the group's
         // earlier files stay as they are.
-        const Refusal refusal = *refusal_;
-        const ResultTarget& target = request_->target;
+        const Refusal refusal = *run.refusal;
+        const ResultTarget& target = run.request.target;
         const std::optional<GroupRole> role = roles_.of(target.groupNumber);
         const std::string label = groupLabel(
             target.groupName.empty() ? picked_.name : target.groupName, target.groupNumber, role);
         endWithoutFiles(
             RunReport::Outcome::Refused, refusalMessage(refusal, role),
-            RunMessage{refusedReport(label, refusal, role, groupHasResults(*request_)), "提示"});
+            RunMessage{refusedReport(label, refusal, role, groupHasResults(run.request)), "提示"});
         return;
     }
-    if (request_->variant == ScanVariant::Record) {
+    if (run.request.variant == ScanVariant::Record) {
         show(kFinishingPrefix, Progress::kMaximum);
     }
     stage_ = Stage::Reading;
@@ -210,7 +201,7 @@ void ExtractionRun::loadEnded() {
 }
 
 void ExtractionRun::readRows() {
-    if (pageGone_) {
+    if (run_->pageGone) {
         rowsRead(std::nullopt);
         return;
     }
@@ -227,28 +218,22 @@ void ExtractionRun::rowsRead(std::optional<MemberTable> read) {
     readLimit_->setEnabled(false);
     reads_.drop();
     wait_.stop();
+    RunState& run = *run_;
     const GroupLoad load = wait_.serviceLoad();
     // The service's answers count only where this load's answers were heard: silence is no
     // answer, and the page's texts speak instead.
-    const bool byAnswers = wait_.byAnswers() && load.answers > 0;
+    run.readByAnswers = wait_.byAnswers() && load.answers > 0;
     const LoadFacts facts{
-        .readFailed = pageGone_ || !read,
-        .answers = byAnswers ? std::optional<GroupLoad>(load) : std::nullopt,
-        .members = byAnswers ? wait_.serviceMembers() : std::nullopt,
-        .refusal = refusal_,
+        .readFailed = run.pageGone || !read,
+        .answers = run.readByAnswers ? std::optional<GroupLoad>(load) : std::nullopt,
+        .members = run.readByAnswers ? wait_.serviceMembers() : std::nullopt,
+        .refusal = run.refusal,
         .countSeen = wait_.memberCount(),
         .pickedCount = pickedMemberCount(),
     };
-    WrittenRun written = writeRunFiles(*request_, std::move(read), facts, records_,
-                                       localTime(clock_.wallTime()), setup_.mailSuffix);
-    outcome_ = std::move(written.outcome);
-    shortReason_ = std::move(written.shortReason);
-    members_ = std::move(written.members);
-    historyLines_ = std::move(written.historyLines);
-    filesWritten_ = std::move(written.filesWritten);
-    workbook_ = std::move(written.workbook);
-    readByAnswers_ = byAnswers;
-    report();
+    run.written = writeRunFiles(run.request, std::move(read), facts, records_,
+                                localTime(clock_.wallTime()), setup_.mailSuffix);
+    endWithFiles();
 }
 
 void ExtractionRun::pageScrolled() {
@@ -256,7 +241,7 @@ void ExtractionRun::pageScrolled() {
     const std::optional<int> loading =
         stage_ == Stage::Loading ? wait_.memberCount() : std::nullopt;
     const std::string memberCount = loading ? std::to_string(*loading) : picked_.memberCount;
-    const std::string& number = request_ && loading ? request_->target.groupNumber : picked_.number;
+    const std::string& number = run_ && loading ? run_->request.target.groupNumber : picked_.number;
     if (progressBoundPassed(memberCount, number, progress_.value)) {
         show(kLoadingPrefix, std::min(progress_.value + 1, Progress::kMaximum));
     }
@@ -273,9 +258,12 @@ void ExtractionRun::serviceAnswered(const ServiceAnswer& answer) {
 }
 
 void ExtractionRun::pageGone() {
-    pageGone_ = true;
     if (stage_ == Stage::Closed) {
         return;
+    }
+    const bool running = stage_ == Stage::Loading || stage_ == Stage::Reading;
+    if (running) {
+        run_->pageGone = true;
     }
     browser_.navigate(setup_.memberPageUrl);
     if (stage_ == Stage::Reading) {
@@ -287,50 +275,69 @@ void ExtractionRun::pageGone() {
 
 // ---- The end of a run ----
 
-void ExtractionRun::endWithoutFiles(RunReport::Outcome outcome, const std::string& batchReason,
+void ExtractionRun::endWithoutFiles(RunReport::Outcome outcome, std::string batchReason,
                                     RunMessage message) {
     wait_.stop();
+    run_->failure = std::move(batchReason);
+    end([&] { return RunReport{outcome, std::move(message), {}, false}; });
+}
+
+// The run's files are written: the report says what became of them, and once it is read the
+// page goes back to the group list.
+void ExtractionRun::endWithFiles() {
+    if (!batch_) {
+        show(kFinishingPrefix, Progress::kMaximum);
+    }
+    run_->backToGroupList = true;
+    end([this] { return filesReport(); });
+}
+
+// Every run ends here. In a batch it goes back to Idle and tells the batch; otherwise it gives
+// its report and waits in Reporting until the report has been read.
+void ExtractionRun::end(const std::function<RunReport()>& report) {
     if (batch_) {
+        finishWorkbook();
+        const RunEnd ended = runEnd();
         backToIdle();
         // A copy, as the batch may end itself, and with it this function, from inside it.
         const auto onEnd = batch_;
-        onEnd(RunEnd{std::nullopt, batchReason, {}, refusal_, roleOfRun(), {}});
+        onEnd(ended);
         return;
     }
     stage_ = Stage::Reporting;
-    backToGroupList_ = false;
+    const RunReport told = report();
     if (notices_.report) {
-        notices_.report(RunReport{outcome, std::move(message), {}, false});
+        notices_.report(told);
     }
 }
 
-// The run's files are written: the report says what became of them.
-void ExtractionRun::report() {
-    if (batch_) {
-        finishWorkbook();
-        const RunEnd end{outcome_, {}, workbookProblem_, refusal_, roleOfRun(), members_};
-        backToIdle();
-        const auto onEnd = batch_;
-        onEnd(end);
-        return;
+ExtractionRun::RunEnd ExtractionRun::runEnd() const {
+    const RunState& run = *run_;
+    RunEnd ended;
+    ended.failure = run.failure;
+    ended.workbookProblem = run.workbookProblem;
+    ended.refusal = run.refusal;
+    ended.role = roleOfRun();
+    if (run.written) {
+        ended.outcome = run.written->outcome;
+        ended.members = run.written->members;
     }
-    show(kFinishingPrefix, Progress::kMaximum);
-    stage_ = Stage::Reporting;
-    backToGroupList_ = true;
+    return ended;
+}
+
+RunReport ExtractionRun::filesReport() {
+    const RunOutcome& outcome = run_->written->outcome;
     RunReport report;
-    report.outcome =
-        outcome_->cutShort ? RunReport::Outcome::CutShort : RunReport::Outcome::Complete;
+    report.outcome = outcome.cutShort ? RunReport::Outcome::CutShort : RunReport::Outcome::Complete;
     report.message = RunMessage{reportText(), "提示"};
-    report.earlierKept = outcome_->earlierKept;
-    report.filesWritten = filesWritten_;
-    if (workbookWritten_) {
-        const ResultTarget& t = request_->target;
+    report.earlierKept = outcome.earlierKept;
+    report.filesWritten = run_->written->filesWritten;
+    if (run_->workbookWritten) {
+        const ResultTarget& t = run_->request.target;
         report.filesWritten.push_back(
             resultPath(t.appFolder, FileRole::DetailsWorkbook, t.form, t.groupName, t.groupNumber));
     }
-    if (notices_.report) {
-        notices_.report(report);
-    }
+    return report;
 }
 
 void ExtractionRun::reportClosed() {
@@ -339,7 +346,7 @@ void ExtractionRun::reportClosed() {
     }
     // After a run that read the page, the page goes back to the group list for the next group;
     // one that ended without reading leaves the page as the user sees it.
-    if (backToGroupList_) {
+    if (run_->backToGroupList) {
         browser_.navigate(setup_.memberPageUrl);
     }
     backToIdle();
@@ -364,36 +371,39 @@ void ExtractionRun::windowClosed() {
 
 std::string ExtractionRun::reportText() {
     finishWorkbook();
-    std::optional<int> membersShown = outcome_->membersShown;
+    const WrittenRun& written = *run_->written;
+    const RunOutcome& outcome = written.outcome;
+    std::optional<int> membersShown = outcome.membersShown;
     // A page that showed no count while it was read may show it by now; one whose answers were
     // heard shows no count of this group but its own.
-    if (!membersShown && !readByAnswers_) {
+    if (!membersShown && !run_->readByAnswers) {
         membersShown = pickedMemberCount().value_or(0);
     }
-    std::string report = outcome_->cutShort ? cutShortReport(setup_.appFolder, outcome_->rowsRead,
-                                                             membersShown, outcome_->earlierKept)
-                                            : completionReport(setup_.appFolder, countForReport());
-    if (!shortReason_.empty()) {
-        report = shortReason_ + '\r' + report;
+    std::string report = outcome.cutShort ? cutShortReport(setup_.appFolder, outcome.rowsRead,
+                                                           membersShown, outcome.earlierKept)
+                                          : completionReport(setup_.appFolder, countForReport());
+    if (!written.shortReason.empty()) {
+        report = written.shortReason + '\r' + report;
     }
-    for (const std::string& line : historyLines_) {
+    for (const std::string& line : written.historyLines) {
         report += '\r' + line;
     }
-    return withWorkbookProblem(withWriteFailures(std::move(report), outcome_->failures),
-                               workbookProblem_);
+    return withWorkbookProblem(withWriteFailures(std::move(report), outcome.failures),
+                               run_->workbookProblem);
 }
 
 // The count the window's box shows, as the report always named it; a run that ended before the
 // page reader read the count off the page names the count the run itself went by.
 std::string ExtractionRun::countForReport() const {
-    if (pickedMemberCount() || !outcome_) {
+    const std::optional<RunOutcome> written = outcome();
+    if (pickedMemberCount() || !written) {
         return picked_.memberCount;
     }
-    return std::to_string(outcome_->membersShown.value_or(outcome_->rowsRead));
+    return std::to_string(written->membersShown.value_or(written->rowsRead));
 }
 
 std::optional<GroupRole> ExtractionRun::roleOfRun() const {
-    return request_ ? roles_.of(request_->target.groupNumber) : std::nullopt;
+    return run_ ? roles_.of(run_->request.target.groupNumber) : std::nullopt;
 }
 
 std::optional<int> ExtractionRun::pickedMemberCount() const {
@@ -402,8 +412,8 @@ std::optional<int> ExtractionRun::pickedMemberCount() const {
 }
 
 void ExtractionRun::finishWorkbook() {
-    if (workbook_.valid()) {
-        workbookProblem_ = workbook_.get();
-        workbookWritten_ = workbookProblem_.empty();
+    if (run_ && run_->written && run_->written->workbook.valid()) {
+        run_->workbookProblem = run_->written->workbook.get();
+        run_->workbookWritten = run_->workbookProblem.empty();
     }
 }

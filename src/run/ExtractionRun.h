@@ -15,6 +15,7 @@
 #include "run/LatestAsk.h"
 #include "run/PageLoadWait.h"
 #include "run/PickedGroup.h"
+#include "run/RunFiles.h"
 #include "run/RunNotices.h"
 
 // One extraction run, from the start command to its report: it waits for the picked group's
@@ -86,7 +87,10 @@ public:
     Stage stage() const { return stage_; }
     const Progress& progress() const { return progress_; }
     // The last run's outcome, once its files are written.
-    const std::optional<RunOutcome>& outcome() const { return outcome_; }
+    std::optional<RunOutcome> outcome() const {
+        return run_ && run_->written ? std::optional<RunOutcome>(run_->written->outcome)
+                                     : std::nullopt;
+    }
     // The page wait's scroller ticks since the wait last began.
     int scrollerTicks() const { return wait_.scrollerTicks(); }
     // Returns once the last run's details workbook is written, or could not be.
@@ -96,6 +100,26 @@ public:
     void setLog(std::function<void(const std::string&)> log) { notices_.log = std::move(log); }
 
 private:
+    // One run's state, from begin() to its end: made afresh for each run, so that nothing of
+    // the run before carries over.
+    struct RunState {
+        RunRequest request;
+        // The page's renderer ended while the run loaded or read the page.
+        bool pageGone = false;
+        // The member service would not give the members, all or part of the way.
+        std::optional<Refusal> refusal;
+        // Why the run ended without files, for the batch.
+        std::string failure;
+        // The run's files, once written.
+        std::optional<WrittenRun> written;
+        // The read was judged by the service's answers rather than the page's texts.
+        bool readByAnswers = false;
+        std::string workbookProblem;
+        bool workbookWritten = false;
+        // Whether the page goes back to the group list once the report is read.
+        bool backToGroupList = false;
+    };
+
     void show(std::string_view prefix, int value);
     void scanTick();
     void askGroupName(RunRequest request);
@@ -105,10 +129,12 @@ private:
     void readRows();
     void rowsRead(std::optional<MemberTable> read);
     void pageScrolled();
-    void endWithoutFiles(RunReport::Outcome outcome, const std::string& batchReason,
-                         RunMessage message);
+    void endWithoutFiles(RunReport::Outcome outcome, std::string batchReason, RunMessage message);
+    void endWithFiles();
+    void end(const std::function<RunReport()>& report);
+    RunEnd runEnd() const;
     void backToIdle();
-    void report();
+    RunReport filesReport();
     std::string reportText();
     std::optional<int> pickedMemberCount() const;
     std::optional<GroupRole> roleOfRun() const;
@@ -126,8 +152,8 @@ private:
 
     Progress progress_;
     std::function<void(const RunEnd&)> batch_;
-    std::optional<RunRequest> request_;
-    std::optional<RunOutcome> outcome_;
+    // The latest run, from its begin() until the next one begins.
+    std::optional<RunState> run_;
 
     // The member service's answers to the page, and the wait that goes by them.
     MemberAnswers answers_;
@@ -138,26 +164,9 @@ private:
     // Gives up on a read of the page that takes too long.
     std::unique_ptr<Timer> readLimit_;
     LatestAsk reads_;
+    // The armed run has asked for the page's titles, to learn the group's name before it begins.
     bool titlesAsked_ = false;
     std::int64_t titlesAskedAt_ = 0;
 
-    // The details workbook is written on a thread of its own while the run goes on.
-    std::future<std::string> workbook_;
-    std::string workbookProblem_;
-    bool workbookWritten_ = false;
-    std::optional<Refusal> refusal_;
-    // The read was judged by the service's answers rather than the page's texts.
-    bool readByAnswers_ = false;
-    // Why a read was taken as short of the group, beyond its numbers.
-    std::string shortReason_;
-    std::vector<std::string> filesWritten_;
-    // The members read, and the lines the membership history adds to the report.
-    MemberSnapshot members_;
-    std::vector<std::string> historyLines_;
-
     Stage stage_ = Stage::Idle;
-    // Whether the page goes back to the group list once the report is read.
-    bool backToGroupList_ = false;
-    // Set when the page's renderer ends; cleared when a run begins.
-    bool pageGone_ = false;
 };

@@ -9,7 +9,8 @@ namespace {
 
 // How often the wait looks for rows that have arrived since the last scroll.
 constexpr int kPollMs = 20;
-// A count of the page that has not been answered by then no longer holds back the next one.
+// A count of the page that has not been answered by then no longer holds back
+// the next one.
 constexpr std::int64_t kCountAnswerLimitMs = 2000;
 // How soon a page that shows no member count yet is asked again.
 constexpr int kCountRetryMs = 100;
@@ -27,18 +28,14 @@ PageLoadWait::PageLoadWait(Browser& browser, Clock& clock, const MemberAnswers& 
 
 void PageLoadWait::begin(std::string groupNumber) {
     group_ = std::move(groupNumber);
-    waiting_ = true;
-    over_ = false;
-    pageGone_ = false;
-    groupSwitched_ = false;
+    state_ = State::WaitingForCount;
+    why_ = End::None;
     answersSilent_ = false;
     refusal_.reset();
     pacing_.reset();
     scrollerTicks_ = 0;
-    countSince_ = clock_.nowMs();
-    countRetryAt_.reset();
-    answeredWithoutCountAt_.reset();
-    bodyAskedAt_.reset();
+    count_ = CountWait{};
+    count_.since = clock_.nowMs();
     countInFlightSince_.reset();
     counts_.drop();
     poll_->setEnabled(true);
@@ -46,7 +43,7 @@ void PageLoadWait::begin(std::string groupNumber) {
 }
 
 void PageLoadWait::stop() {
-    waiting_ = false;
+    state_ = State::Idle;
     poll_->setEnabled(false);
     scroller_->setEnabled(false);
     bodyReads_.drop();
@@ -73,12 +70,13 @@ std::optional<int> PageLoadWait::memberCount() const {
     return pacing_ ? std::optional<int>(pacing_->memberCount()) : std::nullopt;
 }
 
-// The page asks the member service, but none of this load's answers has been heard: an observer
-// that cannot hear how this page asks, or answers that could not be read. Silence is no answer,
-// so the wait goes on as for a page that never asks, by the page's own texts.
+// The page asks the member service, but none of this load's answers has been
+// heard: an observer that cannot hear how this page asks, or answers that could
+// not be read. Silence is no answer, so the wait goes on as for a page that
+// never asks, by the page's own texts.
 void PageLoadWait::answersFellSilent() {
     answersSilent_ = true;
-    answeredWithoutCountAt_ = clock_.nowMs();
+    count_.answeredWithoutCountAt = clock_.nowMs();
     if (events_.log) {
         events_.log("orvanta: the page asked the member service for group " + group_ +
                     " but no answer was heard; the count and the members are read from the "
@@ -86,45 +84,56 @@ void PageLoadWait::answersFellSilent() {
     }
 }
 
-// The count the page shows. Right after a group is opened the page may show none for a moment,
-// until its first answer: it is asked again until it shows, within the page-read limit.
+// The count the page shows. Right after a group is opened the page may show
+// none for a moment, until its first answer: it is asked again until it shows,
+// within the page-read limit.
 void PageLoadWait::askForCount() {
-    countRetryAt_.reset();
-    if (pageGone_) {
-        end();
+    count_.retryAt.reset();
+    if (state_ == State::Ending) {
+        finish(End::None);
         return;
     }
     if (byAnswers()) {
-        // The group's own first answer holds its count; until it comes there is none.
+        // The group's own first answer holds its count; until it comes there is
+        // none.
         const GroupLoad load = serviceLoad();
         if (load.refusal) {
             refusal_ = load.refusal;
-            end();
+            finish(End::Refused);
         } else if (load.count) {
             startPacing(*load.count);
-        } else if (load.answers == 0 && clock_.nowMs() - countSince_ >= kAnswerSilenceMs) {
+        } else if (load.answers == 0 && clock_.nowMs() - count_.since >= kAnswerSilenceMs) {
             answersFellSilent();
             askForCount();
         } else {
-            if (load.answers > 0 && !answeredWithoutCountAt_) {
-                answeredWithoutCountAt_ = clock_.nowMs();
+            if (load.answers > 0 && !count_.answeredWithoutCountAt) {
+                count_.answeredWithoutCountAt = clock_.nowMs();
             }
             countAgainLater();
         }
         return;
     }
-    bodyAskedAt_ = clock_.nowMs();
+    count_.bodyAskedAt = clock_.nowMs();
     browser_.readBodyText([this, read = bodyReads_.ask()](const std::optional<std::string>& body) {
-        if (!read.current() || !waiting_ || pacing_) {
+        if (!read.current()) {
             return;
         }
-        bodyAskedAt_.reset();
+        if (state_ == State::Ending && !pacing_) {
+            // The page went away while it was asked: what it says now counts for
+            // nothing.
+            finish(End::None);
+            return;
+        }
+        if (state_ != State::WaitingForCount) {
+            return;
+        }
+        count_.bodyAskedAt.reset();
         if (!body) {
-            end();
+            finish(End::NoCount);
         } else if (const auto count = memberCountShown(*body);
                    count && (*count > 0 || !answers_.heard())) {
-            // A page that asks the service shows a count of 0 until a count has come, and no
-            // group is empty: it always holds its owner.
+            // A page that asks the service shows a count of 0 until a count has
+            // come, and no group is empty: it always holds its owner.
             startPacing(*count);
         } else {
             countAgainLater();
@@ -134,54 +143,73 @@ void PageLoadWait::askForCount() {
 
 void PageLoadWait::countAgainLater() {
     const std::int64_t now = clock_.nowMs();
-    if (now - countSince_ >= kPageReadLimitMs ||
-        (answeredWithoutCountAt_ && now - *answeredWithoutCountAt_ >= kCountAfterAnswersMs)) {
-        end();
+    if (now - count_.since >= kPageReadLimitMs ||
+        (count_.answeredWithoutCountAt &&
+         now - *count_.answeredWithoutCountAt >= kCountAfterAnswersMs)) {
+        finish(End::NoCount);
         return;
     }
-    countRetryAt_ = now + kCountRetryMs;
+    count_.retryAt = now + kCountRetryMs;
 }
 
 void PageLoadWait::startPacing(int memberCount) {
     pacing_.emplace(memberCount);
-    over_ = false;
+    state_ = State::Pacing;
     countInFlightSince_.reset();
     scroller_->setEnabled(true);
     pollLoadState();
     checkEnded();
 }
 
-// What the wait's own timer does: asks for the count again when its time has come, gives up on
-// a read that took too long, and looks for arrived rows.
+// What the wait's own timer does: tells an end that is known, asks for the
+// count again when its time has come, gives up on a read that took too long,
+// and looks for arrived rows.
 void PageLoadWait::pulse() {
-    if (!waiting_) {
-        return;
-    }
-    const std::int64_t now = clock_.nowMs();
-    if (!pacing_) {
-        if (pageGone_ || (bodyAskedAt_ && now - *bodyAskedAt_ >= kPageReadLimitMs)) {
-            bodyAskedAt_.reset();
-            end();
-        } else if (countRetryAt_ && now >= *countRetryAt_) {
-            askForCount();
+    switch (state_) {
+        case State::Idle:
+        case State::Over:
+            return;
+        case State::Ending:
+            finish(End::None);
+            return;
+        case State::WaitingForCount: {
+            const std::int64_t now = clock_.nowMs();
+            if (count_.bodyAskedAt && now - *count_.bodyAskedAt >= kPageReadLimitMs) {
+                count_.bodyAskedAt.reset();
+                finish(End::NoCount);
+            } else if (count_.retryAt && now >= *count_.retryAt) {
+                askForCount();
+            }
+            return;
         }
-        return;
+        case State::Pacing:
+            pollLoadState();
+            checkEnded();
+            return;
     }
-    pollLoadState();
-    checkEnded();
+}
+
+void PageLoadWait::endSoon(End why) {
+    if (state_ == State::WaitingForCount || state_ == State::Pacing) {
+        state_ = State::Ending;
+        why_ = why;
+    }
 }
 
 void PageLoadWait::checkEnded() {
-    if (waiting_ && pacing_ && (over_ || pageGone_ || groupSwitched_)) {
-        end();
+    if (state_ == State::Ending) {
+        finish(End::None);
     }
 }
 
-void PageLoadWait::end() {
-    if (!waiting_) {
+void PageLoadWait::finish(End why) {
+    if (!waiting()) {
         return;
     }
-    waiting_ = false;
+    if (state_ != State::Ending) {
+        why_ = why;
+    }
+    state_ = State::Over;
     poll_->setEnabled(false);
     bodyReads_.drop();
     counts_.drop();
@@ -195,10 +223,14 @@ void PageLoadWait::scrollerTick() {
         ++scrollerTicks_;
     }
     scroll();
-    if (waiting_ && pacing_ && pacing_->tick(clock_.nowMs())) {
-        over_ = true;
+    if (!paced()) {
+        return;
     }
-    checkEnded();
+    if (pacing_->tick(clock_.nowMs())) {
+        finish(End::Loaded);
+    } else {
+        checkEnded();
+    }
 }
 
 void PageLoadWait::scroll() {
@@ -209,27 +241,23 @@ void PageLoadWait::scroll() {
 }
 
 void PageLoadWait::answerHeard(const ServiceAnswer& answer) {
-    if (!waiting_) {
+    if (!waiting()) {
         return;
     }
     if (!pacing_) {
-        if (countRetryAt_) {
+        if (count_.retryAt) {
             askForCount();  // the answer may hold the count the wait is asking for
         }
         return;
     }
-    if (over_) {
-        return;
-    }
     if (const GroupLoad load = serviceLoad(); load.refusal) {
         refusal_ = load.refusal;
-        over_ = true;
-        checkEnded();
+        finish(End::Refused);
         return;
     }
-    // The observer speaks once the page has put the answer's rows in: the next load is asked for
-    // at once, and a count asked now sees the rows (one still in flight was asked before them,
-    // and is dropped).
+    // The observer speaks once the page has put the answer's rows in: the next
+    // load is asked for at once, and a count asked now sees the rows (one still
+    // in flight was asked before them, and is dropped).
     if (answer.answered && answer.errorCode == 0 && answer.returned > 0 && answer.group == group_ &&
         !serviceLoad().complete) {
         scroll();
@@ -240,22 +268,20 @@ void PageLoadWait::answerHeard(const ServiceAnswer& answer) {
 }
 
 void PageLoadWait::pageGone() {
-    pageGone_ = true;
-    if (!waiting_) {
-        return;
+    if (state_ == State::WaitingForCount) {
+        // Without a count, the wait's next beat ends it.
+        endSoon(End::PageGone);
+    } else if (paced()) {
+        finish(End::PageGone);
     }
-    if (pacing_) {
-        checkEnded();
-    }
-    // Without pacing, the wait's next pulse ends it.
 }
 
 void PageLoadWait::pollLoadState() {
-    if (!waiting_ || !pacing_ || over_) {
+    if (!paced()) {
         return;
     }
     if (!isGroupPage(browser_.locationUrl(), group_)) {
-        groupSwitched_ = true;
+        endSoon(End::GroupSwitched);
         return;
     }
     const std::int64_t now = clock_.nowMs();
@@ -269,7 +295,7 @@ void PageLoadWait::pollLoadState() {
                 return;
             }
             countInFlightSince_.reset();
-            if (state && waiting_ && pacing_) {
+            if (state && paced()) {
                 loadStateRead(*state, now);
             }
         });
@@ -288,8 +314,7 @@ void PageLoadWait::loadStateRead(const LoadState& state, std::int64_t askedAt) {
     }
     pacing_->counted(state.rows, memberCount, askedAt);
     if (pacing_->complete()) {
-        over_ = true;
-        checkEnded();
+        finish(End::Loaded);
         return;
     }
     if (pacing_->mayScroll()) {

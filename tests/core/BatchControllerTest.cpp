@@ -38,7 +38,10 @@ protected:
             [this](const std::string& appFolder, const ReportSchedule& schedule,
                    const std::tm& now) {
                 reportsAsked.push_back({appFolder, schedule, now});
-                return std::string("成员报告已写入");
+                // As the real writer, which writes nothing while no report is set.
+                return schedule.every == ReportSchedule::Every::Never
+                           ? std::string()
+                           : std::string("成员报告已写入");
             },
             BatchController::Window{
                 .startRun = [this] { run->startCommand(); },
@@ -177,6 +180,21 @@ TEST_F(BatchControllerTest, TheCommandLineGetsItsLinesAndExitCode) {
     EXPECT_EQ(batchesOver, 1);
     EXPECT_FALSE(control->commandGoing());
     EXPECT_FALSE(control->busy());
+}
+
+// A timer's command-line batch is a scheduled round too: the report the settings ask for is
+// written after it, and its line printed after the summary's.
+TEST_F(BatchControllerTest, TheCommandLinesRoundWritesTheReportTheSettingsAskFor) {
+    BatchSettings settings;
+    settings.report = {ReportSchedule::Every::Week, 7};
+    ASSERT_TRUE(control->settings().change([&](BatchSettings& kept) { kept = settings; }));
+    ASSERT_TRUE(command({"111"}));
+    ASSERT_TRUE(clock.advanceUntil([&] { return exitCode.has_value(); }, 600'000));
+    ASSERT_EQ(reportsAsked.size(), 1u);
+    EXPECT_EQ(reportsAsked[0].schedule, settings.report);
+    ASSERT_EQ(printed.size(), 3u);
+    EXPECT_EQ(printed[1], "汇总：" + summaryPathNow());
+    EXPECT_EQ(printed[2], "成员报告已写入");
 }
 
 // Without groups asked for, the command runs the groups ticked last; with none of those either,
