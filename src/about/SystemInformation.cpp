@@ -1,6 +1,7 @@
 #include "about/SystemInformation.h"
 
 #include "Settings.h"
+#include "platform/Blanks.h"
 
 namespace {
 
@@ -10,26 +11,25 @@ constexpr const char* kMsinfoLocationKey = "SOFTWARE\\Microsoft\\Shared Tools Lo
 // A command line from the registry as a program and its arguments. The usual value is a bare
 // path, which may hold spaces, so only a quoted program is followed by arguments.
 bool launchCommandLine(Launcher& launcher, const std::string& commandLine) {
-    const std::size_t start = commandLine.find_first_not_of(' ');
-    if (start == std::string::npos) {
+    const std::string_view line = withoutBlanks(commandLine);
+    if (line.empty()) {
         return false;
     }
-    if (commandLine[start] != '"') {
-        const std::size_t end = commandLine.find_last_not_of(' ');
-        return launcher.launch(commandLine.substr(start, end - start + 1), {});
+    if (line.front() != '"') {
+        return launcher.launch(std::string(line), {});
     }
-    const std::size_t close = commandLine.find('"', start + 1);
-    if (close == std::string::npos || close == start + 1) {
+    const std::size_t close = line.find('"', 1);
+    if (close == std::string_view::npos || close == 1) {
         return false;
     }
     std::vector<std::string> arguments;
-    for (std::size_t at = commandLine.find_first_not_of(' ', close + 1); at != std::string::npos;
-         at = commandLine.find_first_not_of(' ', at)) {
-        const std::size_t end = commandLine.find(' ', at);
-        arguments.push_back(commandLine.substr(at, end - at));
+    for (std::size_t at = line.find_first_not_of(' ', close + 1); at != std::string_view::npos;
+         at = line.find_first_not_of(' ', at)) {
+        const std::size_t end = line.find(' ', at);
+        arguments.emplace_back(line.substr(at, end - at));
         at = end;
     }
-    return launcher.launch(commandLine.substr(start + 1, close - start - 1), arguments);
+    return launcher.launch(std::string(line.substr(1, close - 1)), arguments);
 }
 
 // Starts the first of `names` found on the PATH; false when none is found or it will not start.

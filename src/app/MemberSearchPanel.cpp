@@ -92,6 +92,8 @@ bool MemberSearchPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MemberSearchPanel::search() {
+    // Qt's trimming rather than the program's blanks: a name typed with a Chinese input method
+    // often ends in a full-width space, which only Qt's set knows.
     searched_ = searchBox->text().trimmed().toStdString();
     shown_.clear();
     note->clear();

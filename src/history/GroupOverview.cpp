@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <limits>
 #include <map>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "platform/CalendarText.h"
 #include "results/MemberDetails.h"
 
 namespace {
@@ -61,10 +61,8 @@ std::string daysBefore(std::string_view time, int days) {
                               month{static_cast<unsigned>(numberAt(time, 5, 2))},
                               day{static_cast<unsigned>(numberAt(time, 8, 2))}};
     const year_month_day earlier{sys_days(date) - std::chrono::days(days)};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(earlier.year()),
-                  static_cast<unsigned>(earlier.month()), static_cast<unsigned>(earlier.day()));
-    return text + std::string(time.size() > 10 ? time.substr(10) : std::string_view());
+    return calendarText(earlier, {}, "%Y-%m-%d") +
+           std::string(time.size() > 10 ? time.substr(10) : std::string_view());
 }
 
 std::vector<OverviewRow> overviewRows(const std::vector<GroupRecord>& groups, std::string_view now,

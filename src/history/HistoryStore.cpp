@@ -3,11 +3,11 @@
 #include <QSqlDriver>
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "platform/CalendarText.h"
 #include "platform/FilePath.h"
 #include "platform/FileReplace.h"
 #include "results/ResultStore.h"
@@ -64,10 +64,7 @@ bool roomRunsOut(const fs::path& folder) {
 }
 
 std::string damagedName(const std::string& fileName, const std::tm& when) {
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d", when.tm_year + 1900,
-                  when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min);
-    return fileName + ".损坏-" + stamp;
+    return fileName + ".损坏-" + calendarText(when, "%Y%m%d-%H%M");
 }
 
 QString qstr(const std::string& text) {

@@ -1,10 +1,13 @@
 #include "history/MembershipChanges.h"
 
 #include <algorithm>
+#include <chrono>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+
+#include "results/ServiceColumns.h"
 
 namespace {
 
@@ -19,14 +22,10 @@ std::unordered_map<std::string_view, const SnapshotMember*> byNumber(
     return index;
 }
 
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-long daysFromCivil(int year, int month, int day) {
-    year -= month <= 2 ? 1 : 0;
-    const long era = (year >= 0 ? year : year - 399) / 400;
-    const long yearOfEra = year - era * 400;
-    const long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
+std::chrono::sys_days dayOf(const DetailDate& date) {
+    using namespace std::chrono;
+    return sys_days(year(date.year) / month(static_cast<unsigned>(date.month)) /
+                    day(static_cast<unsigned>(date.day)));
 }
 
 std::optional<int> daysSince(const std::string& pageText, const DetailDate& runDay) {
@@ -188,8 +187,7 @@ std::string changeReportLine(std::string_view previousRunTime, const ChangeCount
 }
 
 int daysBetween(const DetailDate& from, const DetailDate& to) {
-    return static_cast<int>(daysFromCivil(to.year, to.month, to.day) -
-                            daysFromCivil(from.year, from.month, from.day));
+    return static_cast<int>((dayOf(to) - dayOf(from)).count());
 }
 
 std::vector<MemberActivity> memberActivity(const MemberSnapshot& members, const DetailDate& runDay,

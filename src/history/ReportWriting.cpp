@@ -1,21 +1,18 @@
 #include "history/ReportWriting.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "history/GroupRecords.h"
 #include "history/HistoryTexts.h"
 #include "history/MemberHistory.h"
+#include "platform/CalendarText.h"
 #include "platform/FilePath.h"
 #include "results/ResultStore.h"
 #include "results/WriteProblem.h"
 
 std::string historyTimeText(const std::tm& when) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", when.tm_year + 1900,
-                  when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
-    return text;
+    return secondsText(when);
 }
 
 Result<WrittenReport> writeReportFor(const std::string& appFolder, const ReportSpan& span,

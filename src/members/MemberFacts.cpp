@@ -1,8 +1,8 @@
 #include "members/MemberFacts.h"
 
-#include <cstdio>
 #include <ctime>
 
+#include "platform/CalendarText.h"
 #include "platform/LocalTime.h"
 
 std::string roleText(MemberRole role) {
@@ -31,32 +31,15 @@ std::string genderText(MemberGender gender) {
     return "未知";
 }
 
-std::optional<DetailDate> serviceTime(std::int64_t unixSeconds) {
+std::optional<std::chrono::local_seconds> serviceTime(std::int64_t unixSeconds) {
     if (unixSeconds <= 0) {
         return std::nullopt;
     }
     const std::tm local = localTime(static_cast<std::time_t>(unixSeconds));
     if (local.tm_mday == 0) {
-        return std::nullopt;  // beyond the years the system can tell
+        return std::nullopt;
     }
-    return DetailDate{local.tm_year + 1900,
-                      local.tm_mon + 1,
-                      local.tm_mday,
-                      local.tm_hour,
-                      local.tm_min,
-                      local.tm_sec,
-                      DetailDate::Precision::Second};
-}
-
-DetailCell serviceTimeCell(std::int64_t unixSeconds) {
-    const std::optional<DetailDate> time = serviceTime(unixSeconds);
-    if (!time) {
-        return {};
-    }
-    char text[80];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time->year, time->month,
-                  time->day, time->hour, time->minute, time->second);
-    return DetailCell{text, time};
+    return localSeconds(local);
 }
 
 FactsByNumber::FactsByNumber(const std::vector<MemberFacts>& facts) {

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include "results/MemberDetails.h"
 
 // A member's place in the group, as the member service states it.
 enum class MemberRole { Unknown, Owner, Admin, Member };
@@ -43,11 +42,9 @@ struct MemberFacts {
     bool operator==(const MemberFacts&) const = default;
 };
 
-// The local date and time of a service time, to the second; nothing for 0, which the service
-// sends for a time it does not have.
-std::optional<DetailDate> serviceTime(std::int64_t unixSeconds);
-// A workbook cell of a service time: "YYYY-MM-DD hh:mm:ss" as a date cell, or an empty cell for 0.
-DetailCell serviceTimeCell(std::int64_t unixSeconds);
+// The local date and time of a service time, to the second; nothing for 0 or less, which the
+// service sends for a time it does not have, and for a time beyond the years the system can tell.
+std::optional<std::chrono::local_seconds> serviceTime(std::int64_t unixSeconds);
 
 // Looks members up by number in the order the answers gave them: a number given twice keeps its
 // first member, as the history keeps a number's first row.

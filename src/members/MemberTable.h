@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,3 +41,7 @@ struct MemberTable {
     MemberRows rows;
     std::optional<std::string> memberCountText = std::nullopt;
 };
+
+// A cell's text without the blanks the page puts around its texts: the program's blanks and the
+// no-break spaces ("&nbsp;") the page pads its cells with, which no other text holds.
+std::string_view withoutPageBlanks(std::string_view text);

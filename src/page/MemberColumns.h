@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "members/MemberTable.h"
 #include "page/Browser.h"
 
 // Where a member row holds the member's nickname, group card and number. The member page puts a
@@ -21,10 +22,6 @@ struct MemberColumns {
 inline constexpr const char* kNicknameHeading = "成员";
 inline constexpr const char* kCardHeading = "群名片";
 inline constexpr const char* kNumberHeading = "QQ号";
-
-// A text without the blanks the page puts around its texts: spaces, tabs, line breaks and
-// no-break spaces.
-std::string_view withoutPageBlanks(std::string_view text);
 
 // The column whose heading, without the blanks around it, is the text; failing that, the first
 // whose heading holds the text.

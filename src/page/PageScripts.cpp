@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "members/MemberTable.h"
 #include "page/PageText.h"
 #include "page/ServiceMembers.h"
 
@@ -191,9 +192,9 @@ std::optional<std::vector<ChooserGroup>> readChooserGroups(const QVariant& resul
     std::vector<ChooserGroup> groups;
     for (const auto& entry : answer.array()) {
         const QJsonObject group = entry.toObject();
-        groups.push_back({group["number"].toString().toStdString(),
-                          group["name"].toString().toStdString(),
-                          group["section"].toString().trimmed().toStdString()});
+        groups.push_back(
+            {group["number"].toString().toStdString(), group["name"].toString().toStdString(),
+             std::string(withoutPageBlanks(group["section"].toString().toStdString()))});
     }
     return groups;
 }
@@ -240,7 +241,7 @@ std::optional<ServiceAnswer> readServiceAnswer(const QString& consoleMessage) {
         answer.groups.emplace();
         for (const auto& listed : heard["groups"].toArray()) {
             const QJsonObject group = listed.toObject();
-            const std::string number = group["gc"].toString().trimmed().toStdString();
+            const std::string number(withoutPageBlanks(group["gc"].toString().toStdString()));
             const auto role = roleOfKey(group["role"].toString().toStdString());
             if (role && isGroupNumber(number)) {
                 answer.groups->push_back(

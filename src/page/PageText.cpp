@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/Blanks.h"
 #include "platform/Utf8Text.h"
 
 namespace {
@@ -134,11 +135,10 @@ GroupFields readGroupFields(const GroupTitles& titles) {
 }
 
 std::optional<double> parseNumber(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
+    text = withoutBlanks(text);
+    if (text.empty()) {
         return std::nullopt;
     }
-    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
     std::size_t i = 0;
     auto digits = [&] {
         const std::size_t from = i;

@@ -190,39 +190,3 @@ void takeRoles(MemberSnapshot& members, const std::vector<MemberFacts>& answered
         }
     }
 }
-
-std::vector<std::string> serviceHeadings() {
-    return {"身份", "入群时间", "最后发言", "等级", "积分", "Q龄", "性别"};
-}
-
-void addServiceColumns(MemberDetails& details, const MemberTable& table,
-                       const std::vector<MemberFacts>& answered) {
-    const std::size_t first = details.headings.size();
-    for (std::string& heading : serviceHeadings()) {
-        details.headings.push_back(std::move(heading));
-    }
-    // Level, points and Q age.
-    for (const std::size_t column : {first + 3, first + 4, first + 5}) {
-        details.numberColumns.insert(column);
-    }
-    const FactsByNumber facts(answered);
-    const auto count = [](std::optional<int> value) {
-        return DetailCell{value ? std::to_string(*value) : std::string(), std::nullopt};
-    };
-    for (std::size_t r = 0; r < details.members.size() && r < table.rows.size(); ++r) {
-        std::vector<DetailCell>& cells = details.members[r];
-        const std::optional<std::string>& number = table.rows[r].number;
-        const MemberFacts* stated = number ? facts.find(withoutPageBlanks(*number)) : nullptr;
-        if (!stated) {
-            cells.resize(details.headings.size());
-            continue;
-        }
-        cells.push_back(DetailCell{roleText(stated->role), std::nullopt});
-        cells.push_back(serviceTimeCell(stated->joinTime));
-        cells.push_back(serviceTimeCell(stated->lastSpeakTime));
-        cells.push_back(count(stated->level));
-        cells.push_back(count(stated->points));
-        cells.push_back(count(stated->qage));
-        cells.push_back(DetailCell{genderText(stated->gender), std::nullopt});
-    }
-}

@@ -8,7 +8,6 @@
 #include "members/MemberFacts.h"
 #include "members/MemberSnapshot.h"
 #include "members/MemberTable.h"
-#include "results/MemberDetails.h"
 
 // One member of a "search_group_members" answer, its fields as the service sent them. A field the
 // answer did not hold, or held as no whole number, is absent.
@@ -52,12 +51,3 @@ MembersAgreement compareWithAnswers(const MemberSnapshot& table,
 // Gives each member of the snapshot the role the answers stated for its number; a member they did
 // not state keeps the role it has.
 void takeRoles(MemberSnapshot& members, const std::vector<MemberFacts>& answered);
-
-// The columns the details sheet adds after the page's own where the answers were heard.
-std::vector<std::string> serviceHeadings();
-// Adds those columns to the details of the page's table, each row by its number: the role, the
-// join and the last message to the second, the level, points and Q age as numbers, and the
-// gender. A join before May 2012, a member who never spoke and a row no answer stated have empty
-// cells there.
-void addServiceColumns(MemberDetails& details, const MemberTable& table,
-                       const std::vector<MemberFacts>& answered);

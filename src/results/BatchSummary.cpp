@@ -1,11 +1,11 @@
 #include "results/BatchSummary.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/CalendarText.h"
 #include "results/DetailsWorkbook.h"
 
 namespace {
@@ -112,10 +112,7 @@ std::vector<std::string> batchSummaryHeadings() {
 }
 
 std::string batchSummaryFileName(const std::tm& when) {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d%02d", when.tm_year + 1900,
-                  when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min);
-    return std::string("批量提取汇总 ") + stamp + ".xlsx";
+    return "批量提取汇总 " + calendarText(when, "%Y-%m-%d %H%M") + ".xlsx";
 }
 
 Result<void> writeBatchSummary(const std::filesystem::path& path,

@@ -1,8 +1,10 @@
 #include "results/MemberDetails.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
+#include "platform/Blanks.h"
 #include "platform/Utf8Text.h"
 
 namespace {
@@ -10,12 +12,10 @@ namespace {
 // The date workbooks count from; earlier dates stay text.
 constexpr int kFirstWorkbookYear = 1900;
 
-std::string_view trimSpaces(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+// Spaces only: the details keep a cell's line breaks and tabs as the lists and sheets of the same
+// run do.
+std::string_view cellText(std::string_view pageText) {
+    return withoutBlanks(pageText, " ");
 }
 
 // Cuts before the first character past the limit, counting characters as the workbook library
@@ -34,12 +34,6 @@ int digitsAt(std::string_view text, std::size_t at, std::size_t count) {
         value = value * 10 + (text[i] - '0');
     }
     return value;
-}
-
-int daysInMonth(int year, int month) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 bool isWide(std::uint32_t c) {
@@ -73,7 +67,7 @@ double displayWidth(std::string_view text) {
 
 DetailCell cellOf(std::string_view pageText) {
     DetailCell cell;
-    cell.text = cutToCellLimit(trimSpaces(pageText));
+    cell.text = cutToCellLimit(cellText(pageText));
     cell.date = parseDetailDate(cell.text);
     return cell;
 }
@@ -87,7 +81,7 @@ MemberDetails buildMemberDetails(const MemberTable& table) {
     details.headings.reserve(columns);
     for (std::size_t c = 0; c < columns; ++c) {
         details.headings.emplace_back(
-            c < table.headings.size() ? cutToCellLimit(trimSpaces(table.headings[c])) : "");
+            c < table.headings.size() ? cutToCellLimit(cellText(table.headings[c])) : "");
     }
     details.members.reserve(table.rows.size());
     for (const MemberCells& row : table.rows) {
@@ -114,8 +108,11 @@ std::optional<DetailDate> parseDetailDate(std::string_view text) {
     date.year = digitsAt(text, 0, 4);
     date.month = digitsAt(text, 5, 2);
     date.day = digitsAt(text, 8, 2);
-    if (date.year < kFirstWorkbookYear || date.month < 1 || date.month > 12 || date.day < 1 ||
-        date.day > daysInMonth(date.year, date.month)) {
+    if (date.year < kFirstWorkbookYear || date.month < 0 || date.day < 0 ||
+        !std::chrono::year_month_day(std::chrono::year(date.year),
+                                     std::chrono::month(static_cast<unsigned>(date.month)),
+                                     std::chrono::day(static_cast<unsigned>(date.day)))
+             .ok()) {
         return std::nullopt;
     }
     if (text.size() == 10) {

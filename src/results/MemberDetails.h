@@ -24,7 +24,7 @@ struct DetailDate {
 };
 
 struct DetailCell {
-    // The page's text without its leading and trailing spaces.
+    // The page's text without the spaces at its ends.
     std::string text;
     // Set when that text is a date a workbook can hold.
     std::optional<DetailDate> date;

@@ -4,17 +4,17 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Blanks.h"
+
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kRecordEnd = "。";
 
 std::string cellText(std::string_view raw) {
-    const std::size_t first = raw.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    raw = raw.substr(first, raw.find_last_not_of(' ') - first + 1);
+    // Spaces only: the lists have always turned a cell's line breaks, at its ends too, into
+    // spaces, and their readers rely on that format.
+    raw = withoutBlanks(raw, " ");
     std::string text;
     text.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {

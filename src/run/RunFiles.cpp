@@ -7,6 +7,7 @@
 #include "page/TableSnapshot.h"
 #include "platform/FilePath.h"
 #include "results/MemberDetails.h"
+#include "results/ServiceColumns.h"
 #include "run/RunRules.h"
 
 namespace {

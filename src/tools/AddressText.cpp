@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Blanks.h"
+
 std::vector<std::string_view> addressLines(std::string_view bytes) {
     std::vector<std::string_view> lines;
     forEachLine(bytes, [&](std::string_view line) {
@@ -34,23 +36,15 @@ AddressList toMultiLine(std::string_view bytes) {
     AddressList list;
     list.text.reserve(bytes.size() + bytes.size() / 8);
     const auto isSeparator = [](char c) { return c == ';' || c == '\r' || c == '\n'; };
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
     std::size_t i = 0;
     while (i < bytes.size()) {
         std::size_t end = i;
         while (end < bytes.size() && !isSeparator(bytes[end])) {
             ++end;
         }
-        std::size_t first = i;
-        std::size_t last = end;
-        while (first < last && isBlank(bytes[first])) {
-            ++first;
-        }
-        while (last > first && isBlank(bytes[last - 1])) {
-            --last;
-        }
-        if (last > first) {
-            list.text.append(bytes.substr(first, last - first));
+        if (const std::string_view address = withoutBlanks(bytes.substr(i, end - i));
+            !address.empty()) {
+            list.text.append(address);
             list.text += "\r\n";
             ++list.count;
         }

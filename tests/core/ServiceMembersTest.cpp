@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/LocalMoment.h"
+#include "results/ServiceColumns.h"
 
 namespace {
 
