@@ -15,14 +15,12 @@
 #include <utility>
 
 #include "history/HistoryStore.h"
+#include "platform/CalendarText.h"
 
 namespace historyrows {
 
 std::string timeText(const std::tm& when) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", when.tm_year + 1900,
-                  when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
-    return text;
+    return secondsText(when);
 }
 
 QString qstr(const std::string& text) {

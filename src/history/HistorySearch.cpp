@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "history/HistoryStore.h"
+#include "platform/Blanks.h"
 
 using namespace historyrows;
 
@@ -30,14 +31,6 @@ QString containing(const std::string& text) {
         pattern += c;
     }
     return pattern + u'%';
-}
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 void addOnce(std::vector<std::string>& names, const std::string& name) {
@@ -125,7 +118,7 @@ Result<MemberSearch> MemberHistory::findMembers(const std::string& searched,
                                                 std::size_t maxMembers) const {
     const HistoryStore store = storeIn(folder_, options_);
     MemberSearch search;
-    const std::string wanted = trimmed(searched);
+    const std::string wanted(withoutBlanks(searched));
     if (wanted.empty() || maxMembers == 0 || !store.exists()) {
         return search;
     }
