@@ -240,16 +240,14 @@ std::string HistoryCharts::picturePath() const {
     if (chart_.points.empty()) {
         return {};
     }
-    return joinUnder(joinUnder(appFolder_, kDetailsFolder),
-                     groupChartFileName(groupName_, groupNumber_));
+    return detailsFilePath(appFolder_, groupChartFileName(groupName_, groupNumber_));
 }
 
 std::string HistoryCharts::workbookPath() const {
     if (chart_.points.empty()) {
         return {};
     }
-    return joinUnder(joinUnder(appFolder_, kDetailsFolder),
-                     groupHistoryFileName(groupName_, groupNumber_));
+    return detailsFilePath(appFolder_, groupHistoryFileName(groupName_, groupNumber_));
 }
 
 void HistoryCharts::savePicture() {

@@ -237,9 +237,8 @@ std::string MemberHistoryWindow::workbookPath() const {
     if (!shown_.base || !group) {
         return {};
     }
-    return joinUnder(
-        joinUnder(appFolder_, kDetailsFolder),
-        membershipChangesFileName(group->name, group->number, shownFrom_.time, shownTo_.time));
+    return detailsFilePath(appFolder_, membershipChangesFileName(group->name, group->number,
+                                                                 shownFrom_.time, shownTo_.time));
 }
 
 void MemberHistoryWindow::saveChanges() {
@@ -247,9 +246,7 @@ void MemberHistoryWindow::saveChanges() {
     if (path.empty()) {
         return;
     }
-    const std::filesystem::path file = pathFromUtf8(path);
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
+    const std::filesystem::path file = fileWithItsFolder(path);
     const std::string problem =
         writeProblemText(writeChangesWorkbook(file, shown_.changes), file.parent_path());
     note->setText(

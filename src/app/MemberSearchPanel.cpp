@@ -129,7 +129,7 @@ std::string MemberSearchPanel::workbookPath() const {
     if (shown_.empty()) {
         return {};
     }
-    return joinUnder(joinUnder(appFolder_, kDetailsFolder), memberSearchFileName(searched_));
+    return detailsFilePath(appFolder_, memberSearchFileName(searched_));
 }
 
 void MemberSearchPanel::exportStays() {
@@ -137,9 +137,7 @@ void MemberSearchPanel::exportStays() {
     if (path.empty()) {
         return;
     }
-    const std::filesystem::path file = pathFromUtf8(path);
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
+    const std::filesystem::path file = fileWithItsFolder(path);
     const std::string problem =
         writeProblemText(writeMemberSearchWorkbook(file, shown_), file.parent_path());
     note->setText(

@@ -368,8 +368,7 @@ void OverviewPanel::drawChart() {
 }
 
 std::string OverviewPanel::picturePath() const {
-    return records_.empty() ? std::string()
-                            : joinUnder(joinUnder(appFolder_, kDetailsFolder), kPictureName);
+    return records_.empty() ? std::string() : detailsFilePath(appFolder_, kPictureName);
 }
 
 void OverviewPanel::savePicture() {

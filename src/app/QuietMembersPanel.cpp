@@ -231,8 +231,8 @@ std::string QuietMembersPanel::savePath(std::string_view extension) const {
     if (!shown_) {
         return {};
     }
-    return joinUnder(joinUnder(appFolder_, kDetailsFolder),
-                     quietListFileName(groupName_, groupNumber_, run_.time, extension));
+    return detailsFilePath(appFolder_,
+                           quietListFileName(groupName_, groupNumber_, run_.time, extension));
 }
 
 void QuietMembersPanel::save() {

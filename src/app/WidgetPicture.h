@@ -12,14 +12,6 @@
 #include "platform/FileReplace.h"
 #include "results/WriteProblem.h"
 
-// The file at a UTF-8 path, its folder made when it is not there yet.
-inline std::filesystem::path fileWithItsFolder(const std::string& path) {
-    std::filesystem::path file = pathFromUtf8(path);
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    return file;
-}
-
 // Saves what the widget shows as a PNG at `file` (shown to the user as `shownPath`), replaced as
 // every result file is; the note for the user: where it went, or why it did not.
 inline std::string saveWidgetPicture(QWidget& widget, const std::string& shownPath,

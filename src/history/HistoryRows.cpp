@@ -15,13 +15,8 @@
 #include <utility>
 
 #include "history/HistoryStore.h"
-#include "platform/CalendarText.h"
 
 namespace historyrows {
-
-std::string timeText(const std::tm& when) {
-    return secondsText(when);
-}
 
 QString qstr(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

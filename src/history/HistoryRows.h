@@ -42,7 +42,6 @@ constexpr const char* kSpansOfGroup = "s.first_run IN (SELECT id FROM runs WHERE
 
 constexpr const char* kSpanOrder = " ORDER BY s.first_run, s.seq";
 
-std::string timeText(const std::tm& when);
 QString qstr(const std::string& text);
 std::string text(const QVariant& value);
 QVariant numberValue(const std::string& number);

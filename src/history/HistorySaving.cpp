@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "history/HistoryStore.h"
+#include "platform/CalendarText.h"
 
 using namespace historyrows;
 
@@ -186,7 +187,7 @@ Result<HistoryComparison> MemberHistory::compareWithLatestRun(const std::string&
 HistorySave MemberHistory::saveRun(const std::string& groupNumber, const std::string& groupName,
                                    const std::tm& when, const MemberSnapshot& members) {
     const MemberSnapshot unique = uniqueMembers(members);
-    const std::string time = timeText(when);
+    const std::string time = secondsText(when);
     SavedRun saved;
     const StoreWrite written = storeIn(folder_, options_).write(when, [&](HistorySession& session) {
         return saveInto(session, groupNumber, groupName, time, unique, saved);

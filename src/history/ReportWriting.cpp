@@ -24,10 +24,8 @@ Result<WrittenReport> writeReportFor(const std::string& appFolder, const ReportS
     }
     const MemberReport report = memberReport(*groups, span, quiet);
     WrittenReport written;
-    written.path = joinUnder(joinUnder(appFolder, kDetailsFolder), memberReportFileName(span));
-    const std::filesystem::path file = pathFromUtf8(written.path);
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
+    written.path = detailsFilePath(appFolder, memberReportFileName(span));
+    const std::filesystem::path file = fileWithItsFolder(written.path);
     if (const Result<void> saved = writeMemberReport(file, report); !saved) {
         return saved.error();
     }

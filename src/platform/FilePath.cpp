@@ -28,3 +28,10 @@ bool sameFileName(std::string_view a, std::string_view b) {
     return a == b;
 #endif
 }
+
+std::filesystem::path fileWithItsFolder(std::string_view utf8) {
+    std::filesystem::path file = pathFromUtf8(utf8);
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    return file;
+}

@@ -15,6 +15,9 @@ inline constexpr char kNativeSeparator = '/';
 // File names stay UTF-8 on disk, so a name GBK cannot hold still makes a file. On Windows the
 // path holds UTF-16, so a Chinese name works whatever the system's code page is.
 std::filesystem::path pathFromUtf8(std::string_view utf8);
+// The file at a UTF-8 path, its folder made where it is not there yet; a folder that cannot be
+// made is left to the write that follows to report.
+std::filesystem::path fileWithItsFolder(std::string_view utf8);
 
 // Whether two names of files in one folder name the same file: byte for byte on Linux, without
 // regard to the letter case of ASCII letters on Windows.

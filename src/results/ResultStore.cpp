@@ -130,6 +130,10 @@ std::string joinUnder(std::string_view folder, std::string_view name, char separ
     return path.append(name);
 }
 
+std::string detailsFilePath(std::string_view appFolder, std::string_view fileName, char separator) {
+    return joinUnder(joinUnder(appFolder, kDetailsFolder, separator), fileName, separator);
+}
+
 std::string resultPath(std::string_view appFolder, FileRole role, NameForm form,
                        std::string_view groupName, std::string_view groupNumber, char separator) {
     return joinUnder(joinUnder(appFolder, folderOf(role), separator),

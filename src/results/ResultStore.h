@@ -55,6 +55,10 @@ bool endsInSeparator(std::string_view path);
 std::string joinUnder(std::string_view folder, std::string_view name,
                       char separator = kNativeSeparator);
 
+// A file of the details folder, where the workbooks, reports and pictures beside the lists go.
+std::string detailsFilePath(std::string_view appFolder, std::string_view fileName,
+                            char separator = kNativeSeparator);
+
 std::string resultPath(std::string_view appFolder, FileRole role, NameForm form,
                        std::string_view groupName, std::string_view groupNumber,
                        char separator = kNativeSeparator);

@@ -126,8 +126,7 @@ BatchEnding BatchController::summarise(const std::vector<BatchGroupResult>& resu
     BatchEnding ending;
     ending.results = results;
     const std::tm endedAt = localTime(clock_.wallTime());
-    ending.summaryPath =
-        joinUnder(joinUnder(setup_.appFolder, kDetailsFolder), batchSummaryFileName(endedAt));
+    ending.summaryPath = detailsFilePath(setup_.appFolder, batchSummaryFileName(endedAt));
     const std::filesystem::path file = pathFromUtf8(ending.summaryPath);
     ending.problem = writeProblemText(writeBatchSummary(file, results), file.parent_path());
     // A round of the program's own schedule and one a timer started from the command line are

@@ -176,11 +176,6 @@ void ExtractionRun::loadEnded() {
         return;
     }
     run.refusal = wait_.refusal();
-    // A page that asks the member service and never learnt the group's count was given nothing:
-    // a refusal in all but name, never a group of no members.
-    if (!run.refusal && !wait_.memberCount() && answers_.heard() && !run.pageGone) {
-        run.refusal = Refusal{Refusal::Kind::NoCount, 0, {}};
-    }
     if (run.refusal && wait_.serviceLoad().loaded == 0) {
         // The service refused before a single member came: nothing is written, and the group's
         // earlier files stay as they are.

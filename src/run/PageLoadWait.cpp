@@ -129,7 +129,7 @@ void PageLoadWait::askForCount() {
         }
         count_.bodyAskedAt.reset();
         if (!body) {
-            finish(End::NoCount);
+            giveUpOnCount();
         } else if (const auto count = memberCountShown(*body);
                    count && (*count > 0 || !answers_.heard())) {
             // A page that asks the service shows a count of 0 until a count has
@@ -141,12 +141,21 @@ void PageLoadWait::askForCount() {
     });
 }
 
+// No count came in time. A page that asks the member service and was given none was refused in
+// all but name, never shown a group of no members.
+void PageLoadWait::giveUpOnCount() {
+    if (state_ == State::WaitingForCount && answers_.heard()) {
+        refusal_ = Refusal{Refusal::Kind::NoCount, 0, {}};
+    }
+    finish(End::NoCount);
+}
+
 void PageLoadWait::countAgainLater() {
     const std::int64_t now = clock_.nowMs();
     if (now - count_.since >= kPageReadLimitMs ||
         (count_.answeredWithoutCountAt &&
          now - *count_.answeredWithoutCountAt >= kCountAfterAnswersMs)) {
-        finish(End::NoCount);
+        giveUpOnCount();
         return;
     }
     count_.retryAt = now + kCountRetryMs;
@@ -176,7 +185,7 @@ void PageLoadWait::pulse() {
             const std::int64_t now = clock_.nowMs();
             if (count_.bodyAskedAt && now - *count_.bodyAskedAt >= kPageReadLimitMs) {
                 count_.bodyAskedAt.reset();
-                finish(End::NoCount);
+                giveUpOnCount();
             } else if (count_.retryAt && now >= *count_.retryAt) {
                 askForCount();
             }

@@ -131,6 +131,7 @@ private:
     // The end is told. An end already known keeps its reason.
     void finish(End why);
     void answersFellSilent();
+    void giveUpOnCount();
 
     Browser& browser_;
     Clock& clock_;

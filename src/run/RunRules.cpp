@@ -114,21 +114,18 @@ std::string refusalMessage(const Refusal& refusal, std::optional<GroupRole> role
             seen = "服务器拒绝了读取（ec=" + std::to_string(refusal.errorCode) + "）";
             break;
     }
+    const bool coded = refusal.kind == Refusal::Kind::Other;
     if (role == GroupRole::Joined) {
-        return seen + (refusal.kind == Refusal::Kind::Other ? "：" : "") +
-               std::string(kOwnersAndAdmins);
+        return seen + (coded ? "：" : "") + std::string(kOwnersAndAdmins);
     }
-    if (!role && refusal.kind != Refusal::Kind::Other) {
+    if (coded) {
+        return seen;
+    }
+    if (!role) {
         return seen + "如果本账号只是加入了这个群：只有群主和管理员能查看本群成员。";
     }
-    switch (refusal.kind) {
-        case Refusal::Kind::NoMembers:
-            return seen + "请稍后重新提取。";
-        case Refusal::Kind::NoCount:
-            return seen + "请检查网络后重新提取。";
-        default:
-            return seen;
-    }
+    return seen + (refusal.kind == Refusal::Kind::NoMembers ? "请稍后重新提取。"
+                                                            : "请检查网络后重新提取。");
 }
 
 std::string groupLabel(std::string_view name, std::string_view number,
