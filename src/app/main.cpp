@@ -115,7 +115,11 @@ int main(int argc, char* argv[]) {
         }
         return exitCode.value_or(1);
     }
-    if (!batch && !instance.claim()) {
+    if (!batch && !instance.claimQuietly()) {
+        // One program per user: the one that runs shows its window, and this start ends.
+        printLine(stderr, instance.askRunningProgram()
+                              ? "orvanta: 程序已经开着，已把它的窗口显示出来。"
+                              : "orvanta: 程序已经开着，但没能请它显示窗口。");
         return 0;
     }
 

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,13 +91,17 @@ public:
         return false;
     }
 
-    // Everything the program wrote; a program still running is killed first.
+    // Everything the program wrote, however often asked; a program still running is killed
+    // first, and where each of its threads waited then is added, so that a hang says where.
     std::string finalOutput() {
+        std::string stillRunning;
         if (process_.state() != QProcess::NotRunning) {
+            stillRunning = whereItWaits();
             process_.kill();
             process_.waitForFinished(kExitLimitMs);
         }
-        return process_.readAll().toStdString();
+        output_ += process_.readAll().toStdString() + stillRunning;
+        return output_;
     }
 
     // Standard error is kept apart from standard output, for finalErrors(); before start().
@@ -106,6 +112,37 @@ public:
     QProcess& process() { return process_; }
 
 private:
+    static std::string firstLine(const std::filesystem::path& file) {
+        std::ifstream in(file);
+        std::string line;
+        std::getline(in, line);
+        return line;
+    }
+
+    // Each thread's name, state and the kernel call it waits in, its kernel stack where it may
+    // be read, and the program's child processes.
+    std::string whereItWaits() const {
+        namespace fs = std::filesystem;
+        const fs::path proc = "/proc/" + std::to_string(process_.processId());
+        std::string text = "[still running]\n";
+        std::error_code error;
+        for (const auto& task : fs::directory_iterator(proc / "task", error)) {
+            std::ifstream stack(task.path() / "stack");
+            const std::string kernelStack((std::istreambuf_iterator<char>(stack)), {});
+            text += "thread " + task.path().filename().string() + " " +
+                    firstLine(task.path() / "comm") + " waits in " +
+                    firstLine(task.path() / "wchan") + "\n" + kernelStack;
+        }
+        for (const auto& task : fs::directory_iterator(proc / "task", error)) {
+            std::istringstream children(firstLine(task.path() / "children"));
+            for (std::string child; children >> child;) {
+                text += "child " + child + " " + firstLine("/proc/" + child + "/comm") + "\n";
+            }
+        }
+        return text;
+    }
+
     QProcess process_;
+    std::string output_;
     bool errorsApart_ = false;
 };

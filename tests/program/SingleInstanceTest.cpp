@@ -103,6 +103,7 @@ TEST_F(SingleInstanceProgram, ASecondStartEndsWithZeroAndTheFirstRunsOn) {
         << "the second program kept running";
     EXPECT_EQ(second_.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second_.process().exitCode(), 0);
+    EXPECT_NE(second_.finalOutput().find("已把它的窗口显示出来"), std::string::npos);
 
     EXPECT_EQ(first_.process().state(), QProcess::Running);
     endNormally(first_);

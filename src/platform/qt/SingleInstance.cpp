@@ -147,13 +147,16 @@ static bool connectToRunning(QLocalSocket& socket, const QString& name) {
     return false;
 }
 
-void SingleInstance::askRunningProgram() const {
+bool SingleInstance::askRunningProgram() const {
     QLocalSocket socket;
-    if (connectToRunning(socket, serverName(dataFolder_))) {
-        socket.write(kShow.toByteArray());
-        socket.waitForBytesWritten(kAskLimitMs);
-        socket.disconnectFromServer();
+    if (!connectToRunning(socket, serverName(dataFolder_))) {
+        return false;
     }
+    socket.write(kShow.toByteArray());
+    socket.waitForBytesWritten(kAskLimitMs);
+    const bool asked = socket.bytesToWrite() == 0;
+    socket.disconnectFromServer();
+    return asked;
 }
 
 std::optional<int> SingleInstance::handBatchOver(

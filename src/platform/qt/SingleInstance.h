@@ -31,6 +31,9 @@ public:
     // As claim(), but a program that already runs is not asked for its window: the command
     // line's batch hands its work over instead.
     bool claimQuietly();
+    // Asks the program that runs to bring its window to the front; false when it could not be
+    // reached.
+    bool askRunningProgram() const;
 
     // Hands a batch of these groups (comma-separated; empty for the groups ticked last) to the
     // program that runs, and passes each line it prints on to `print`; its exit code, or nothing
@@ -57,7 +60,6 @@ signals:
 
 private:
     void listen();
-    void askRunningProgram() const;
     void heard(class QLocalSocket* socket);
     void bringWindowToFront();
 
