@@ -17,7 +17,6 @@
 #include "app/ProgressView.h"
 #include "history/ReportWriting.h"
 #include "history/RunRecordsOnDisk.h"
-#include "platform/FilePath.h"
 #include "platform/qt/FieldText.h"
 #include "program/CaptionLayout.h"
 #include "results/BatchSummary.h"

@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "Settings.h"
