@@ -12,6 +12,7 @@
 #include "../fakes/ReadOnlyDisk.h"
 #include "core/RunFixture.h"
 #include "platform/AnsiText.h"
+#include "platform/FilePath.h"
 #include "run/BoxQueue.h"
 #include "run/SavedGroupList.h"
 
@@ -85,7 +86,7 @@ TEST_F(ShutdownTest, ClosingSavesTheListThenEndsEverythingOfTheWindowOnce) {
     EXPECT_EQ(run->stage(), Stage::Closed);
     // The other windows close last, once the staging folders are gone.
     EXPECT_EQ(othersClosed, (std::vector<std::vector<std::string>>{{}}));
-    EXPECT_TRUE(fs::is_directory(folder.path() / "QQ群成员邮箱"));
+    EXPECT_TRUE(fs::is_directory(folder.path() / pathFromUtf8("QQ群成员邮箱")));
 
     // Nothing reads or scrolls the page any more, and the queued box never opens.
     const int reads = browser.reads();
