@@ -21,6 +21,7 @@
 #include "program/CaptionLayout.h"
 #include "results/BatchSummary.h"
 #include "results/ResultStore.h"
+#include "results/WriteProblem.h"
 #include "run/BatchController.h"
 #include "run/BatchSettings.h"
 #include "run/BoxQueue.h"
@@ -250,11 +251,12 @@ void MainWindow::showRoles() {
 }
 
 // The page's group list is the latest word on the account's roles: kept for the next start,
-// when the page has not asked yet.
+// when the page has not asked yet. The page tells them again at each visit, so a file that cannot
+// be written is said on standard error rather than in a box each time.
 void MainWindow::keepRoles(const GroupRoles& roles) {
     if (const Result<void> saved = roles.save(env_.appFolder); !saved) {
-        qWarning("orvanta: the groups' roles could not be kept in %s",
-                 joinUnder(env_.appFolder, GroupRoles::kFileName).c_str());
+        const std::string path = joinUnder(env_.appFolder, GroupRoles::kFileName);
+        qWarning("orvanta: 群身份没有保存：%s。", fileNotWrittenText(path, saved.error()).c_str());
     }
     showRoles();
 }
