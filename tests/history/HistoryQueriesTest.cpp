@@ -64,7 +64,7 @@ protected:
     }
     void save(const std::string& number, const std::string& name, int d,
               const MemberSnapshot& members) {
-        ASSERT_TRUE(history.saveRun(number, name, day(d), members).saved);
+        ASSERT_TRUE(history.saveRun(number, name, day(d), members));
     }
     fs::path store() const { return folder.path() / pathFromUtf8(kHistoryFileName); }
     std::vector<std::optional<ChangeCounts>> countsOf(const std::string& group) const {
@@ -333,13 +333,13 @@ TEST_F(Version2StoreTest, IsUpgradedInPlaceWithEveryFactKeptAndGoesOn) {
     EXPECT_EQ(after.stays.size(), 6u);
 
     // The next run is compared with the last one before the upgrade.
-    const HistorySave next = history.saveRun(
+    const Result<SavedRun> next = history.saveRun(
         "318420917", "读书会", day(6),
         {member("10001", "张三", "老张"), member("10003", "王五", "", "2020/01/01", "2024/03/03"),
          member("10005", "孙七")});
-    ASSERT_TRUE(next.saved);
-    EXPECT_EQ(next.comparison.counts, (ChangeCounts{1, 1, 0}));
-    EXPECT_EQ(next.comparison.base, before.groups[1].runs.back());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->comparison.counts, (ChangeCounts{1, 1, 0}));
+    EXPECT_EQ(next->comparison.base, before.groups[1].runs.back());
     EXPECT_EQ(found("孙七"), (Strings{"10005 读书会 06-06"}));
 }
 
