@@ -395,8 +395,7 @@ TEST_P(RealRunAsking, ARefusalOfAnyShapeEndsWithTheGroupItsRoleAndTheReason) {
     const Shape shapes[] = {
         {"ec 7", true, "", false, "只有群主和管理员能查看本群成员，本账号不能提取这个群。"},
         {"another code", false, R"({"ec":11,"em":"denied"})", false,
-         "服务器拒绝了读取（ec="
-         "11：denied）：只有群主和管理员能查看本群成员，本账号不能提取这个群。"},
+         "服务器拒绝了读取（ec=11：denied）：" + rule},
         {"a count without members", false, R"({"ec":0,"count":50,"mems":null})", false,
          "服务器送来了本群的成员人数，却没有送来成员。" + rule},
         {"403 with an error page", false, "<html><body>403 Forbidden</body></html>", false,
