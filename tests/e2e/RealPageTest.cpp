@@ -185,6 +185,29 @@ protected:
     RecordingPage* page = new RecordingPage(&profile, &view);
 };
 
+// The program's browser on the test page, keeping every answer its observer tells; ready once
+// the page shows `rows` members and the page's own two requests and their answers are heard.
+struct HearingBrowser {
+    explicit HearingBrowser(RealPageServer& server) {
+        browser.onServiceAnswer = [this](const ServiceAnswer& answer) { heard.push_back(answer); };
+        browser.navigate(server.loginUrl().toStdString());
+    }
+
+    ::testing::AssertionResult ready(int rows) {
+        if (!waitFor(page, QString(kRowsScript) + " == " + QString::number(rows))) {
+            return ::testing::AssertionFailure() << "the page never showed " << rows << " rows";
+        }
+        if (!serveUntil([&] { return heard.size() >= 4; })) {
+            return ::testing::AssertionFailure() << "the page's own requests were not heard";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    WebEngineBrowser browser{QString()};
+    QWebEnginePage* page = browser.view()->page();
+    std::vector<ServiceAnswer> heard;
+};
+
 }  // namespace
 
 TEST_F(RealPage, SignedOutItShowsALoginFrameFromAnotherOriginAndTheLoginCookieStays) {
@@ -469,13 +492,10 @@ TEST(AnswerObserver, HearsEveryRequestAndItsAnswerHoweverThePageAsksAndReads) {
         {"xhr", "string", "", "text", "nowhere"},
     };
     RealPageServer server({kTagsAndLevels});
-    WebEngineBrowser browser{QString()};
-    QWebEnginePage* page = browser.view()->page();
-    std::vector<ServiceAnswer> heard;
-    browser.onServiceAnswer = [&heard](const ServiceAnswer& answer) { heard.push_back(answer); };
-    browser.navigate(server.loginUrl().toStdString());
-    ASSERT_TRUE(waitFor(page, QString(kRowsScript) + " == 21"));
-    ASSERT_TRUE(serveUntil([&] { return heard.size() >= 4; }));  // the page's own two requests
+    HearingBrowser hearing(server);
+    ASSERT_TRUE(hearing.ready(21));
+    QWebEnginePage* page = hearing.page;
+    std::vector<ServiceAnswer>& heard = hearing.heard;
     // The page's own first answer: the owner, an admin, names with the page's escapes, a join
     // before 2012 and members who never spoke among its members.
     const auto first = std::find_if(heard.begin(), heard.end(), [](const ServiceAnswer& a) {
@@ -616,13 +636,10 @@ TEST(AnswerObserver, TellsWhatEachShapeOfAnswerSaid) {
     };
     RealGroup shaped = kTagsAndLevels;
     RealPageServer server({shaped});
-    WebEngineBrowser browser{QString()};
-    QWebEnginePage* page = browser.view()->page();
-    std::vector<ServiceAnswer> heard;
-    browser.onServiceAnswer = [&heard](const ServiceAnswer& answer) { heard.push_back(answer); };
-    browser.navigate(server.loginUrl().toStdString());
-    ASSERT_TRUE(waitFor(page, QString(kRowsScript) + " == 21"));
-    ASSERT_TRUE(serveUntil([&] { return heard.size() >= 4; }));
+    HearingBrowser hearing(server);
+    ASSERT_TRUE(hearing.ready(21));
+    QWebEnginePage* page = hearing.page;
+    std::vector<ServiceAnswer>& heard = hearing.heard;
 
     for (const char* way : {"xhr", "fetch", "unread"}) {
         for (const Case& c : cases) {
@@ -706,13 +723,10 @@ TEST(AnswerObserver, TellsTheGroupListsGroupsWhateverTheShapeOfItsLists) {
         {"an error", R"({"ec":1,"create":[{"gc":111}]})", std::nullopt},
     };
     RealPageServer server(fixtureAccount());
-    WebEngineBrowser browser{QString()};
-    QWebEnginePage* page = browser.view()->page();
-    std::vector<ServiceAnswer> heard;
-    browser.onServiceAnswer = [&heard](const ServiceAnswer& answer) { heard.push_back(answer); };
-    browser.navigate(server.loginUrl().toStdString());
-    ASSERT_TRUE(waitFor(page, QString(kRowsScript) + " == 9"));
-    ASSERT_TRUE(serveUntil([&] { return heard.size() >= 4; }));  // the page's own two requests
+    HearingBrowser hearing(server);
+    ASSERT_TRUE(hearing.ready(9));
+    QWebEnginePage* page = hearing.page;
+    std::vector<ServiceAnswer>& heard = hearing.heard;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         heard.clear();
