@@ -1,6 +1,7 @@
 #include "history/RunRecordsOnDisk.h"
 #include "history/HistorySheets.h"
 
+#include "history/HistoryReads.h"
 #include "history/HistoryTexts.h"
 #include "history/MemberHistory.h"
 #include "platform/FilePath.h"
@@ -22,7 +23,16 @@ RunRecords::Kept RunRecordsOnDisk::keepInHistory(const ResultTarget& group, cons
     if (saved.comparison.base) {
         kept.changes = saved.comparison.changes;
     }
+    kept.saved = saved.saved;
     return kept;
+}
+
+std::string RunRecordsOnDisk::keepLatestRead(const ResultTarget& group, const std::tm& when,
+                                             const ReadOutcome& outcome) {
+    const MemberHistory history(appFolder_);
+    const LatestReadSave saved =
+        ::keepLatestRead(appFolder_, group.groupNumber, group.groupName, when, outcome);
+    return latestReadProblem(saved, pathFromUtf8(history.path()));
 }
 
 Result<void> RunRecordsOnDisk::writeDetailsWorkbook(const std::filesystem::path& path,

@@ -26,6 +26,7 @@
 #include "e2e/ServeEvents.h"
 #include "e2e/WindowOnPage.h"
 #include "fakes/FakeDialogs.h"
+#include "history/HistoryReads.h"
 #include "history/MemberHistory.h"
 #include "page/PageText.h"
 #include "page/WebEngineBrowser.h"
@@ -379,7 +380,7 @@ TEST_F(RealRun, AFastPageEndsTheWaitWithinTheFirstTicks) {
 // Only owners and admins may read a group's members, and the service refuses a joined group in
 // shapes of its own. Each ends with the group, its role and the reason instead of a wait, names
 // no count of the group shown before, writes nothing, leaves the earlier files byte for byte and
-// adds no run to the history.
+// adds no run to the history, which keeps only that the read was refused.
 TEST_P(RealRunAsking, ARefusalOfAnyShapeEndsWithTheGroupItsRoleAndTheReason) {
     struct Shape {
         const char* name;
@@ -423,7 +424,14 @@ TEST_P(RealRunAsking, ARefusalOfAnyShapeEndsWithTheGroupItsRoleAndTheReason) {
         EXPECT_EQ(form.run().stage(), ExtractionRun::Stage::Idle);
         EXPECT_EQ(readBytes(earlier), earlierBytes);
         EXPECT_FALSE(fs::exists(file("QQ群成员邮箱", account[2], "成员QQ邮箱.txt")));
-        EXPECT_FALSE(fs::exists(folder.path() / kHistoryFileName));
+        // The history holds what came of the read, and no run.
+        const MemberHistory history(folder.str());
+        EXPECT_TRUE(history.groups()->empty());
+        const Result<std::vector<LatestRead>> reads = latestReads(folder.str());
+        ASSERT_TRUE(reads);
+        ASSERT_EQ(reads->size(), 1u);
+        EXPECT_EQ(reads->at(0).groupNumber, account[2].gid);
+        EXPECT_EQ(readOutcomeText(reads->at(0).outcome), "被拒绝：只有群主和管理员能查看成员");
         // The page goes back to the group list once the report is read, as after any run.
         form.run().reportClosed();
     }
