@@ -417,6 +417,26 @@ TEST_F(HistoryQueriesTest, AReadThatCannotBeKeptSaysWhyAndLeavesTheStoreAsItWas)
     }
 }
 
+// A damaged store is set aside whole, as a save of a run sets it aside, and the read starts a new
+// store that holds it and no run.
+TEST(LatestReadOfADamagedStore, SetsItAsideAndStartsANewStoreWithTheReadAlone) {
+    TempFolder folder;
+    const fs::path store = folder.path() / pathFromUtf8(kHistoryFileName);
+    const std::string garbage(5000, '\x5a');
+    writeBytes(store, garbage);
+    const LatestReadSave kept =
+        keepLatestRead(folder.str(), "1", "群", day(2), outcome(ReadOutcome::Kind::CutShort));
+    EXPECT_FALSE(kept.error);
+    ASSERT_TRUE(kept.setAside && *kept.setAside);
+    EXPECT_EQ(kept.setAside->value(), "成员历史.sqlite.损坏-20240302-1200");
+    EXPECT_EQ(readBytes(folder.path() / pathFromUtf8(kept.setAside->value())), garbage);
+    EXPECT_EQ(latestReadProblem(kept, store),
+              "成员历史文件已损坏，已改名为“成员历史.sqlite.损坏-20240302-1200”留存，新的成员历史从"
+              "这次提取开始记录。");
+    EXPECT_TRUE(MemberHistory(folder.str()).groups()->empty());
+    EXPECT_EQ(latestReads(folder.str())->size(), 1u);
+}
+
 // A store that today's program wrote before the spans' layout changed: version 2.
 class Version2StoreTest : public HistoryQueriesTest {
 protected:
