@@ -119,7 +119,8 @@ TEST_F(EndToEnd, PickAGroupStartARunAndGetTheGroupsFiles) {
     ASSERT_TRUE(serveUntil([&] { return !dialogs.shown.empty(); }));
     EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].caption, "提示");
-    EXPECT_NE(dialogs.shown[0].text.find("提取完毕！35个邮箱"), std::string::npos);
+    EXPECT_NE(dialogs.shown[0].text.find("提取完毕！35个邮箱"), std::string::npos)
+        << dialogs.shown[0].text;
 
     const auto members = membersOfTheTestGroup();
     const fs::path store = folder.path();

@@ -414,6 +414,9 @@ TEST_P(RealRunAsking, ARefusalOfAnyShapeEndsWithTheGroupItsRoleAndTheReason) {
         refused[2].memberAnswer = shape.memberAnswer;
         refused[2].unanswered = shape.unanswered;
         server.setGroups(refused);
+        // Another group first, so that the refused group's answers of the shape before no longer
+        // count and its box waits for the page to show it again.
+        ASSERT_NO_FATAL_FAILURE(open(account[0]));
         ASSERT_NO_FATAL_FAILURE(open(account[2]));
         const std::size_t shownBefore = dialogs.shown.size();
         form.startCommand();
