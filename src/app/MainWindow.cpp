@@ -1,4 +1,4 @@
-// Start-up, the saved group list, shutdown, and the wiring of the window's events.
+// Start-up and the wiring of the window's events; the boxes and the captions as the core has them.
 #include "app/MainWindow.h"
 
 #include <QApplication>
@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
-#include <filesystem>
 
 #include "app/BatchWindows.h"
 #include "app/HelpCommands.h"
@@ -18,11 +17,8 @@
 #include "app/ProgressView.h"
 #include "history/ReportWriting.h"
 #include "history/RunRecordsOnDisk.h"
-#include "platform/AnsiText.h"
-#include "platform/FilePath.h"
-#include "platform/FileReplace.h"
 #include "platform/qt/FieldText.h"
-#include "program/GroupListFile.h"
+#include "program/CaptionLayout.h"
 #include "results/BatchSummary.h"
 #include "results/ResultStore.h"
 #include "results/WriteProblem.h"
@@ -31,9 +27,11 @@
 #include "run/BoxQueue.h"
 #include "run/ExtractionRun.h"
 #include "run/GroupReader.h"
-#include "run/NumberHistory.h"
 #include "run/PageRest.h"
 #include "run/RunRules.h"
+#include "run/SavedGroupList.h"
+#include "run/Shutdown.h"
+#include "run/TrayNotes.h"
 #include "tools/CardSheetUpkeep.h"
 #include "tools/CommandRun.h"
 #include "tools/FileMenuCommands.h"
@@ -41,30 +39,15 @@
 
 namespace {
 
-// The captions sit 30 twips below the top of the boxes they name.
-constexpr int kCaptionDrop = 30;
-
 int topTwips(const MainWindow& form, const QWidget* w) {
     return form.pixelsToTwips(w->y());
 }
 
+// Moves only a control whose top changes.
 void setTopTwips(const MainWindow& form, QWidget* w, int twips) {
-    w->move(w->x(), form.twipsToPixels(twips));
-}
-
-RunMessage groupListNotSaved(const std::string& path, const Error& error) {
-    return {
-        "群列表没有保存：" + fileNotWrittenText(path, error) + "。这次的改动下次启动时不会保留。",
-        std::string(kApplicationTitle)};
-}
-
-std::vector<std::string> entries(const QComboBox* combo) {
-    std::vector<std::string> list;
-    list.reserve(static_cast<std::size_t>(combo->count()));
-    for (int i = 0; i < combo->count(); ++i) {
-        list.push_back(combo->itemText(i).toStdString());
+    if (topTwips(form, w) != twips) {
+        w->move(w->x(), form.twipsToPixels(twips));
     }
-    return list;
 }
 
 }  // namespace
@@ -126,6 +109,31 @@ void MainWindow::createSubsystems() {
     boxes_ = std::make_unique<BoxQueue>(env_.clock, life_, [this](const RunMessage& message) {
         env_.dialogs.message(message.text, message.caption);
     });
+    groupList_ = std::make_unique<SavedGroupList>(env_.appFolder);
+    tray_ = std::make_unique<TrayNotes>(TrayNotes::Icon{
+        .available =
+            [] {
+                return QSystemTrayIcon::isSystemTrayAvailable() &&
+                       QSystemTrayIcon::supportsMessages();
+            },
+        .show = [this](const TrayMessage& message) { showTrayMessage(message); },
+        .hide =
+            [this] {
+                if (trayIcon_) {
+                    trayIcon_->hide();
+                }
+            },
+    });
+    shutdown_ = std::make_unique<Shutdown>(Shutdown::Parts{
+        .life = life_,
+        .groupList = *groupList_,
+        .groupReader = *groupReader_,
+        .boxes = *boxes_,
+        .run = *run_,
+        .dialogs = env_.dialogs,
+        .appFolder = env_.appFolder,
+        .closeOtherWindows = [this] { closeOtherWindows(); },
+    });
 
     batchControl_ = std::make_unique<BatchController>(
         picked, *run_, env_.browser, env_.clock, life_, *pageRest_,
@@ -186,22 +194,23 @@ void MainWindow::createSubsystems() {
     groupNumberBox->lineEdit()->installEventFilter(this);
 }
 
-// The boxes show what NumberHistory makes of the start: the number first, the lists beside it
-// as long as the history.
+// The boxes show what the start made of the group list: the number first, and each list as
+// long as the history.
 void MainWindow::keepNumberFirst() {
     QComboBox* const history = groupNumberBox;
-    if (const std::optional<std::size_t> earlier =
-            NumberHistory(entries(history)).putFirst(history->currentText().toStdString())) {
-        removeEntry(history, static_cast<int>(*earlier));
+    const SavedGroupList::Start start = groupList_->started(history->currentText().toStdString());
+    if (start.numberWasAt) {
+        removeEntry(history, static_cast<int>(*start.numberWasAt));
     }
     {
         const QSignalBlocker blocker(history);
         history->insertItem(0, history->currentText());
         history->setCurrentIndex(0);
     }
-    for (QComboBox* combo : {groupNumberBox, groupNameBox, memberCountBox}) {
-        if (const std::optional<std::size_t> beyond =
-                NumberHistory::entryBeyond(static_cast<std::size_t>(combo->count()))) {
+    for (const auto& [combo, beyond] :
+         {std::pair{groupNumberBox, start.numberBeyond}, std::pair{groupNameBox, start.nameBeyond},
+          std::pair{memberCountBox, start.countBeyond}}) {
+        if (beyond) {
             removeEntry(combo, static_cast<int>(*beyond));
         }
     }
@@ -210,19 +219,16 @@ void MainWindow::keepNumberFirst() {
 void MainWindow::startUp() {
     versionNameBox->setText(QString::fromStdString(env_.systemVersion ? env_.systemVersion() : ""));
     setText(groupNumberBox, "");
-    // The red marks sit a little lower than the captions they stand before.
-    setTopTwips(*this, memberCountMark, topTwips(*this, memberCountMark) + kCaptionDrop);
-    setTopTwips(*this, groupNumberMark, topTwips(*this, groupNumberCaption) + kCaptionDrop);
+    placeCaptions(CaptionLayout::marksLowered(captionTops()));
     // The window skin belongs at this point of start-up. Its library is a closed Windows one with
     // no counterpart here, and nothing else depends on it: the windows keep the desktop's own
     // look, which the user chose, rather than an imitation of a skin file nothing here can read.
     env_.browser.navigate(env_.memberPageUrl);
     createResultFolders(env_.appFolder);
     placeProgressBar();
-    loadGroupList();
-    savedGroupList_ = groupListText();
+    showGroupList();
     showRoles();
-    alignCaptions();
+    placeCaptions(CaptionLayout::captionsAligned(captionTops(), topTwips(*this, groupNumberBox)));
 }
 
 void MainWindow::showRoles() {
@@ -245,63 +251,46 @@ void MainWindow::showRoles() {
 }
 
 // The page's group list is the latest word on the account's roles: kept for the next start,
-// when the page has not asked yet.
+// when the page has not asked yet. The page tells them again at each visit, so a file that cannot
+// be written is said on standard error rather than in a box each time.
 void MainWindow::keepRoles(const GroupRoles& roles) {
     if (const Result<void> saved = roles.save(env_.appFolder); !saved) {
-        qWarning("orvanta: the groups' roles could not be kept in %s",
-                 joinUnder(env_.appFolder, GroupRoles::kFileName).c_str());
+        const std::string path = joinUnder(env_.appFolder, GroupRoles::kFileName);
+        qWarning("orvanta: 群身份没有保存：%s。", fileNotWrittenText(path, saved.error()).c_str());
     }
     showRoles();
 }
 
-void MainWindow::alignCaptions() {
-    setTopTwips(*this, groupNumberCaption, topTwips(*this, groupNumberBox) + kCaptionDrop);
-    setTopTwips(*this, memberCountCaption, topTwips(*this, groupNumberCaption));
-    setTopTwips(*this, groupNameCaption, topTwips(*this, groupNumberCaption));
+CaptionLayout::Tops MainWindow::captionTops() const {
+    return {
+        .groupNameCaption = topTwips(*this, groupNameCaption),
+        .groupNumberMark = topTwips(*this, groupNumberMark),
+        .groupNumberCaption = topTwips(*this, groupNumberCaption),
+        .memberCountMark = topTwips(*this, memberCountMark),
+        .memberCountCaption = topTwips(*this, memberCountCaption),
+    };
 }
 
-void MainWindow::loadGroupList() {
-    const GroupListLocation location = groupListLoadPath(env_.appFolder);
-    std::error_code error;
-    if (!std::filesystem::exists(location.path, error)) {
-        if (location.atDriveRoot) {
-            env_.dialogs.message("没有找到文件", std::string(kApplicationTitle));
-        }
-        return;
-    }
-    const auto lines = readGroupListLines(location.path);
-    if (!lines) {
-        return;
-    }
-    for (const std::string& line : *lines) {
-        GroupLists fields;
-        appendGroupListLine(fields, line);
-        for (const auto& name : fields.names) {
-            appendEntry(groupNameBox, name);
-        }
-        for (const auto& number : fields.numbers) {
-            appendEntry(groupNumberBox, number);
-        }
-        for (const auto& count : fields.counts) {
-            appendEntry(memberCountBox, count);
-        }
-    }
+void MainWindow::placeCaptions(const CaptionLayout::Tops& tops) {
+    setTopTwips(*this, groupNameCaption, tops.groupNameCaption);
+    setTopTwips(*this, groupNumberMark, tops.groupNumberMark);
+    setTopTwips(*this, groupNumberCaption, tops.groupNumberCaption);
+    setTopTwips(*this, memberCountMark, tops.memberCountMark);
+    setTopTwips(*this, memberCountCaption, tops.memberCountCaption);
 }
 
-std::optional<RunMessage> MainWindow::saveGroupList() {
-    const GroupLists lists{entries(groupNameBox), entries(groupNumberBox), entries(memberCountBox)};
-    const std::string path = groupListSavePath(env_.appFolder);
-    const Result<void> saved = ::saveGroupList(path, lists);
-    if (!saved) {
-        return groupListNotSaved(path, saved.error());
+void MainWindow::showGroupList() {
+    if (const std::optional<RunMessage> said = groupList_->load()) {
+        env_.dialogs.message(said->text, said->caption);
     }
-    savedGroupList_ = formatGroupList(lists);
-    return std::nullopt;
-}
-
-std::string MainWindow::groupListText() const {
-    return formatGroupList(
-        GroupLists{entries(groupNameBox), entries(groupNumberBox), entries(memberCountBox)});
+    const GroupLists& lists = groupList_->lists();
+    for (const auto& [combo, entries] :
+         {std::pair{groupNameBox, &lists.names}, std::pair{groupNumberBox, &lists.numbers},
+          std::pair{memberCountBox, &lists.counts}}) {
+        for (const std::string& entry : *entries) {
+            appendEntry(combo, entry);
+        }
+    }
 }
 
 void MainWindow::pageCompleted(const std::string& url) {
@@ -339,10 +328,8 @@ void MainWindow::startRunNow() {
     }
     cardSheets_->poke();
     startRunning_ = false;
-    // The number history changes only here; saving it at once keeps the groups it shows when
-    // the program is killed or the power goes.
-    if (!life_.closing() && groupListText() != savedGroupList_) {
-        if (const auto notSaved = saveGroupList()) {
+    if (!life_.closing()) {
+        if (const std::optional<RunMessage> notSaved = groupList_->saveChanges()) {
             showBox(*notSaved);
         }
     }
@@ -413,24 +400,20 @@ void MainWindow::batchLoginLost() {
         openBatchWindow();
     }
     batchWindow_->loginLost();
-    showTrayMessage(qs("批量提取已暂停"),
-                    qs("登录已过期。请在主窗口的页面上重新登录，再在批量提取窗口里点“继续”。"),
-                    true);
+    tray_->loginLost();
     QApplication::alert(this);
     QApplication::alert(batchWindow_);
 }
 
-void MainWindow::showTrayMessage(const QString& title, const QString& text, bool warning) {
-    if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages()) {
-        return;
-    }
+void MainWindow::showTrayMessage(const TrayMessage& message) {
     if (!trayIcon_) {
         trayIcon_ = new QSystemTrayIcon(windowIcon(), this);
-        trayIcon_->setToolTip(qs(kApplicationTitle));
+        trayIcon_->setToolTip(qs(TrayNotes::toolTip()));
     }
     trayIcon_->show();
-    trayIcon_->showMessage(title, text,
-                           warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+    trayIcon_->showMessage(
+        qs(message.title), qs(message.text),
+        message.warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
 }
 
 bool MainWindow::runBatchCommand(std::vector<std::string> groups,
@@ -443,9 +426,7 @@ void MainWindow::batchOver() {
     if (batchWindow_) {
         batchWindow_->close();
     }
-    if (trayIcon_) {
-        trayIcon_->hide();
-    }
+    tray_->batchOver();
 }
 
 void MainWindow::showBatchSummary(const BatchEnding& ending) {
@@ -458,22 +439,15 @@ void MainWindow::showBatchSummary(const BatchEnding& ending) {
     if (!ending.reportLine.empty()) {
         batchSummaryWindow_->savedNote->setText(batchSummaryWindow_->savedNote->text() + "\n" +
                                                 qs(ending.reportLine));
-        showTrayMessage(qs("成员报告"), qs(ending.reportLine), false);
     }
+    tray_->reportWritten(ending.reportLine);
     batchSummaryWindow_->show();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing is never refused.
     event->accept();
-    if (life_.closing()) {
-        return;
-    }
-    // The box queue stops with the window, so the last word on the list is said at once.
-    if (const auto notSaved = saveGroupList()) {
-        env_.dialogs.message(notSaved->text, notSaved->caption);
-    }
-    shutDown();
+    shutdown_->windowClosing();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -499,14 +473,7 @@ void MainWindow::tellPageRestWhetherSeen() {
     }
 }
 
-void MainWindow::shutDown() {
-    life_.close();
-    groupReader_->stop();
-    boxes_->stop();
-    // The run ends here and stops its own clocks, its workbook done before the window goes, so
-    // that no file is written after it.
-    run_->windowClosed();
-    removeStagingFolders(env_.appFolder);
+void MainWindow::closeOtherWindows() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != this && window->isVisible()) {
             window->close();

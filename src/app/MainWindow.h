@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "Settings.h"
@@ -16,6 +15,7 @@
 #include "platform/SystemFacts.h"
 #include "platform/Timer.h"
 #include "platform/WindowLife.h"
+#include "program/CaptionLayout.h"
 #include "results/BatchSummary.h"
 #include "run/PickedGroup.h"
 #include "run/RunNotices.h"
@@ -42,6 +42,10 @@ class BatchController;
 class SettingsStore;
 struct BatchEnding;
 class QSystemTrayIcon;
+class SavedGroupList;
+class Shutdown;
+class TrayNotes;
+struct TrayMessage;
 class BatchWindow;
 class BatchSummaryWindow;
 class MemberHistoryWindow;
@@ -67,9 +71,10 @@ struct MainWindowEnvironment {
 };
 
 // The main window. It owns the controls, their layout, the menus and the timers, and wires
-// each event to the handler of the subsystem it belongs to; its own handlers are start-up, the
-// saved group list and shutdown. Controls are named by role; each keeps the name of the window
-// design as its objectName, by which tests and screen readers find it.
+// each event to the part of the core it belongs to, whose values it shows: the group list in its
+// boxes, the captions where the core puts them, the tray's messages, and shutdown when it closes.
+// Controls are named by role; each keeps the name of the window design as its objectName, by
+// which tests and screen readers find it.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -77,10 +82,8 @@ public:
     explicit MainWindow(MainWindowEnvironment environment);
     ~MainWindow() override;
 
-    void loadGroupList();
-    // Saves the three lists in Wodequn.txt; the box that tells why, when it could not.
-    std::optional<RunMessage> saveGroupList();
-    void shutDown();
+    // The lists of the boxes over the page, as Wodequn.txt keeps them.
+    const SavedGroupList& groupList() const { return *groupList_; }
 
     GroupReader& groupReader() { return *groupReader_; }
     // Lets the page rest while the window is in the tray and nothing needs the page.
@@ -168,9 +171,12 @@ private:
     void batchOver();
     void showBatchSummary(const BatchEnding& ending);
     void batchLoginLost();
-    void showTrayMessage(const QString& title, const QString& text, bool warning);
+    void showTrayMessage(const TrayMessage& message);
+    void closeOtherWindows();
     void startRunNow();
-    void alignCaptions();
+    CaptionLayout::Tops captionTops() const;
+    void placeCaptions(const CaptionLayout::Tops& tops);
+    void showGroupList();
     bool filterNumberKey(const QKeyEvent* key);
     void keepNumberFirst();
     void showPicked(const PickedGroup& picked);
@@ -179,7 +185,6 @@ private:
     void runReported(const RunReport& report);
     void pageCompleted(const std::string& url);
     void pageUnreachable();
-    std::string groupListText() const;
     // The account's role in each group of the number box's list and in the shown group.
     void showRoles();
     void keepRoles(const GroupRoles& roles);
@@ -193,6 +198,9 @@ private:
     std::unique_ptr<ExtractionRun> run_;
     std::unique_ptr<CardSheetUpkeep> cardSheets_;
     std::unique_ptr<BoxQueue> boxes_;
+    std::unique_ptr<SavedGroupList> groupList_;
+    std::unique_ptr<TrayNotes> tray_;
+    std::unique_ptr<Shutdown> shutdown_;
     // Set while the boxes are written to show the picked group, so that it is not taken for the
     // user's typing.
     bool showingPicked_ = false;
@@ -205,7 +213,5 @@ private:
     std::unique_ptr<FileMenuCommands> fileMenu_;
     std::unique_ptr<ToolsMenuCommands> toolsMenu_;
     std::unique_ptr<HelpCommands> helpCommands_;
-    // Wodequn.txt as the lists were when it was last read or written.
-    std::string savedGroupList_;
     bool startRunning_ = false;
 };

@@ -18,6 +18,7 @@
 #include "app/PageUnreachablePanel.h"
 #include "app/ProgressView.h"
 #include "platform/qt/FieldText.h"
+#include "program/CaptionLayout.h"
 #include "run/RunRules.h"
 #include "tools/FileMenuCommands.h"
 #include "tools/ToolsMenuCommands.h"
@@ -111,14 +112,14 @@ void MainWindow::createControls() {
     backPicture->setCursor(Qt::PointingHandCursor);
     backPicture->installEventFilter(this);
 
-    groupNameCaption = label("Label3", "群名称：");
+    groupNameCaption = label("Label3", CaptionLayout::kGroupName);
     groupNameBox =
         combo("Combo2",
               "这里不需手工填写。登录账号后，点击软件界面“选择QQ群”上任意一个QQ群，这里会自动填"
               "写群名称。");
-    groupNumberMark = label("Label4", "*");
+    groupNumberMark = label("Label4", CaptionLayout::kMark);
     groupNumberMark->setStyleSheet("color: red;");
-    groupNumberCaption = label("Label1", "群号码：");
+    groupNumberCaption = label("Label1", CaptionLayout::kGroupNumber);
     groupNumberBox =
         combo("Combo1",
               "这里不需手工填写。登录账号后，点击软件界面“选择QQ群”上任意一个QQ群，这里会自动填"
@@ -143,10 +144,10 @@ void MainWindow::createControls() {
     startPicture->setMouseTracking(true);
     startPicture->installEventFilter(this);
 
-    memberCountMark = label("Label6", "*");
+    memberCountMark = label("Label6", CaptionLayout::kMark);
     memberCountMark->setStyleSheet("color: red;");
     memberCountMark->hide();
-    memberCountCaption = label("Label2", "成员数(1-500)：");
+    memberCountCaption = label("Label2", CaptionLayout::kMemberCount);
     memberCountCaption->hide();
     memberCountBox =
         combo("Combo3", "点击下方群社区窗口“我的群”下拉菜单并点击一个群名称，这里会自动填写");

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "fakes/FakeClock.h"
+#include "program/CaptionLayout.h"
 #include "run/BoxQueue.h"
 #include "run/NumberHistory.h"
+#include "run/TrayNotes.h"
 
 namespace {
 
@@ -116,4 +118,94 @@ TEST_F(BoxQueueTest, StoppedBoxesAreDropped) {
     boxes.stop();
     clock.advance(1);
     EXPECT_TRUE(events.empty());
+}
+
+// With the window design's places, start-up leaves every caption and mark 30 twips below the top
+// of the boxes (270 against 240). The number's mark follows its caption's place before the
+// captions are aligned, and the member count's mark only moves down.
+TEST(CaptionLayout, StartUpLowersTheMarksThenSetsEveryCaptionOnItsBoxsLine) {
+    using Tops = CaptionLayout::Tops;
+    const struct {
+        const char* name;
+        Tops design;
+        int numberBoxTop;
+        Tops marksLowered;
+        Tops aligned;
+    } cases[] = {
+        {"the window design",
+         {240, 240, 240, 240, 240},
+         240,
+         {240, 270, 240, 270, 240},
+         {270, 270, 270, 270, 270}},
+        {"captions away from their boxes",
+         {100, 0, 300, 50, 400},
+         240,
+         {100, 330, 300, 80, 400},
+         {270, 330, 270, 80, 270}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Tops lowered = CaptionLayout::marksLowered(c.design);
+        EXPECT_EQ(lowered, c.marksLowered);
+        EXPECT_EQ(CaptionLayout::captionsAligned(lowered, c.numberBoxTop), c.aligned);
+    }
+}
+
+class TrayNotesTest : public ::testing::Test {
+protected:
+    bool available = true;
+    std::vector<std::string> events;
+    std::vector<TrayMessage> messages;
+    TrayNotes tray{TrayNotes::Icon{
+        .available = [this] { return available; },
+        .show =
+            [this](const TrayMessage& message) {
+                events.emplace_back("show");
+                messages.push_back(message);
+            },
+        .hide = [this] { events.emplace_back("hide"); },
+    }};
+};
+
+constexpr const char* kLoginLostTitle = "批量提取已暂停";
+constexpr const char* kLoginLostText =
+    "登录已过期。请在主窗口的页面上重新登录，再在批量提取窗口里点“继续”。";
+
+// The icon shows only with a message, and a batch's end takes it away; the report written as a
+// batch ends comes after that, and stays until the next batch is over.
+TEST_F(TrayNotesTest, TheIconShowsOnlyWithAMessageAndGoesWhenTheBatchIsOver) {
+    EXPECT_EQ(TrayNotes::toolTip(), "Orvanta 专业版");
+    tray.batchOver();
+    tray.reportWritten("");
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(tray.shown());
+
+    tray.loginLost();
+    EXPECT_TRUE(tray.shown());
+    tray.batchOver();
+    EXPECT_FALSE(tray.shown());
+    tray.reportWritten("成员报告已写入“报告.xlsx”");
+    EXPECT_TRUE(tray.shown());
+    tray.batchOver();
+    tray.batchOver();
+
+    EXPECT_EQ(events, (std::vector<std::string>{"show", "hide", "show", "hide"}));
+    EXPECT_EQ(messages,
+              (std::vector<TrayMessage>{{kLoginLostTitle, kLoginLostText, true},
+                                        {"成员报告", "成员报告已写入“报告.xlsx”", false}}));
+}
+
+// Where the desktop has no tray that shows messages, the icon never shows; the desktop is asked
+// again each time, as a tray may come once the session has started.
+TEST_F(TrayNotesTest, WithoutATrayForMessagesNothingShowsUntilOneComes) {
+    available = false;
+    tray.loginLost();
+    tray.reportWritten("成员报告已写入");
+    tray.batchOver();
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(tray.shown());
+
+    available = true;
+    tray.loginLost();
+    EXPECT_EQ(messages, (std::vector<TrayMessage>{{kLoginLostTitle, kLoginLostText, true}}));
 }

@@ -1,0 +1,26 @@
+#include "run/Shutdown.h"
+
+#include "results/ResultStore.h"
+#include "run/BoxQueue.h"
+#include "run/ExtractionRun.h"
+#include "run/GroupReader.h"
+#include "run/SavedGroupList.h"
+
+Shutdown::Shutdown(Parts parts) : parts_(std::move(parts)) {}
+
+void Shutdown::windowClosing() {
+    if (parts_.life.closing()) {
+        return;
+    }
+    if (const std::optional<RunMessage> notSaved = parts_.groupList.save()) {
+        parts_.dialogs.message(notSaved->text, notSaved->caption);
+    }
+    parts_.life.close();
+    parts_.groupReader.stop();
+    parts_.boxes.stop();
+    parts_.run.windowClosed();
+    removeStagingFolders(parts_.appFolder);
+    if (parts_.closeOtherWindows) {
+        parts_.closeOtherWindows();
+    }
+}
