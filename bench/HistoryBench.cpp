@@ -10,7 +10,6 @@
 #include "core/TempFolder.h"
 #include "history/HistoryTexts.h"
 #include "history/MemberHistory.h"
-#include "platform/FilePath.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +63,14 @@ std::uintmax_t storeBytes(const fs::path& folder) {
     return bytes;
 }
 
+// Whether the run was saved; the benchmark is skipped with the reason when it was not.
+bool saved(benchmark::State& state, const Result<SavedRun>& save) {
+    if (!save) {
+        state.SkipWithError(historySaveProblem(save).c_str());
+    }
+    return save.has_value();
+}
+
 void BM_SaveFirstRun(benchmark::State& state) {
     const MemberSnapshot members = group(kMembers);
     for (auto _ : state) {
@@ -71,11 +78,11 @@ void BM_SaveFirstRun(benchmark::State& state) {
         auto folder = std::make_unique<TempFolder>();
         MemberHistory history(folder->str());
         state.ResumeTiming();
-        const HistorySave save = history.saveRun("318420917", "读书会", runTime(0), members);
+        const Result<SavedRun> save = history.saveRun("318420917", "读书会", runTime(0), members);
         benchmark::DoNotOptimize(save);
         state.PauseTiming();
-        if (!save.saved) {
-            state.SkipWithError(historySaveProblem(save, pathFromUtf8(history.path())).c_str());
+        if (!save) {
+            state.SkipWithError(historySaveProblem(save).c_str());
         }
         folder.reset();
         state.ResumeTiming();
@@ -88,14 +95,16 @@ void BM_SaveRun(benchmark::State& state) {
     TempFolder folder;
     MemberHistory history(folder.str());
     const MemberSnapshot members = group(kMembers);
-    history.saveRun("318420917", "读书会", runTime(0), members);
+    if (!saved(state, history.saveRun("318420917", "读书会", runTime(0), members))) {
+        return;
+    }
     int run = 0;
     for (auto _ : state) {
         ++run;
-        const HistorySave save = history.saveRun("318420917", "读书会", runTime(run),
-                                                 changes ? changed(members, run) : members);
-        if (!save.saved) {
-            state.SkipWithError(historySaveProblem(save, pathFromUtf8(history.path())).c_str());
+        const Result<SavedRun> save = history.saveRun("318420917", "读书会", runTime(run),
+                                                      changes ? changed(members, run) : members);
+        if (!save) {
+            state.SkipWithError(historySaveProblem(save).c_str());
         }
         benchmark::DoNotOptimize(save);
     }
@@ -107,9 +116,14 @@ void BM_ChangesBetweenTwoRuns(benchmark::State& state) {
     TempFolder folder;
     MemberHistory history(folder.str());
     const MemberSnapshot members = group(kMembers);
-    const std::int64_t from = history.saveRun("1", "群", runTime(0), members).run->id;
-    history.saveRun("1", "群", runTime(1), changed(members, 1));
-    const std::int64_t to = history.saveRun("1", "群", runTime(2), changed(members, 2)).run->id;
+    const Result<SavedRun> first = history.saveRun("1", "群", runTime(0), members);
+    const Result<SavedRun> between = history.saveRun("1", "群", runTime(1), changed(members, 1));
+    const Result<SavedRun> last = history.saveRun("1", "群", runTime(2), changed(members, 2));
+    if (!saved(state, first) || !saved(state, between) || !saved(state, last)) {
+        return;
+    }
+    const std::int64_t from = first->run.id;
+    const std::int64_t to = last->run.id;
     for (auto _ : state) {
         const Result<HistoryComparison> comparison = history.changesBetween(from, to);
         benchmark::DoNotOptimize(comparison);
@@ -123,7 +137,9 @@ void BM_CompareWithLatestRun(benchmark::State& state) {
     TempFolder folder;
     MemberHistory history(folder.str());
     const MemberSnapshot members = group(kMembers);
-    history.saveRun("1", "群", runTime(0), members);
+    if (!saved(state, history.saveRun("1", "群", runTime(0), members))) {
+        return;
+    }
     const MemberSnapshot later = changed(members, 1);
     for (auto _ : state) {
         benchmark::DoNotOptimize(history.compareWithLatestRun("1", later));
@@ -137,10 +153,14 @@ void BM_StoreGrowthOver100UnchangedRuns(benchmark::State& state) {
         TempFolder folder;
         MemberHistory history(folder.str());
         const MemberSnapshot members = group(kMembers);
-        history.saveRun("318420917", "读书会", runTime(0), members);
+        if (!saved(state, history.saveRun("318420917", "读书会", runTime(0), members))) {
+            return;
+        }
         const std::uintmax_t first = storeBytes(folder.path());
         for (int run = 1; run <= 100; ++run) {
-            history.saveRun("318420917", "读书会", runTime(run), members);
+            if (!saved(state, history.saveRun("318420917", "读书会", runTime(run), members))) {
+                return;
+            }
         }
         const std::uintmax_t after = storeBytes(folder.path());
         state.counters["first_run_KB"] = static_cast<double>(first) / 1000;

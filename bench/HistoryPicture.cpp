@@ -12,6 +12,7 @@
 #include "app/HistoryCharts.h"
 #include "app/MemberHistoryWindow.h"
 #include "core/TempFolder.h"
+#include "history/HistoryTexts.h"
 #include "history/MemberHistory.h"
 
 int main(int argc, char** argv) {
@@ -44,7 +45,11 @@ int main(int argc, char** argv) {
         when.tm_mon = 2 + (week * 7) / 28;
         when.tm_mday = 1 + (week * 7) % 28;
         when.tm_hour = 20;
-        history.saveRun("318420917", "读书会", when, members);
+        if (const Result<SavedRun> saved = history.saveRun("318420917", "读书会", when, members);
+            !saved) {
+            std::fprintf(stderr, "%s\n", historySaveProblem(saved).c_str());
+            return 2;
+        }
     }
     MemberHistoryWindow window(folder.str(), nullptr);
     window.resize(860, 700);

@@ -117,10 +117,10 @@ bool makeStore(MemberHistory& history, int groups, int runs, const fs::path& fol
     saving.start();
     for (int g = 0; g < groups; ++g) {
         members.push_back(firstMembers(g));
-        const HistorySave save = history.saveRun(std::to_string(318420000 + g),
-                                                 "群" + std::to_string(g), runTime(0), members[g]);
-        if (!save.saved) {
-            std::printf("%s\n", historySaveProblem(save, pathFromUtf8(history.path())).c_str());
+        const Result<SavedRun> save = history.saveRun(
+            std::to_string(318420000 + g), "群" + std::to_string(g), runTime(0), members[g]);
+        if (!save) {
+            std::printf("%s\n", historySaveProblem(save).c_str());
             std::exit(2);
         }
     }
@@ -131,11 +131,11 @@ bool makeStore(MemberHistory& history, int groups, int runs, const fs::path& fol
             changeOnePercent(members[g], g, run);
             QElapsedTimer one;
             one.start();
-            const HistorySave save = history.saveRun(
+            const Result<SavedRun> save = history.saveRun(
                 std::to_string(318420000 + g), "群" + std::to_string(g), runTime(run), members[g]);
             slowestSave = std::max(slowestSave, msSince(one));
-            if (!save.saved) {
-                std::printf("%s\n", historySaveProblem(save, pathFromUtf8(history.path())).c_str());
+            if (!save) {
+                std::printf("%s\n", historySaveProblem(save).c_str());
                 std::exit(2);
             }
         }
@@ -165,11 +165,11 @@ void keepLatestReads(const MemberHistory& history, int groups, int runs) {
             read.kind = ReadOutcome::Kind::Refused;
             read.refusal = ReadOutcome::Refusal::OwnersAndAdminsOnly;
         }
-        const LatestReadSave kept =
+        const Result<LatestReadKept> kept =
             keepLatestRead(history.folder(), std::to_string(318420000 + g),
                            "群" + std::to_string(g), runTime(runs + 1), read);
-        if (kept.error) {
-            std::printf("%s\n", latestReadProblem(kept, pathFromUtf8(history.path())).c_str());
+        if (!kept) {
+            std::printf("%s\n", latestReadProblem(kept).c_str());
             std::exit(2);
         }
     }

@@ -16,6 +16,7 @@
 
 #include "app/QuietMembersPanel.h"
 #include "core/TempFolder.h"
+#include "history/HistoryTexts.h"
 #include "history/MemberHistory.h"
 #include "history/QuietMembers.h"
 
@@ -94,8 +95,9 @@ int main(int argc, char* argv[]) {
     when.tm_year = 2025 - 1900;
     when.tm_mon = 0;
     when.tm_mday = 15;
-    if (!history.saveRun("611000001", "计时群", when, members).saved) {
-        std::fprintf(stderr, "the history could not be saved\n");
+    if (const Result<SavedRun> saved = history.saveRun("611000001", "计时群", when, members);
+        !saved) {
+        std::fprintf(stderr, "%s\n", historySaveProblem(saved).c_str());
         return 2;
     }
     const auto groups = history.groups();

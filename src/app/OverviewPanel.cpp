@@ -26,6 +26,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include "app/RowTable.h"
 #include "history/GroupRecords.h"
@@ -258,12 +259,20 @@ QWidget* OverviewPanel::showOverlap(std::size_t index) {
     const GroupRecord& first = records_[overlap.first];
     const GroupRecord& second = records_[overlap.second];
     // Only these two groups' members are read, and only now: the overview holds their numbers.
-    const auto latestMembers = [this](const GroupRecord& group) {
-        std::optional<MemberSnapshot> members;
-        if (!group.runs.empty()) {
-            members = history_.membersOf(group.runs.back().run.id);
+    // Where they cannot be read, the window lists the numbers alone and says why.
+    std::optional<Error> unread;
+    const auto latestMembers = [this, &unread](const GroupRecord& group) {
+        if (group.runs.empty()) {
+            return MemberSnapshot();
         }
-        return members.value_or(MemberSnapshot());
+        Result<MemberSnapshot> members = history_.membersOf(group.runs.back().run.id);
+        if (!members) {
+            if (!unread) {
+                unread = members.error();
+            }
+            return MemberSnapshot();
+        }
+        return std::move(members.value());
     };
     const MemberSnapshot firstMembers = latestMembers(first);
     const MemberSnapshot secondMembers = latestMembers(second);
@@ -301,6 +310,14 @@ QWidget* OverviewPanel::showOverlap(std::size_t index) {
     auto* caption = new QLabel(qs(overlapText(overlap, records_)), window);
     caption->setBuddy(shared);
     layout->addWidget(caption);
+    if (unread) {
+        auto* unreadNote =
+            new QLabel(qs(historyReadProblem(*unread) + "，这里只列出QQ号。"), window);
+        unreadNote->setObjectName("OverlapNote");
+        unreadNote->setWordWrap(true);
+        unreadNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(unreadNote);
+    }
     layout->addWidget(shared);
     layout->addWidget(buttons);
     window->resize(640, 480);

@@ -185,9 +185,11 @@ void QuietMembersPanel::showGroup(const HistoryGroup* group) {
         groupName_ = group->name;
         groupNumber_ = group->number;
         run_ = group->runs.back();
-        const std::optional<MemberSnapshot> members = history_.membersOf(run_.id);
+        const Result<MemberSnapshot> members = history_.membersOf(run_.id);
         const std::optional<DetailDate> runDay = parseDetailDate(run_.time);
-        if (!members || !runDay) {
+        if (!members) {
+            note->setText(qs(historyReadProblem(members.error()) + "，列不出不活跃的成员。"));
+        } else if (!runDay) {
             note->setText(qs("成员历史读不出来，列不出不活跃的成员。"));
         } else {
             shown_ = true;

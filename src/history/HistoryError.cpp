@@ -31,6 +31,12 @@ public:
                 return "there is no history store yet";
             case HistoryError::UnknownRuns:
                 return "the history store holds no such runs of one group";
+            case HistoryError::NoSuchRun:
+                return "the history store holds no such run";
+            case HistoryError::NotSetAside:
+                return "the damaged history store could not be renamed";
+            case HistoryError::NotRestarted:
+                return "no new history store could be made beside the damaged one";
         }
         return "unknown history error";
     }

@@ -21,6 +21,13 @@ enum class HistoryError {
     Sqlite,       // any other SQLite error
     NoHistory,    // there is no store yet
     UnknownRuns,  // runs the store does not hold, or runs of two groups
+    NoSuchRun,    // a run the store does not hold
+    // A damaged store that could not be renamed out of the way, and so was not written: the
+    // detail is its path, UTF-8, and the cause the rename's error.
+    NotSetAside,
+    // A damaged store renamed to the detail's name, beside which no new store could be made: the
+    // cause says why.
+    NotRestarted,
 };
 
 const std::error_category& historyCategory();

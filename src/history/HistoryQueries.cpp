@@ -20,12 +20,9 @@
 using namespace historyrows;
 
 Result<std::vector<HistoryGroup>> MemberHistory::groups() const {
-    const HistoryStore store = storeIn(folder_, options_);
-    std::vector<HistoryGroup> groups;
-    if (!store.exists()) {
-        return groups;
-    }
-    const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
+    using Groups = std::vector<HistoryGroup>;
+    return readStore<Groups>(folder_, options_, [](HistorySession& session) -> Result<Groups> {
+        Groups groups;
         auto query = session.run(
             "SELECT g.number, r.id, r.ran_at, r.group_name, r.members_read"
             " FROM runs r JOIN groups g ON g.id = r.group_id ORDER BY g.id, r.id",
@@ -42,78 +39,58 @@ Result<std::vector<HistoryGroup>> MemberHistory::groups() const {
         if (query && query->lastError().isValid()) {
             session.fail(query->lastError());
         }
-        return {};
+        sortByNameThenNumber(groups);
+        return groups;
     });
-    if (!read) {
-        return read.error();
-    }
-    sortByNameThenNumber(groups);
-    return groups;
 }
 
-std::optional<MemberSnapshot> MemberHistory::membersOf(std::int64_t runId) const {
-    const HistoryStore store = storeIn(folder_, options_);
-    if (!store.exists()) {
-        return std::nullopt;
-    }
-    std::optional<MemberSnapshot> members;
-    const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
-        const std::optional<StoredRun> run = storedRun(session, runId);
-        if (run) {
-            members = membersAt(session, run->group, run->run.id);
-        }
-        return {};
-    });
-    return read ? members : std::nullopt;
+Result<MemberSnapshot> MemberHistory::membersOf(std::int64_t runId) const {
+    return readStore<MemberSnapshot>(
+        folder_, options_,
+        [runId](HistorySession& session) -> Result<MemberSnapshot> {
+            const std::optional<StoredRun> run = storedRun(session, runId);
+            if (!session.ok()) {
+                return MemberSnapshot();
+            }
+            if (!run) {
+                return Error(HistoryError::NoSuchRun);
+            }
+            return membersAt(session, run->group, run->run.id).value_or(MemberSnapshot());
+        },
+        Error(HistoryError::NoHistory));
 }
 
 Result<HistoryComparison> MemberHistory::changesBetween(std::int64_t fromRunId,
                                                         std::int64_t toRunId) const {
-    const HistoryStore store = storeIn(folder_, options_);
-    if (!store.exists()) {
-        return Error(HistoryError::NoHistory);
-    }
-    HistoryComparison comparison;
-    const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
-        const std::optional<StoredRun> from = storedRun(session, fromRunId);
-        const std::optional<StoredRun> to = storedRun(session, toRunId);
-        if (!session.ok()) {
-            return {};
-        }
-        if (!from || !to || from->group != to->group) {
-            return Error(HistoryError::UnknownRuns);
-        }
-        const std::optional<MemberSnapshot> before =
-            differingIn(session, from->group, fromRunId, toRunId);
-        const std::optional<MemberSnapshot> after =
-            differingIn(session, to->group, toRunId, fromRunId);
-        if (before && after) {
-            comparison = compared(from->run, *before, *after);
-        }
-        return {};
-    });
-    if (!read) {
-        return read.error();
-    }
-    return comparison;
+    return readStore<HistoryComparison>(
+        folder_, options_,
+        [&](HistorySession& session) -> Result<HistoryComparison> {
+            const std::optional<StoredRun> from = storedRun(session, fromRunId);
+            const std::optional<StoredRun> to = storedRun(session, toRunId);
+            if (!session.ok()) {
+                return HistoryComparison();
+            }
+            if (!from || !to || from->group != to->group) {
+                return Error(HistoryError::UnknownRuns);
+            }
+            const std::optional<MemberSnapshot> before =
+                differingIn(session, from->group, fromRunId, toRunId);
+            const std::optional<MemberSnapshot> after =
+                differingIn(session, to->group, toRunId, fromRunId);
+            if (!before || !after) {
+                return HistoryComparison();
+            }
+            return compared(from->run, *before, *after);
+        },
+        Error(HistoryError::NoHistory));
 }
 
 Result<std::vector<RunFigures>> MemberHistory::runFigures(const std::string& groupNumber) const {
-    const HistoryStore store = storeIn(folder_, options_);
-    std::vector<RunFigures> figures;
-    if (!store.exists()) {
-        return figures;
-    }
-    const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
-        if (const std::optional<qint64> group = groupId(session, groupNumber)) {
-            figures = figuresOf(session, *group, groupNumber);
-        }
-        return {};
+    using Figures = std::vector<RunFigures>;
+    return readStore<Figures>(folder_, options_, [&](HistorySession& session) -> Result<Figures> {
+        const std::optional<qint64> group = groupId(session, groupNumber);
+        return group ? figuresOf(session, *group, groupNumber) : Figures();
     });
-    if (!read) {
-        return read.error();
-    }
-    return figures;
 }
 
 Result<std::vector<GroupLatest>> MemberHistory::latestOfEveryGroup() const {
@@ -130,12 +107,9 @@ Result<std::vector<GroupLatest>> MemberHistory::latestOfEveryGroup() const {
 }
 
 Result<std::vector<GroupOutline>> MemberHistory::outlineOfEveryGroup() const {
-    const HistoryStore store = storeIn(folder_, options_);
-    std::vector<GroupOutline> groups;
-    if (!store.exists()) {
-        return groups;
-    }
-    const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
+    using Outlines = std::vector<GroupOutline>;
+    return readStore<Outlines>(folder_, options_, [](HistorySession& session) -> Result<Outlines> {
+        Outlines groups;
         std::vector<qint64> ids;
         auto query = session.run("SELECT id, number FROM groups ORDER BY id", {});
         while (query && query->next()) {
@@ -152,23 +126,16 @@ Result<std::vector<GroupOutline>> MemberHistory::outlineOfEveryGroup() const {
             group.numbers = latestNumbers(session, ids[i]);
             group.alike = latestAlike(session, ids[i], texts);
         }
-        return {};
+        sortByNameThenNumber(groups);
+        return groups;
     });
-    if (!read) {
-        return read.error();
-    }
-    sortByNameThenNumber(groups);
-    return groups;
 }
 
 Result<std::vector<GroupSpanChanges>> MemberHistory::changesWithin(const std::string& from,
                                                                    const std::string& to) const {
-    const HistoryStore store = storeIn(folder_, options_);
-    std::vector<GroupSpanChanges> groups;
-    if (!store.exists()) {
-        return groups;
-    }
-    const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
+    using Spans = std::vector<GroupSpanChanges>;
+    return readStore<Spans>(folder_, options_, [&](HistorySession& session) -> Result<Spans> {
+        Spans groups;
         std::vector<qint64> ids;
         auto query = session.run("SELECT id, number FROM groups ORDER BY id", {});
         while (query && query->next()) {
@@ -198,7 +165,7 @@ Result<std::vector<GroupSpanChanges>> MemberHistory::changesWithin(const std::st
                     {ids[i], static_cast<qint64>(first->run.id), static_cast<qint64>(last->run.id),
                      static_cast<qint64>(first->run.id), static_cast<qint64>(last->run.id)});
                 if (!spans) {
-                    return {};
+                    return groups;
                 }
                 changes = changesOfRuns(*spans, idsOf(latest.runs));
             }
@@ -208,43 +175,32 @@ Result<std::vector<GroupSpanChanges>> MemberHistory::changesWithin(const std::st
                                                               : std::vector<MemberChange>()});
             }
         }
-        return {};
+        std::stable_sort(groups.begin(), groups.end(),
+                         [](const GroupSpanChanges& a, const GroupSpanChanges& b) {
+                             return std::tie(a.latest.name, a.latest.number) <
+                                    std::tie(b.latest.name, b.latest.number);
+                         });
+        return groups;
     });
-    if (!read) {
-        return read.error();
-    }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const GroupSpanChanges& a, const GroupSpanChanges& b) {
-                         return std::tie(a.latest.name, a.latest.number) <
-                                std::tie(b.latest.name, b.latest.number);
-                     });
-    return groups;
 }
 
 Result<std::vector<RunChanges>> MemberHistory::groupHistory(const std::string& groupNumber) const {
-    const HistoryStore store = storeIn(folder_, options_);
-    std::vector<RunChanges> history;
-    if (!store.exists()) {
-        return history;
-    }
-    const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
+    using History = std::vector<RunChanges>;
+    return readStore<History>(folder_, options_, [&](HistorySession& session) -> Result<History> {
+        History history;
         const std::optional<qint64> group = groupId(session, groupNumber);
         if (!group) {
-            return {};
+            return history;
         }
         std::vector<RunFigures> figures = figuresOf(session, *group, groupNumber);
         const auto spans = storedSpans(session, kSpansOfGroup, {*group});
         if (!spans || !session.ok()) {
-            return {};
+            return history;
         }
         std::vector<std::vector<MemberChange>> changes = changesOfRuns(*spans, idsOf(figures));
         for (std::size_t i = 0; i < figures.size(); ++i) {
             history.push_back({std::move(figures[i]), std::move(changes[i])});
         }
-        return {};
+        return history;
     });
-    if (!read) {
-        return read.error();
-    }
-    return history;
 }

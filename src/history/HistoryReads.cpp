@@ -34,11 +34,14 @@ constexpr Names<ReadOutcome::Kind, 5> kKinds{{
     {ReadOutcome::Kind::Stopped, "stopped"},
     {ReadOutcome::Kind::NotWritten, "not_written"},
 }};
-constexpr Names<ReadOutcome::Refusal, 5> kRefusals{{
+constexpr Names<ReadOutcome::Refusal, 8> kRefusals{{
     {ReadOutcome::Refusal::LoginLost, "login_lost"},
     {ReadOutcome::Refusal::OwnersAndAdminsOnly, "owners_and_admins_only"},
     {ReadOutcome::Refusal::NoCountNorMembers, "no_count_nor_members"},
+    {ReadOutcome::Refusal::CountWithoutMembers, "count_without_members"},
     {ReadOutcome::Refusal::NoCount, "no_count"},
+    {ReadOutcome::Refusal::ServiceError, "service_error"},
+    {ReadOutcome::Refusal::Unreadable, "unreadable"},
     {ReadOutcome::Refusal::Other, "other"},
 }};
 constexpr Names<ReadOutcome::Stop, 2> kStops{{
@@ -93,45 +96,50 @@ QVariant reasonOf(const ReadOutcome& outcome) {
 
 }  // namespace
 
-LatestReadSave keepLatestRead(const std::string& folder, const std::string& groupNumber,
-                              const std::string& groupName, const std::tm& when,
-                              const ReadOutcome& outcome, const HistoryOptions& options) {
-    LatestReadSave save;
+Result<LatestReadKept> keepLatestRead(const std::string& folder, const std::string& groupNumber,
+                                      const std::string& groupName, const std::tm& when,
+                                      const ReadOutcome& outcome, const HistoryOptions& options) {
     if (roomRunsOut(folder)) {
-        save.error = Error(HistoryError::Full);
-        return save;
+        return Error(HistoryError::Full);
     }
     const std::string time = secondsText(when);
-    const StoreWrite written =
-        storeIn(folder, options).write(when, [&](HistorySession& session) -> Result<void> {
-            session.run(
-                "INSERT OR REPLACE INTO latest_reads (group_number, group_name, read_at, outcome,"
-                " reason, error_code, members_read, members_shown, files_failed, latest_run)"
-                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, (SELECT max(r.id) FROM runs r"
-                " JOIN groups g ON g.id = r.group_id WHERE g.number = ?))",
-                {qstr(groupNumber), qstr(groupName), qstr(time), nameOf(kKinds, outcome.kind),
-                 reasonOf(outcome),
-                 outcome.refusal == ReadOutcome::Refusal::Other ? QVariant(outcome.errorCode)
-                                                                : QVariant(),
-                 outcome.membersRead, optionalInt(outcome.membersShown), outcome.filesFailed,
-                 qstr(groupNumber)});
-            return {};
-        });
-    save.setAside = written.setAside;
-    if (!written.written) {
-        save.error = written.written.error();
+    const bool coded = outcome.refusal == ReadOutcome::Refusal::Other ||
+                       outcome.refusal == ReadOutcome::Refusal::ServiceError;
+    const HistoryStore store = storeIn(folder, options);
+    const StoreWrite written = store.write(when, [&](HistorySession& session) -> Result<void> {
+        session.run(
+            "INSERT OR REPLACE INTO latest_reads (group_number, group_name, read_at, outcome,"
+            " reason, error_code, members_read, members_shown, files_failed, latest_run)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, (SELECT max(r.id) FROM runs r"
+            " JOIN groups g ON g.id = r.group_id WHERE g.number = ?))",
+            {qstr(groupNumber), qstr(groupName), qstr(time), nameOf(kKinds, outcome.kind),
+             reasonOf(outcome), coded ? QVariant(outcome.errorCode) : QVariant(),
+             outcome.membersRead, optionalInt(outcome.membersShown), outcome.filesFailed,
+             qstr(groupNumber)});
+        return {};
+    });
+    if (written.setAside && !*written.setAside) {
+        return Error(HistoryError::NotSetAside, store.path(), written.setAside->error());
     }
-    return save;
+    if (!written.written) {
+        if (written.setAside) {
+            return Error(HistoryError::NotRestarted, written.setAside->value(),
+                         written.written.error());
+        }
+        return written.written.error();
+    }
+    LatestReadKept kept;
+    if (written.setAside) {
+        kept.setAsideAs = written.setAside->value();
+    }
+    return kept;
 }
 
 Result<std::vector<LatestRead>> latestReads(const std::string& folder,
                                             const HistoryOptions& options) {
-    const HistoryStore store = storeIn(folder, options);
-    std::vector<LatestRead> reads;
-    if (!store.exists()) {
-        return reads;
-    }
-    const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
+    using Reads = std::vector<LatestRead>;
+    return readStore<Reads>(folder, options, [](HistorySession& session) -> Result<Reads> {
+        Reads reads;
         auto query = session.run(
             "SELECT group_number, group_name, read_at, outcome, reason, error_code, members_read,"
             " members_shown, files_failed, latest_run FROM latest_reads",
@@ -168,10 +176,6 @@ Result<std::vector<LatestRead>> latestReads(const std::string& folder,
         if (query && query->lastError().isValid()) {
             session.fail(query->lastError());
         }
-        return {};
+        return reads;
     });
-    if (!read) {
-        return read.error();
-    }
-    return reads;
 }

@@ -30,6 +30,28 @@ void sortByNameThenNumber(std::vector<Group>& groups) {
 
 HistoryStore storeIn(const std::string& folder, const HistoryOptions& options);
 
+// What a query reads from the folder's store: `read` gives it on a connection to the store,
+// or the query's own error. A store that is not there yet, or holds no tables, holds nothing
+// and gives `empty` without being made. Once a statement has failed, the store's error is the
+// answer, whatever `read` gave.
+template <typename T, typename Read>
+Result<T> readStore(const std::string& folder, const HistoryOptions& options, Read&& read,
+                    Result<T> empty = T()) {
+    const HistoryStore store = storeIn(folder, options);
+    if (!store.exists()) {
+        return empty;
+    }
+    std::optional<Result<T>> got;
+    const Result<void> done = store.read([&](HistorySession& session) -> Result<void> {
+        got.emplace(read(session));
+        return {};
+    });
+    if (!done) {
+        return done.error();
+    }
+    return got ? std::move(*got) : std::move(empty);
+}
+
 // A span's member values, from spans as "s" with the texts it refers to.
 constexpr const char* kSpanColumns = "s.number, s.nick, s.card, tj.text, ts.text, tl.text, tr.text";
 

@@ -61,12 +61,6 @@ private:
     std::unordered_map<std::string, qint64> ids_;
 };
 
-// A run saved, and its members compared with the group's previous run.
-struct SavedRun {
-    HistoryRun run;
-    HistoryComparison comparison;
-};
-
 // Adds the run and its members' spans within the store's transaction, and tells `saved` of them;
 // they count only once the store has committed the transaction.
 Result<void> saveInto(HistorySession& session, const std::string& groupNumber,
@@ -163,43 +157,43 @@ Result<void> saveInto(HistorySession& session, const std::string& groupNumber,
 
 Result<HistoryComparison> MemberHistory::compareWithLatestRun(const std::string& groupNumber,
                                                               const MemberSnapshot& members) const {
-    const HistoryStore store = storeIn(folder_, options_);
-    HistoryComparison comparison;
-    if (!store.exists()) {
-        return comparison;
-    }
-    const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
-        if (const std::optional<qint64> group = groupId(session, groupNumber)) {
+    return readStore<HistoryComparison>(
+        folder_, options_, [&](HistorySession& session) -> Result<HistoryComparison> {
+            const std::optional<qint64> group = groupId(session, groupNumber);
+            if (!group) {
+                return HistoryComparison();
+            }
             std::optional<HistoryRun> previous = latestRun(session, *group, groupNumber);
             const std::optional<LatestMembers> latest = latestMembers(session, *group);
-            if (session.ok() && latest) {
-                comparison = compared(std::move(previous), latest->members, uniqueMembers(members));
+            if (!session.ok() || !latest) {
+                return HistoryComparison();
             }
-        }
-        return {};
-    });
-    if (!read) {
-        return read.error();
-    }
-    return comparison;
+            return compared(std::move(previous), latest->members, uniqueMembers(members));
+        });
 }
 
-HistorySave MemberHistory::saveRun(const std::string& groupNumber, const std::string& groupName,
-                                   const std::tm& when, const MemberSnapshot& members) {
+Result<SavedRun> MemberHistory::saveRun(const std::string& groupNumber,
+                                        const std::string& groupName, const std::tm& when,
+                                        const MemberSnapshot& members) {
     const MemberSnapshot unique = uniqueMembers(members);
     const std::string time = secondsText(when);
     SavedRun saved;
-    const StoreWrite written = storeIn(folder_, options_).write(when, [&](HistorySession& session) {
+    const HistoryStore store = storeIn(folder_, options_);
+    const StoreWrite written = store.write(when, [&](HistorySession& session) {
         return saveInto(session, groupNumber, groupName, time, unique, saved);
     });
-    HistorySave save;
-    save.setAside = written.setAside;
-    if (!written.written) {
-        save.error = written.written.error();
-        return save;
+    if (written.setAside && !*written.setAside) {
+        return Error(HistoryError::NotSetAside, store.path(), written.setAside->error());
     }
-    save.saved = true;
-    save.run = std::move(saved.run);
-    save.comparison = std::move(saved.comparison);
-    return save;
+    if (!written.written) {
+        if (written.setAside) {
+            return Error(HistoryError::NotRestarted, written.setAside->value(),
+                         written.written.error());
+        }
+        return written.written.error();
+    }
+    if (written.setAside) {
+        saved.setAsideAs = written.setAside->value();
+    }
+    return saved;
 }

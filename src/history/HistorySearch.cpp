@@ -116,60 +116,58 @@ void addStays(const std::string& number, const GroupRuns& group,
 
 Result<MemberSearch> MemberHistory::findMembers(const std::string& searched,
                                                 std::size_t maxMembers) const {
-    const HistoryStore store = storeIn(folder_, options_);
-    MemberSearch search;
     const std::string wanted(withoutBlanks(searched));
-    if (wanted.empty() || maxMembers == 0 || !store.exists()) {
-        return search;
+    if (wanted.empty() || maxMembers == 0) {
+        return MemberSearch();
     }
-    const Result<void> read = store.read([&](HistorySession& session) -> Result<void> {
-        // The member of that number first, through the index; then those of the names.
-        std::vector<std::string> numbers;
-        if (session.value("SELECT 1 FROM spans WHERE number = ? LIMIT 1", {numberValue(wanted)})) {
-            numbers.push_back(wanted);
-        }
-        const QString pattern = containing(wanted);
-        auto named =
-            session.run("SELECT DISTINCT number FROM names WHERE name LIKE ? ESCAPE '\\' LIMIT ?",
-                        {pattern, static_cast<qint64>(maxMembers) + 1});
-        while (named && named->next()) {
-            std::string number = text(named->value(0));
-            if (number != wanted) {
-                numbers.push_back(std::move(number));
+    return readStore<MemberSearch>(
+        folder_, options_, [&](HistorySession& session) -> Result<MemberSearch> {
+            MemberSearch search;
+            // The member of that number first, through the index; then those of the names.
+            std::vector<std::string> numbers;
+            if (session.value("SELECT 1 FROM spans WHERE number = ? LIMIT 1",
+                              {numberValue(wanted)})) {
+                numbers.push_back(wanted);
             }
-        }
-        if (numbers.size() > maxMembers) {
-            search.cut = true;
-            numbers.resize(maxMembers);
-        }
-        std::unordered_map<qint64, GroupRuns> groups;
-        for (const std::string& number : numbers) {
-            const auto spans = storedSpans(session, "s.number = ?", {numberValue(number)});
-            if (!spans || !session.ok()) {
-                return {};
-            }
-            // The member's spans in each group, in the order of the runs.
-            std::map<qint64, std::vector<StoredSpan>> byGroup;
-            for (const StoredSpan& span : *spans) {
-                byGroup[span.group].push_back(span);
-            }
-            for (const auto& [group, groupSpans] : byGroup) {
-                auto found = groups.find(group);
-                if (found == groups.end()) {
-                    found = groups.emplace(group, groupRuns(session, group)).first;
+            const QString pattern = containing(wanted);
+            auto named = session.run(
+                "SELECT DISTINCT number FROM names WHERE name LIKE ? ESCAPE '\\' LIMIT ?",
+                {pattern, static_cast<qint64>(maxMembers) + 1});
+            while (named && named->next()) {
+                std::string number = text(named->value(0));
+                if (number != wanted) {
+                    numbers.push_back(std::move(number));
                 }
-                addStays(number, found->second, groupSpans, search.stays);
             }
-        }
-        return {};
-    });
-    if (!read) {
-        return read.error();
-    }
-    std::stable_sort(search.stays.begin(), search.stays.end(),
-                     [](const MemberStay& a, const MemberStay& b) {
-                         return std::tie(a.number, a.groupName, a.groupNumber, a.firstSeen.id) <
-                                std::tie(b.number, b.groupName, b.groupNumber, b.firstSeen.id);
-                     });
-    return search;
+            if (numbers.size() > maxMembers) {
+                search.cut = true;
+                numbers.resize(maxMembers);
+            }
+            std::unordered_map<qint64, GroupRuns> groups;
+            for (const std::string& number : numbers) {
+                const auto spans = storedSpans(session, "s.number = ?", {numberValue(number)});
+                if (!spans || !session.ok()) {
+                    return search;
+                }
+                // The member's spans in each group, in the order of the runs.
+                std::map<qint64, std::vector<StoredSpan>> byGroup;
+                for (const StoredSpan& span : *spans) {
+                    byGroup[span.group].push_back(span);
+                }
+                for (const auto& [group, groupSpans] : byGroup) {
+                    auto found = groups.find(group);
+                    if (found == groups.end()) {
+                        found = groups.emplace(group, groupRuns(session, group)).first;
+                    }
+                    addStays(number, found->second, groupSpans, search.stays);
+                }
+            }
+            std::stable_sort(
+                search.stays.begin(), search.stays.end(),
+                [](const MemberStay& a, const MemberStay& b) {
+                    return std::tie(a.number, a.groupName, a.groupNumber, a.firstSeen.id) <
+                           std::tie(b.number, b.groupName, b.groupNumber, b.firstSeen.id);
+                });
+            return search;
+        });
 }

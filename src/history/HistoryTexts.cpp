@@ -4,6 +4,7 @@
 
 #include "history/HistoryError.h"
 #include "history/MembershipChanges.h"
+#include "platform/FilePath.h"
 #include "results/WriteProblem.h"
 
 std::string historyReasonText(const Error& error) {
@@ -32,6 +33,19 @@ std::string historyReasonText(const Error& error) {
             return "还没有成员历史";
         case HistoryError::UnknownRuns:
             return "成员历史里没有这两次提取";
+        case HistoryError::NoSuchRun:
+            return "成员历史里没有这次提取";
+        case HistoryError::NotSetAside:
+            // The rename's error is told as any other write's, of the store's folder.
+            return "成员历史文件已损坏，也无法改名（" +
+                   (error.cause
+                        ? writeProblemText(*error.cause, pathFromUtf8(error.detail).parent_path())
+                        : std::string()) +
+                   "）";
+        case HistoryError::NotRestarted:
+            return "成员历史文件已损坏，已改名为“" + error.detail +
+                   "”留存；新的成员历史也没能建立：" +
+                   (error.cause ? historyReasonText(*error.cause) : std::string());
         case HistoryError::Sqlite:
             break;
     }
@@ -40,28 +54,22 @@ std::string historyReasonText(const Error& error) {
 
 std::string historyReadProblem(const Error& error) {
     const std::optional<HistoryError> kind = historyErrorOf(error);
-    if (kind == HistoryError::NoHistory || kind == HistoryError::UnknownRuns) {
+    if (kind == HistoryError::NoHistory || kind == HistoryError::UnknownRuns ||
+        kind == HistoryError::NoSuchRun) {
         return historyReasonText(error);
     }
     return "成员历史读不出来：" + historyReasonText(error);
 }
 
-std::string historySaveProblem(const HistorySave& save, const std::filesystem::path& store) {
-    const std::string notSaved = "成员历史没有保存：";
-    if (!save.setAside) {
-        return save.error ? notSaved + historyReasonText(*save.error) : std::string();
+std::string historySaveProblem(const Result<SavedRun>& saved) {
+    if (!saved) {
+        return "成员历史没有保存：" + historyReasonText(saved.error());
     }
-    const Result<std::string>& setAside = *save.setAside;
-    if (!setAside) {
-        return notSaved + "成员历史文件已损坏，也无法改名（" +
-               writeProblemText(setAside.error(), store.parent_path()) + "）";
+    if (saved->setAsideAs) {
+        return "成员历史文件已损坏，已改名为“" + *saved->setAsideAs +
+               "”留存，成员历史从这次提取重新开始。";
     }
-    const std::string setAsideNote = "成员历史文件已损坏，已改名为“" + *setAside + "”留存";
-    if (save.error) {
-        return notSaved + setAsideNote + "；新的成员历史也没能建立：" +
-               historyReasonText(*save.error);
-    }
-    return setAsideNote + "，成员历史从这次提取重新开始。";
+    return {};
 }
 
 std::string historyReportLine(const HistoryComparison& comparison) {

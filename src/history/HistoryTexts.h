@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include "history/MemberHistory.h"
@@ -18,8 +17,7 @@ std::string historyReadProblem(const Error& error);
 
 // The run's report on saving the run: "成员历史没有保存：…" when it was not saved, or what
 // became of a damaged store when the run went into a new one; empty when all went well.
-// `store` is the store's path, whose folder a failed rename of a damaged store is told of.
-std::string historySaveProblem(const HistorySave& save, const std::filesystem::path& store);
+std::string historySaveProblem(const Result<SavedRun>& saved);
 
 // The run's report on the changes since the group's previous run, "与上次（YYYY-MM-DD HH:MM）
 // 相比：新加入N人，退出M人，群名片或昵称改变K人。", with "，管理员变动K人" before the full stop

@@ -1,9 +1,16 @@
 #include "history/LatestRead.h"
 
 #include "history/HistoryTexts.h"
-#include "results/WriteProblem.h"
 
 namespace {
+
+// A status of 500 or more is the service failing rather than refusing.
+constexpr int kFirstServerError = 500;
+
+bool serviceFailed(const ReadOutcome& outcome) {
+    return outcome.refusal == ReadOutcome::Refusal::ServiceError &&
+           outcome.errorCode >= kFirstServerError;
+}
 
 std::string refusalText(const ReadOutcome& outcome) {
     switch (outcome.refusal.value_or(ReadOutcome::Refusal::Other)) {
@@ -13,8 +20,15 @@ std::string refusalText(const ReadOutcome& outcome) {
             return "只有群主和管理员能查看成员";
         case ReadOutcome::Refusal::NoCountNorMembers:
             return "服务器没有送来人数和成员";
+        case ReadOutcome::Refusal::CountWithoutMembers:
+            return "服务器送来了人数，没有送来成员";
         case ReadOutcome::Refusal::NoCount:
             return "服务器没有送来人数";
+        case ReadOutcome::Refusal::ServiceError:
+            return (serviceFailed(outcome) ? "服务器出错（HTTP " : "服务器拒绝了读取（HTTP ") +
+                   std::to_string(outcome.errorCode) + "）";
+        case ReadOutcome::Refusal::Unreadable:
+            return "服务器的答复不是成员列表";
         case ReadOutcome::Refusal::Other:
             break;
     }
@@ -37,7 +51,7 @@ std::string readOutcomeText(const ReadOutcome& outcome) {
         case ReadOutcome::Kind::Complete:
             return "完整";
         case ReadOutcome::Kind::Refused:
-            return "被拒绝：" + refusalText(outcome) +
+            return (serviceFailed(outcome) ? "失败：" : "被拒绝：") + refusalText(outcome) +
                    (outcome.membersRead > 0 ? "（" + membersText(outcome) + "）" : std::string());
         case ReadOutcome::Kind::CutShort:
             return "不完整：" + membersText(outcome);
@@ -52,20 +66,13 @@ std::string readOutcomeText(const ReadOutcome& outcome) {
     return {};
 }
 
-std::string latestReadProblem(const LatestReadSave& save, const std::filesystem::path& store) {
-    const std::string notKept = "成员历史没有记下这次提取：";
-    if (!save.setAside) {
-        return save.error ? notKept + historyReasonText(*save.error) : std::string();
+std::string latestReadProblem(const Result<LatestReadKept>& kept) {
+    if (!kept) {
+        return "成员历史没有记下这次提取：" + historyReasonText(kept.error());
     }
-    const Result<std::string>& setAside = *save.setAside;
-    if (!setAside) {
-        return notKept + "成员历史文件已损坏，也无法改名（" +
-               writeProblemText(setAside.error(), store.parent_path()) + "）";
+    if (kept->setAsideAs) {
+        return "成员历史文件已损坏，已改名为“" + *kept->setAsideAs +
+               "”留存，新的成员历史从这次提取开始记录。";
     }
-    const std::string setAsideNote = "成员历史文件已损坏，已改名为“" + *setAside + "”留存";
-    if (save.error) {
-        return notKept + setAsideNote + "；新的成员历史也没能建立：" +
-               historyReasonText(*save.error);
-    }
-    return setAsideNote + "，新的成员历史从这次提取开始记录。";
+    return {};
 }

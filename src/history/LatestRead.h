@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -22,16 +21,22 @@ struct ReadOutcome {
     enum class Refusal {
         LoginLost,
         OwnersAndAdminsOnly,
-        NoCountNorMembers,  // "ec" 0 with neither a count nor a member
+        NoCountNorMembers,    // "ec" 0 with neither a count nor a member
+        CountWithoutMembers,  // "ec" 0 and a count, but no member where the first were asked for
         NoCount,
+        // An HTTP error status without a code of the service's: a refusal, or a status of 500 or
+        // more, the service failing.
+        ServiceError,
+        Unreadable,  // an answer that was no JSON of the service's, such as a login page
         Other,
     };
     enum class Stop { GroupSwitched, WindowClosed };
 
     Kind kind = Kind::Complete;
     std::optional<Refusal> refusal;  // for Refused
-    int errorCode = 0;               // the service's "ec" of a refusal of another kind
-    std::optional<Stop> stop;        // for Stopped
+    // The service's "ec" of a refusal of another kind, the HTTP status of a ServiceError.
+    int errorCode = 0;
+    std::optional<Stop> stop;  // for Stopped
     int membersRead = 0;
     // The group's member count as the page or the service gave it; nothing where neither did.
     std::optional<int> membersShown;
@@ -54,18 +59,16 @@ struct LatestRead {
 };
 
 // The overview's words for an outcome: "完整", "被拒绝：只有群主和管理员能查看成员",
-// "不完整：读到120人，共300人", "中途停止：窗口已关闭", "未能写入2个文件" and the like.
+// "失败：服务器出错（HTTP 502）", "不完整：读到120人，共300人", "中途停止：窗口已关闭",
+// "未能写入2个文件" and the like.
 std::string readOutcomeText(const ReadOutcome& outcome);
 
-// What became of keeping a read, and of a damaged store that the keeping found, as a save of a
-// run tells them.
-struct LatestReadSave {
-    // Why the read was not kept; nothing when it was.
-    std::optional<Error> error;
-    // The name a damaged store was given beside the new one, or the error of its renaming.
-    std::optional<Result<std::string>> setAside;
+// A read kept: and where the store was damaged, the name it was given beside the new store that
+// took the read ("成员历史.sqlite.损坏-YYYYMMDD-HHMM").
+struct LatestReadKept {
+    std::optional<std::string> setAsideAs;
 };
 
-// The run's report on keeping its read: "成员历史没有记下这次提取：…" when it was not kept,
-// or what became of a damaged store; empty when all went well. `store` is the store's path.
-std::string latestReadProblem(const LatestReadSave& save, const std::filesystem::path& store);
+// The run's report on keeping its read: "成员历史没有记下这次提取：…" when it was not kept, or what
+// became of a damaged store; empty when all went well.
+std::string latestReadProblem(const Result<LatestReadKept>& kept);

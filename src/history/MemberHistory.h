@@ -39,18 +39,15 @@ struct HistoryComparison {
     ChangeCounts counts;
 };
 
-struct HistorySave {
-    bool saved = false;
-    std::optional<HistoryRun> run;  // the run as saved
+// A run as saved.
+struct SavedRun {
+    HistoryRun run;
     // The run compared with the group's previous complete run, as at the moment of saving.
     HistoryComparison comparison;
-    // Why the run was not saved, a HistoryError; nothing when it was.
-    std::optional<Error> error;
-    // A damaged store that the save found: the name it was given beside it
-    // ("成员历史.sqlite.损坏-YYYYMMDD-HHMM"), the run then going into a new store, or the error
-    // that kept it from being renamed, and so the run from being saved. Nothing when the store
+    // A damaged store that the save found, and renamed before the run went into a new store: the
+    // name it was given beside it ("成员历史.sqlite.损坏-YYYYMMDD-HHMM"). Nothing when the store
     // was sound.
-    std::optional<Result<std::string>> setAside;
+    std::optional<std::string> setAsideAs;
 };
 
 // A run with the counts of what changed in it since the group's previous run, which the store
@@ -144,17 +141,19 @@ public:
                                                    const MemberSnapshot& members) const;
 
     // Saves a complete run in one transaction. A locked, full or unwritable store saves nothing
-    // and gives the reason in `error`; a damaged one is renamed to
-    // "成员历史.sqlite.损坏-YYYYMMDD-HHMM" (never deleted) and the run starts a new store. Touches
-    // no file but the store's own. `when` is the local time of the run.
-    HistorySave saveRun(const std::string& groupNumber, const std::string& groupName,
-                        const std::tm& when, const MemberSnapshot& members);
+    // and gives the reason; a damaged one is renamed to "成员历史.sqlite.损坏-YYYYMMDD-HHMM"
+    // (never deleted) and the run starts a new store. HistoryError::NotSetAside when the damaged
+    // store could not be renamed, HistoryError::NotRestarted when it was and the new store could
+    // not be made. Touches no file but the store's own. `when` is the local time of the run.
+    Result<SavedRun> saveRun(const std::string& groupNumber, const std::string& groupName,
+                             const std::tm& when, const MemberSnapshot& members);
 
     // Every group of the store with its runs, by name, then number.
     Result<std::vector<HistoryGroup>> groups() const;
 
-    // The members of a saved run, in the order they were first seen.
-    std::optional<MemberSnapshot> membersOf(std::int64_t runId) const;
+    // The members of a saved run, in the order they were first seen; HistoryError::NoHistory
+    // when there is no store yet, HistoryError::NoSuchRun when the run is unknown.
+    Result<MemberSnapshot> membersOf(std::int64_t runId) const;
 
     // The changes from one run of a group to another (either may be the later one);
     // HistoryError::NoHistory when there is no store yet, HistoryError::UnknownRuns when either

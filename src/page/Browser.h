@@ -44,12 +44,17 @@ struct ServiceAnswer {
     enum class List { Groups, Members };
     List list = List::Members;
     std::string group;
-    std::optional<int> first;      // "st"
-    std::optional<int> last;       // "end", inclusive
-    std::optional<int> errorCode;  // "ec"; absent when the answer was no JSON object
-    std::string errorText;         // "em"
-    std::optional<int> count;      // the group's member count
-    int returned = 0;              // members in the answer
+    std::optional<int> first;  // "st"
+    std::optional<int> last;   // "end", inclusive
+    // "ec", else "errcode"; absent when the answer was no JSON object of the service's, as an
+    // error page or a login page is.
+    std::optional<int> errorCode;
+    std::string errorText;  // "em"
+    // The answer's HTTP status; absent where no answer came (the request failed on its way) or
+    // the page read it in a way the observer cannot.
+    std::optional<int> httpStatus;
+    std::optional<int> count;  // the group's member count
+    int returned = 0;          // members in the answer
     // The members the answer stated, in its order; absent where the observer told only how many
     // came.
     std::optional<std::vector<MemberFacts>> members;

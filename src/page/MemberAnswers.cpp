@@ -8,6 +8,7 @@ namespace {
 constexpr int kNotLoggedIn = 1;
 constexpr int kLoginExpired = 4;
 constexpr int kAdminsOnly = 7;
+constexpr int kFirstHttpError = 400;
 
 bool beginsLoad(const ServiceAnswer& answer) {
     return answer.list == ServiceAnswer::List::Members && answer.first.value_or(-1) == 0;
@@ -18,12 +19,18 @@ bool losesLogin(const ServiceAnswer& answer) {
     return refusal && refusal->kind == Refusal::Kind::LoginExpired;
 }
 
+// An answer came, in whatever shape; a request that failed on its way brought none.
+bool came(const ServiceAnswer& answer) {
+    return answer.errorCode || answer.httpStatus;
+}
+
+using Range = std::pair<int, int>;  // from the first member to one past the last
+
 // Members counted once per range, however often the page asked for the same members.
-int membersCovered(std::vector<std::pair<int, int>> ranges) {
-    std::sort(ranges.begin(), ranges.end());
+int membersCovered(const std::vector<Range>& sorted) {
     int covered = 0;
     int reached = 0;
-    for (const auto& [from, to] : ranges) {
+    for (const auto& [from, to] : sorted) {
         const int start = std::max(from, reached);
         if (to > start) {
             covered += to - start;
@@ -31,6 +38,19 @@ int membersCovered(std::vector<std::pair<int, int>> ranges) {
         }
     }
     return covered;
+}
+
+// How far the ranges reach from the first member on without a gap: answers may come in another
+// order than the page asked for them.
+int reachedWithoutGap(const std::vector<Range>& sorted) {
+    int reached = 0;
+    for (const auto& [from, to] : sorted) {
+        if (from > reached) {
+            break;
+        }
+        reached = std::max(reached, to);
+    }
+    return reached;
 }
 
 }  // namespace
@@ -44,6 +64,26 @@ std::optional<Refusal> refusalFor(int errorCode, std::string errorText) {
         refusal.kind = Refusal::Kind::LoginExpired;
     } else if (errorCode == kAdminsOnly) {
         refusal.kind = Refusal::Kind::NotAdmin;
+    }
+    return refusal;
+}
+
+std::optional<Refusal> refusalOf(const ServiceAnswer& answer) {
+    const int status = answer.httpStatus.value_or(0);
+    const bool httpError = status >= kFirstHttpError;
+    std::optional<Refusal> refusal;
+    if (answer.errorCode) {
+        refusal = refusalFor(*answer.errorCode, answer.errorText);
+        // The page takes an error status for an error, whatever the text that came with it.
+        if (!refusal && httpError) {
+            refusal = Refusal{Refusal::Kind::ServiceError, 0, answer.errorText};
+        }
+    } else if (answer.httpStatus) {
+        refusal =
+            Refusal{httpError ? Refusal::Kind::ServiceError : Refusal::Kind::Unreadable, 0, {}};
+    }
+    if (refusal) {
+        refusal->httpStatus = status;
     }
     return refusal;
 }
@@ -105,12 +145,20 @@ std::optional<std::size_t> MemberAnswers::latestLoadBegun() const {
     return latest;
 }
 
-std::vector<const ServiceAnswer*> MemberAnswers::loadAnswers(const std::string& groupNumber) const {
-    std::vector<const ServiceAnswer*> counted;
-    // The group's latest load is the page's latest, if that one is the group's: one for another
-    // group means the page has left the group since.
+// The group's latest load is the page's latest, if that one is the group's: one for another group
+// means the page has left the group since.
+std::optional<std::size_t> MemberAnswers::loadBegun(const std::string& groupNumber) const {
     const std::optional<std::size_t> begun = latestLoadBegun();
     if (!begun || answers_[*begun].group != groupNumber) {
+        return std::nullopt;
+    }
+    return begun;
+}
+
+std::vector<const ServiceAnswer*> MemberAnswers::loadAnswers(const std::string& groupNumber) const {
+    std::vector<const ServiceAnswer*> counted;
+    const std::optional<std::size_t> begun = loadBegun(groupNumber);
+    if (!begun) {
         return counted;
     }
     for (std::size_t i = *begun; i < answers_.size(); ++i) {
@@ -120,40 +168,75 @@ std::vector<const ServiceAnswer*> MemberAnswers::loadAnswers(const std::string& 
         if (!answer.answered || (!ours && !losesLogin(answer))) {
             continue;
         }
-        if (!answer.errorCode) {
-            continue;  // no JSON: the page's request failed on its way, which it may try again
+        if (!came(answer)) {
+            continue;  // the page's request failed on its way, which it may send again
         }
         counted.push_back(&answer);
     }
     return counted;
 }
 
+// Whether a request of the group's load has been sent and nothing has come back for it yet: each
+// answer, in whatever shape, answers the request for the same members sent before it.
+bool MemberAnswers::awaiting(const std::string& groupNumber) const {
+    const std::optional<std::size_t> begun = loadBegun(groupNumber);
+    if (!begun) {
+        return false;
+    }
+    std::vector<std::pair<std::optional<int>, std::optional<int>>> sent;
+    for (std::size_t i = *begun; i < answers_.size(); ++i) {
+        const ServiceAnswer& answer = answers_[i];
+        if (answer.list != ServiceAnswer::List::Members || answer.group != groupNumber) {
+            continue;
+        }
+        const auto range = std::pair(answer.first, answer.last);
+        if (!answer.answered) {
+            sent.push_back(range);
+        } else if (const auto asked = std::find(sent.begin(), sent.end(), range);
+                   asked != sent.end()) {
+            sent.erase(asked);
+        }
+    }
+    return !sent.empty();
+}
+
 GroupLoad MemberAnswers::load(const std::string& groupNumber) const {
     GroupLoad load;
-    std::vector<std::pair<int, int>> ranges;
-    bool shortAnswer = false;
+    std::vector<Range> ranges;
+    // Where answers that brought fewer members than asked begin.
+    std::vector<int> shortFrom;
     for (const ServiceAnswer* counted : loadAnswers(groupNumber)) {
         const ServiceAnswer& answer = *counted;
         ++load.answers;
-        if (const auto refusal = refusalFor(*answer.errorCode, answer.errorText)) {
-            load.refusal = refusal;
+        if (auto refusal = refusalOf(answer)) {
+            load.refusal = std::move(refusal);
             continue;
         }
         const int first = answer.first.value_or(0);
-        if (first == 0 && answer.returned == 0 && answer.count.value_or(0) == 0) {
-            load.refusal = Refusal{Refusal::Kind::NoMembers, 0, answer.errorText};
+        if (first == 0 && answer.returned == 0) {
+            // No group is empty, so the first members asked for are never none.
+            const bool hasCount = answer.count.value_or(0) > 0;
+            load.refusal =
+                Refusal{hasCount ? Refusal::Kind::CountWithoutMembers : Refusal::Kind::NoMembers, 0,
+                        answer.errorText, answer.httpStatus.value_or(0)};
             continue;
         }
-        if (answer.count) {
+        // A count of 0 or less is none: a group holds its owner at least.
+        if (answer.count > 0) {
             load.count = answer.count;
         }
         ranges.emplace_back(first, first + answer.returned);
         if (answer.last && answer.returned < *answer.last - first + 1) {
-            shortAnswer = true;
+            shortFrom.push_back(first);
         }
     }
-    load.loaded = membersCovered(std::move(ranges));
-    load.complete = !load.refusal && (shortAnswer || (load.count && load.loaded >= *load.count));
+    std::sort(ranges.begin(), ranges.end());
+    load.loaded = membersCovered(ranges);
+    const int reached = reachedWithoutGap(ranges);
+    const bool listEnded = std::any_of(shortFrom.begin(), shortFrom.end(),
+                                       [reached](int from) { return from <= reached; });
+    load.complete = !load.refusal && (listEnded || (load.count && reached >= *load.count));
+    load.awaiting = awaiting(groupNumber);
     return load;
 }
 
@@ -161,7 +244,7 @@ std::optional<std::vector<MemberFacts>> MemberAnswers::members(
     const std::string& groupNumber) const {
     std::vector<MemberFacts> members;
     for (const ServiceAnswer* answer : loadAnswers(groupNumber)) {
-        if (answer->list != ServiceAnswer::List::Members || *answer->errorCode != 0) {
+        if (answer->list != ServiceAnswer::List::Members || refusalOf(*answer)) {
             continue;  // a refusal, or a lost login found by another request, brings nobody
         }
         if (!answer->members) {

@@ -14,18 +14,31 @@ struct Refusal {
         // "ec" 0, but neither a count nor a member: what the service gives instead of an error
         // where it will not show a group. No group is empty: it always holds its owner.
         NoMembers,
+        // "ec" 0 and a count, but not one member where the page asked for the first: the
+        // service names the group's size and keeps its members.
+        CountWithoutMembers,
         // The group's answers stopped before any of them gave its count.
         NoCount,
+        // An HTTP error status without a code of the service's own: an error page, or nothing.
+        ServiceError,
+        // An answer that was no JSON of the service's: a login page, an empty body, other text.
+        Unreadable,
         Other,
     };
     Kind kind = Kind::Other;
     int errorCode = 0;
     std::string errorText;
+    // The answer's HTTP status, where it came with one.
+    int httpStatus = 0;
     bool operator==(const Refusal&) const = default;
 };
 
 // The refusal an error code means; nothing for 0, which is no error.
 std::optional<Refusal> refusalFor(int errorCode, std::string errorText = {});
+// The refusal an answer of the member service holds, by its code, its HTTP status or its want of
+// either; nothing for an answer without an error, and for a request that failed on its way, which
+// the page may send again.
+std::optional<Refusal> refusalOf(const ServiceAnswer& answer);
 
 // How far the member service has answered for one group since the page last began to load it.
 struct GroupLoad {
@@ -33,12 +46,15 @@ struct GroupLoad {
     std::optional<int> count;
     // Members the answers brought, each range counted once.
     int loaded = 0;
-    // The answers covered the count, or one brought fewer members than asked: the page holds
-    // the whole list once their rows are in.
+    // The answers covered the count from the first member on, or one of them that follows on
+    // from those before brought fewer members than asked: the page holds the whole list once
+    // their rows are in.
     bool complete = false;
     std::optional<Refusal> refusal;
     // Answers of this load seen so far.
     int answers = 0;
+    // A request of this load has been sent and its answer has not come yet.
+    bool awaiting = false;
 };
 
 // The page's own answers from the member service, as its answer observer reported them. The
@@ -69,6 +85,9 @@ public:
 
 private:
     std::optional<std::size_t> latestLoadBegun() const;
+    // Where the group's latest load begun, while it is the page's latest.
+    std::optional<std::size_t> loadBegun(const std::string& groupNumber) const;
+    bool awaiting(const std::string& groupNumber) const;
     // The answers of the group's latest load that count: its own answered ones, and a lost
     // login found by any request.
     std::vector<const ServiceAnswer*> loadAnswers(const std::string& groupNumber) const;

@@ -233,6 +233,9 @@ std::optional<ServiceAnswer> readServiceAnswer(const QString& consoleMessage) {
     answer.last = optionalWhole(heard["end"]);
     answer.errorCode = optionalWhole(heard["ec"]);
     answer.errorText = heard["em"].toString().toStdString();
+    if (const std::optional<int> status = optionalWhole(heard["status"]); status > 0) {
+        answer.httpStatus = status;
+    }
     answer.count = optionalWhole(heard["count"]);
     answer.returned = std::max(0, heard["returned"].toInt());
     answer.answered = !heard["pending"].toBool();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -9,17 +10,26 @@
 // Why something could not be done: the error the system reported, and where the program knows
 // more than that code says, the reason in the user's words, which then stands for it. A library
 // that says more than its code, such as SQLite, leaves its own words in `detail`, for the user's
-// text to quote.
+// text to quote. Where one failure came of another, such as a damaged file that could not be
+// renamed out of the way, the one underneath is its `cause`.
 struct Error {
     explicit Error(std::error_code code) : code(code) {}
     explicit Error(std::string reason) : reason(std::move(reason)) {}
     Error(std::error_code code, std::string detail) : code(code), detail(std::move(detail)) {}
+    Error(std::error_code code, std::string detail, Error cause)
+        : code(code),
+          detail(std::move(detail)),
+          cause(std::make_shared<const Error>(std::move(cause))) {}
 
     std::error_code code;
     std::string reason;
     std::string detail;
+    std::shared_ptr<const Error> cause;  // nothing for most errors
 
-    bool operator==(const Error&) const = default;
+    bool operator==(const Error& other) const {
+        return code == other.code && reason == other.reason && detail == other.detail &&
+               (cause && other.cause ? *cause == *other.cause : cause == other.cause);
+    }
 };
 
 // A value, or the Error that kept it from being made: the one way the program's functions that

@@ -22,13 +22,31 @@ ReadOutcome refusedRead(const Refusal& refusal, std::optional<GroupRole> role) {
         read.refusal = ReadOutcome::Refusal::LoginLost;
     } else if (ownersAndAdminsOnly(refusal, role)) {
         read.refusal = ReadOutcome::Refusal::OwnersAndAdminsOnly;
-    } else if (refusal.kind == Refusal::Kind::NoMembers) {
-        read.refusal = ReadOutcome::Refusal::NoCountNorMembers;
-    } else if (refusal.kind == Refusal::Kind::NoCount) {
-        read.refusal = ReadOutcome::Refusal::NoCount;
     } else {
-        read.refusal = ReadOutcome::Refusal::Other;
-        read.errorCode = refusal.errorCode;
+        switch (refusal.kind) {
+            case Refusal::Kind::NoMembers:
+                read.refusal = ReadOutcome::Refusal::NoCountNorMembers;
+                break;
+            case Refusal::Kind::CountWithoutMembers:
+                read.refusal = ReadOutcome::Refusal::CountWithoutMembers;
+                break;
+            case Refusal::Kind::NoCount:
+                read.refusal = ReadOutcome::Refusal::NoCount;
+                break;
+            case Refusal::Kind::ServiceError:
+                read.refusal = ReadOutcome::Refusal::ServiceError;
+                read.errorCode = refusal.httpStatus;
+                break;
+            case Refusal::Kind::Unreadable:
+                read.refusal = ReadOutcome::Refusal::Unreadable;
+                break;
+            case Refusal::Kind::LoginExpired:
+            case Refusal::Kind::NotAdmin:
+            case Refusal::Kind::Other:
+                read.refusal = ReadOutcome::Refusal::Other;
+                read.errorCode = refusal.errorCode;
+                break;
+        }
     }
     return read;
 }

@@ -25,14 +25,14 @@ void LoadPacing::scrolled(std::int64_t nowMs) {
     quietSinceScroll_ = false;
 }
 
-bool LoadPacing::tick(std::int64_t nowMs) {
+bool LoadPacing::tick(std::int64_t nowMs, bool answerOnItsWay) {
     ++ticks_;
     const bool wasComplete = complete();
     // A page whose rows still grow is not cut off by the step target.
     const bool grew = rows_ > rowsAtTick_;
     rowsAtTick_ = rows_;
-    const bool targetReached =
-        ticks_ >= stepTarget() && !grew && (rows_ > 0 || ticks_ >= kTicksForFirstRows);
+    const bool targetReached = ticks_ >= stepTarget() && !grew && !answerOnItsWay &&
+                               (rows_ > 0 || ticks_ >= kTicksForFirstRows);
     scrolled(nowMs);
     return wasComplete || targetReached;
 }

@@ -37,8 +37,9 @@ public:
     // Whether rows have arrived since the last scroll, so that the page may be scrolled now.
     bool mayScroll() const { return rows_ > rowsAtScroll_; }
     void scrolled(std::int64_t nowMs);
-    // A tick of the scroller, which scrolls too; true when the wait is over.
-    bool tick(std::int64_t nowMs);
+    // A tick of the scroller, which scrolls too; true when the wait is over. While the
+    // service is still to answer the page's request, the step target ends nothing.
+    bool tick(std::int64_t nowMs, bool answerOnItsWay = false);
 
     int ticks() const { return ticks_; }
     int memberCount() const { return memberCount_; }

@@ -36,6 +36,7 @@ void PageLoadWait::begin(std::string groupNumber) {
     scrollerTicks_ = 0;
     count_ = CountWait{};
     count_.since = clock_.nowMs();
+    askedAt_ = count_.since;
     countInFlightSince_.reset();
     counts_.drop();
     poll_->setEnabled(true);
@@ -76,12 +77,28 @@ std::optional<int> PageLoadWait::memberCount() const {
 // never asks, by the page's own texts.
 void PageLoadWait::answersFellSilent() {
     answersSilent_ = true;
-    count_.answeredWithoutCountAt = clock_.nowMs();
+    // A request heard on its way may still be answered, however slowly: the wait
+    // for a count goes on to its limit.
+    if (!serviceLoad().awaiting) {
+        count_.answeredWithoutCountAt = clock_.nowMs();
+    }
     if (events_.log) {
         events_.log("orvanta: the page asked the member service for group " + group_ +
                     " but no answer was heard; the count and the members are read from the "
                     "page's own texts");
     }
+}
+
+void PageLoadWait::answersCameAfterAll() {
+    answersSilent_ = false;
+    count_.answeredWithoutCountAt.reset();
+    count_.bodyAskedAt.reset();
+    bodyReads_.drop();
+    askForCount();
+}
+
+bool PageLoadWait::answerDue() const {
+    return byAnswers() && clock_.nowMs() - askedAt_ < kAnswerLimitMs && serviceLoad().awaiting;
 }
 
 // The count the page shows. Right after a group is opened the page may show
@@ -235,7 +252,7 @@ void PageLoadWait::scrollerTick() {
     if (!paced()) {
         return;
     }
-    if (pacing_->tick(clock_.nowMs())) {
+    if (pacing_->tick(clock_.nowMs(), answerDue())) {
         finish(End::Loaded);
     } else {
         checkEnded();
@@ -253,8 +270,13 @@ void PageLoadWait::answerHeard(const ServiceAnswer& answer) {
     if (!waiting()) {
         return;
     }
+    if (!answer.answered && answer.list == ServiceAnswer::List::Members && answer.group == group_) {
+        askedAt_ = clock_.nowMs();
+    }
     if (!pacing_) {
-        if (count_.retryAt) {
+        if (answersSilent_ && serviceLoad().answers > 0) {
+            answersCameAfterAll();
+        } else if (count_.retryAt) {
             askForCount();  // the answer may hold the count the wait is asking for
         }
         return;

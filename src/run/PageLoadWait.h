@@ -29,6 +29,10 @@ public:
     // How long the wait goes on for a count once the group's answers came without
     // one, or fell silent: the service has said what it will say.
     static constexpr std::int64_t kCountAfterAnswersMs = 1500;
+    // How long a request of the page's may wait for its answer before the wait
+    // takes it as lost: a slow service is no refusal, and holds the scroller's
+    // step target back until then.
+    static constexpr std::int64_t kAnswerLimitMs = 10000;
 
     struct Events {
         // The page was scrolled to its bottom.
@@ -131,6 +135,10 @@ private:
     // The end is told. An end already known keeps its reason.
     void finish(End why);
     void answersFellSilent();
+    // The group's answers came after the wait had gone by the page's texts.
+    void answersCameAfterAll();
+    // A request of the group's load is on its way, and not yet past its limit.
+    bool answerDue() const;
     void giveUpOnCount();
 
     Browser& browser_;
@@ -158,5 +166,7 @@ private:
     // The page asks the member service but none of this load's answers was heard:
     // the wait goes by the page's own texts.
     bool answersSilent_ = false;
+    // When the latest request of the group's members was heard on its way.
+    std::int64_t askedAt_ = 0;
     std::optional<Refusal> refusal_;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "page/ServiceMembers.h"
 #include "platform/FilePath.h"
 #include "platform/Utf8Text.h"
 #include "results/WriteProblem.h"
@@ -88,8 +89,40 @@ std::string cutShortReport(std::string_view appFolder, int rowsRead,
     return report;
 }
 
+namespace {
+
+constexpr int kFirstServerError = 500;
+// The most of the service's own words a report quotes.
+constexpr std::size_t kServiceWordsShown = 40;
+
+// An error status of the service's own failing rather than its refusing.
+bool serverFailed(const Refusal& refusal) {
+    return refusal.kind == Refusal::Kind::ServiceError && refusal.httpStatus >= kFirstServerError;
+}
+
+// The service's words for an error, as one short line of plain text.
+std::string serviceWords(std::string_view errorText) {
+    std::string words;
+    for (const char c : htmlUnescaped(errorText)) {
+        const bool blank = static_cast<unsigned char>(c) < 0x20 || c == ' ';
+        if (!blank || (!words.empty() && words.back() != ' ')) {
+            words.push_back(blank ? ' ' : c);
+        }
+    }
+    while (!words.empty() && words.back() == ' ') {
+        words.pop_back();
+    }
+    if (countUtf8Characters(words) > kServiceWordsShown) {
+        words.resize(utf8PrefixLength(words, kServiceWordsShown));
+        words += "…";
+    }
+    return words;
+}
+
+}  // namespace
+
 bool ownersAndAdminsOnly(const Refusal& refusal, std::optional<GroupRole> role) {
-    if (refusal.kind == Refusal::Kind::LoginExpired) {
+    if (refusal.kind == Refusal::Kind::LoginExpired || serverFailed(refusal)) {
         return false;
     }
     return refusal.kind == Refusal::Kind::NotAdmin || role == GroupRole::Joined;
@@ -99,6 +132,9 @@ std::string refusalMessage(const Refusal& refusal, std::optional<GroupRole> role
     constexpr std::string_view kOwnersAndAdmins =
         "只有群主和管理员能查看本群成员，本账号不能提取这个群。";
     std::string seen;
+    // A refusal that names its code or status; the others say what the service left out.
+    bool coded = false;
+    std::string_view advice = "请稍后重新提取。";
     switch (refusal.kind) {
         case Refusal::Kind::LoginExpired:
             return "登录已过期，请在页面上重新登录后再提取。";
@@ -107,14 +143,33 @@ std::string refusalMessage(const Refusal& refusal, std::optional<GroupRole> role
         case Refusal::Kind::NoMembers:
             seen = "服务器没有送来本群的成员人数和成员。";
             break;
+        case Refusal::Kind::CountWithoutMembers:
+            seen = "服务器送来了本群的成员人数，却没有送来成员。";
+            break;
         case Refusal::Kind::NoCount:
             seen = "服务器没有送来本群的成员人数。";
+            advice = "请检查网络后重新提取。";
             break;
-        case Refusal::Kind::Other:
-            seen = "服务器拒绝了读取（ec=" + std::to_string(refusal.errorCode) + "）";
+        case Refusal::Kind::Unreadable:
+            seen = "服务器送来的答复不是成员列表。";
+            advice = "请检查登录和网络后重新提取。";
             break;
+        case Refusal::Kind::ServiceError:
+            if (serverFailed(refusal)) {
+                return "服务器出错（HTTP " + std::to_string(refusal.httpStatus) +
+                       "），请稍后重新提取。";
+            }
+            seen = "服务器拒绝了读取（HTTP " + std::to_string(refusal.httpStatus) + "）";
+            coded = true;
+            break;
+        case Refusal::Kind::Other: {
+            const std::string words = serviceWords(refusal.errorText);
+            seen = "服务器拒绝了读取（ec=" + std::to_string(refusal.errorCode) +
+                   (words.empty() ? "" : "：" + words) + "）";
+            coded = true;
+            break;
+        }
     }
-    const bool coded = refusal.kind == Refusal::Kind::Other;
     if (role == GroupRole::Joined) {
         return seen + (coded ? "：" : "") + std::string(kOwnersAndAdmins);
     }
@@ -124,8 +179,7 @@ std::string refusalMessage(const Refusal& refusal, std::optional<GroupRole> role
     if (!role) {
         return seen + "如果本账号只是加入了这个群：只有群主和管理员能查看本群成员。";
     }
-    return seen + (refusal.kind == Refusal::Kind::NoMembers ? "请稍后重新提取。"
-                                                            : "请检查网络后重新提取。");
+    return seen + std::string(advice);
 }
 
 std::string groupLabel(std::string_view name, std::string_view number,

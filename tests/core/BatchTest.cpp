@@ -69,6 +69,18 @@ protected:
             rows.push_back({"名" + std::to_string(i), "", number + std::to_string(i)});
         }
         browser.memberRows = rows;
+        if (failing.contains(number)) {
+            ServiceAnswer errorPage;
+            errorPage.group = number;
+            errorPage.first = 0;
+            errorPage.last = 20;
+            errorPage.answered = false;
+            browser.serviceAnswers(errorPage);
+            errorPage.answered = true;
+            errorPage.httpStatus = failing.at(number);
+            browser.serviceAnswers(errorPage);
+            return;
+        }
         browser.serviceAnswersFirstMembers(
             number, refusing.contains(number) ? refusing.at(number) : 0, members, members);
     }
@@ -84,6 +96,8 @@ protected:
 
     WindowLife life;
     std::map<std::string, int> refusing;
+    // The service fails the group's requests with this HTTP status and an error page.
+    std::map<std::string, int> failing;
     std::vector<std::string> opened;
     std::vector<std::vector<BatchGroupResult>> rounds;
     int loginsLost = 0;
@@ -462,7 +476,8 @@ TEST_F(BatchTest, TheCommandLineTriesAnUnreachablePageAgain) {
 
 // Today's service gives a joined group's members to its owner and admins alone. Once the first
 // joined group is refused, the batch asks for none of the others and says why in their rows;
-// where the service gives the first joined group, it reads them all, as older accounts are.
+// where the service gives the first joined group, it reads them all, as older accounts are. A
+// service that fails the first joined group (an HTTP 5xx) refused nobody: the others are asked.
 TEST_F(BatchTest, OnceTheFirstJoinedGroupIsRefusedTheOthersAreNotAskedFor) {
     for (const auto& [number, name] :
          std::map<std::string, std::string>{{"444", "四班"}, {"555", "五班"}}) {
@@ -470,14 +485,20 @@ TEST_F(BatchTest, OnceTheFirstJoinedGroupIsRefusedTheOthersAreNotAskedFor) {
         names_[number] = name;
         browser.chooser.push_back({number, name, "我加入的群"});
     }
-    for (const bool refused : {true, false}) {
-        SCOPED_TRACE(refused);
+    enum class FirstJoined { Refused, Failed, Given };
+    for (const FirstJoined first :
+         {FirstJoined::Refused, FirstJoined::Failed, FirstJoined::Given}) {
+        SCOPED_TRACE(static_cast<int>(first));
+        const bool refused = first == FirstJoined::Refused;
         rounds.clear();
         opened.clear();
         refusing.clear();
         records.reads.clear();
+        failing.clear();
         if (refused) {
             refusing["333"] = 7;
+        } else if (first == FirstJoined::Failed) {
+            failing["333"] = 502;
         }
         batch->start(browser.chooser);
         ASSERT_TRUE(clock.advanceUntil([&] { return !rounds.empty(); }, 600'000));
@@ -507,7 +528,9 @@ TEST_F(BatchTest, OnceTheFirstJoinedGroupIsRefusedTheOthersAreNotAskedFor) {
         } else {
             EXPECT_EQ(opened, (std::vector<std::string>{"111", "222", "333", "444", "555"}));
             for (const BatchGroupResult& result : round) {
-                EXPECT_EQ(result.outcome, Outcome::Complete) << result.number;
+                const bool failed = first == FirstJoined::Failed && result.number == "333";
+                EXPECT_EQ(result.outcome, failed ? Outcome::Refused : Outcome::Complete)
+                    << result.number;
             }
         }
         EXPECT_EQ(round[0].role, GroupRole::Created);

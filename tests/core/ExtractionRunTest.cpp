@@ -69,6 +69,7 @@ protected:
             scrollTimes.push_back(clock.now());
             if (!loader_->enabled() && *browser.loadedRows < members_) {
                 loader_->setEnabled(true);
+                askTheService(*browser.loadedRows);
             }
         };
         clock.advance(100);
@@ -119,6 +120,18 @@ protected:
     std::vector<std::int64_t> scrollTimes;
 
 private:
+    // The observer hears the page's request as it is sent, before its answer.
+    void askTheService(int first) {
+        if (!answering_ || requestsOnly_) {
+            return;
+        }
+        ServiceAnswer request;
+        request.group = "123456";
+        request.first = first;
+        request.last = first + perLoad_ - 1;
+        request.answered = false;
+        browser.serviceAnswers(request);
+    }
     void answerFromService(int first, int errorCode, int returned) {
         if (!answering_) {
             return;
@@ -606,6 +619,16 @@ TEST_F(ExtractionRunTest, RequestsHeardWithoutTheirAnswersLeaveTheRunToThePagesT
     EXPECT_NE(log[0].find("no answer was heard"), std::string::npos) << log[0];
 }
 
+// A service that takes eight seconds for each answer, longer than the scroller's step target allows
+// a small group: the wait goes on while the page's request is on its way, and gets every member.
+TEST_F(ExtractionRunTest, SlowAnswersAreWaitedForWhileTheRequestIsOnItsWay) {
+    openGroup(60, 21, 8000);
+    hearTheService();
+    startAndWaitForTheReport();
+    EXPECT_EQ(shown[0].text, completionReport(folder.str(), "60"));
+    EXPECT_GE(run->scrollerTicks(), scrollStepTarget(60));
+}
+
 // A page whose renderer ends before any answer was heard is reported with the count the page
 // showed, not with none.
 TEST_F(ExtractionRunTest, ARendererGoneBeforeAnyAnswerIsReportedWithThePagesCount) {
@@ -621,7 +644,9 @@ TEST_F(ExtractionRunTest, ARendererGoneBeforeAnyAnswerIsReportedWithThePagesCoun
 }
 
 // However the service refuses a group, the run ends with the group, the account's role in it and
-// the reason, within two seconds of the answer, writes nothing and keeps no run in the history.
+// the reason, within two seconds of the answer, writes nothing and keeps no run in the history:
+// an error code, an error page or a login page in place of the JSON, no members where the first
+// were asked for, and a refusal that comes only after the wait has gone by the page's texts.
 // An answer for another group is no answer for this one: its silence ends the run as well.
 TEST_F(ExtractionRunTest, ARefusalOfAnyShapeIsReportedWithinTwoSecondsAndKeepsNothing) {
     struct Case {
@@ -631,11 +656,16 @@ TEST_F(ExtractionRunTest, ARefusalOfAnyShapeIsReportedWithinTwoSecondsAndKeepsNo
         std::string reason;
         // The refusal as the read is kept.
         ReadOutcome::Refusal kept;
-        bool answered = true;  // the run ends on an answer of the group's own
+        bool answered = true;     // the run ends on an answer of the group's own
+        std::int64_t slowMs = 0;  // how long the answer takes
     };
     using Kept = ReadOutcome::Refusal;
     const auto code = [](int ec) { return [ec](ServiceAnswer& a) { a.errorCode = ec; }; };
     const auto nothing = [](ServiceAnswer& a) { a.errorCode = 0; };
+    const auto page = [](int status) {
+        return [status](ServiceAnswer& a) { a.httpStatus = status; };
+    };
+    const std::string rule = "只有群主和管理员能查看本群成员，本账号不能提取这个群。";
     const Case cases[] = {
         {"ec 7", GroupRole::Joined, code(7),
          "只有群主和管理员能查看本群成员，本账号不能提取这个群。", Kept::OwnersAndAdminsOnly},
@@ -661,6 +691,23 @@ TEST_F(ExtractionRunTest, ARefusalOfAnyShapeIsReportedWithinTwoSecondsAndKeepsNo
              a.members.emplace();
          },
          "服务器没有送来本群的成员人数和成员。请稍后重新提取。", Kept::NoCountNorMembers},
+        {"an error page, joined", GroupRole::Joined, page(403),
+         "服务器拒绝了读取（HTTP 403）：" + rule, Kept::OwnersAndAdminsOnly},
+        {"the service failing, joined", GroupRole::Joined, page(502),
+         "服务器出错（HTTP 502），请稍后重新提取。", Kept::ServiceError},
+        {"a login page, role unknown", std::nullopt, page(200),
+         "服务器送来的答复不是成员列表。如果本账号只是加入了这个群：只有群主和管理员能查看本群成员"
+         "。",
+         Kept::Unreadable},
+        {"a count without members, joined", GroupRole::Joined,
+         [](ServiceAnswer& a) {
+             a.errorCode = 0;
+             a.count = 150;
+             a.members.emplace();
+         },
+         "服务器送来了本群的成员人数，却没有送来成员。" + rule, Kept::OwnersAndAdminsOnly},
+        {"ec 7 after seven seconds", GroupRole::Joined, code(7), rule, Kept::OwnersAndAdminsOnly,
+         true, 7000},
         {"an answer for another group only", GroupRole::Joined,
          [](ServiceAnswer& a) {
              a.group = "999999";
@@ -698,6 +745,8 @@ TEST_F(ExtractionRunTest, ARefusalOfAnyShapeIsReportedWithinTwoSecondsAndKeepsNo
         ServiceAnswer answer = asked;
         answer.answered = true;
         c.shape(answer);
+        clock.advance(c.slowMs);
+        ASSERT_TRUE(reports.empty());
         const std::int64_t answeredAt = clock.now();
         browser.serviceAnswers(answer);
         ASSERT_TRUE(clock.advanceUntil([&] { return !reports.empty(); }, 60'000));

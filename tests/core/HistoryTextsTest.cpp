@@ -6,49 +6,39 @@
 #include <utility>
 
 #include "history/HistoryError.h"
-#include "platform/FilePath.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-HistorySave saved() {
-    HistorySave save;
-    save.saved = true;
-    return save;
+const std::string kStore = "/home/用户/Orvanta/成员历史.sqlite";
+
+Result<SavedRun> saved() {
+    return SavedRun();
 }
 
-HistorySave notSaved(Error error) {
-    HistorySave save;
-    save.error = std::move(error);
-    return save;
+Result<SavedRun> notSaved(Error error) {
+    return error;
 }
 
-HistorySave savedInANewStore(std::string setAsideAs) {
-    HistorySave save = saved();
-    save.setAside = Result<std::string>(std::move(setAsideAs));
-    return save;
+Result<SavedRun> savedInANewStore(std::string setAsideAs) {
+    SavedRun saved;
+    saved.setAsideAs = std::move(setAsideAs);
+    return saved;
 }
 
-HistorySave setAsideButNotSaved(std::string setAsideAs, Error error) {
-    HistorySave save = notSaved(std::move(error));
-    save.setAside = Result<std::string>(std::move(setAsideAs));
-    return save;
+Result<SavedRun> setAsideButNotSaved(std::string setAsideAs, Error error) {
+    return Error(HistoryError::NotRestarted, std::move(setAsideAs), std::move(error));
 }
 
-HistorySave notSetAside(std::error_code renameError) {
-    HistorySave save = notSaved(Error(HistoryError::Damaged));
-    save.setAside = Result<std::string>(Error(renameError));
-    return save;
+Result<SavedRun> notSetAside(std::error_code renameError) {
+    return Error(HistoryError::NotSetAside, kStore, Error(renameError));
 }
 
 }  // namespace
 
 TEST(HistoryTexts, WhatTheReportSaysOfTheRunsSave) {
-    const fs::path store = pathFromUtf8("/home/用户/Orvanta/成员历史.sqlite");
     const struct {
         const char* what;
-        HistorySave save;
+        Result<SavedRun> save;
         std::string text;
     } cases[] = {
         {"saved", saved(), ""},
@@ -87,7 +77,7 @@ TEST(HistoryTexts, WhatTheReportSaysOfTheRunsSave) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(historySaveProblem(c.save, store), c.text);
+        EXPECT_EQ(historySaveProblem(c.save), c.text);
     }
 }
 
@@ -103,6 +93,7 @@ TEST(HistoryTexts, WhatTheHistoryWindowSaysWhenItCannotRead) {
          "成员历史读不出来：SQLite出错（database schema has changed）"},
         {Error(HistoryError::NoHistory), "还没有成员历史"},
         {Error(HistoryError::UnknownRuns), "成员历史里没有这两次提取"},
+        {Error(HistoryError::NoSuchRun), "成员历史里没有这次提取"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

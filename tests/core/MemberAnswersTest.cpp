@@ -25,6 +25,19 @@ ServiceAnswer asked(std::string group, int first, int last) {
     return request;
 }
 
+// An answer that was no JSON of the service's, with this HTTP status: an error page, a login page.
+ServiceAnswer page(std::string group, int first, int last, int status) {
+    ServiceAnswer answer = members(std::move(group), first, last, 0, 0);
+    answer.errorCode.reset();
+    answer.httpStatus = status;
+    return answer;
+}
+
+ServiceAnswer withStatus(ServiceAnswer answer, int status) {
+    answer.httpStatus = status;
+    return answer;
+}
+
 ServiceAnswer groupList(int errorCode) {
     ServiceAnswer answer;
     answer.list = ServiceAnswer::List::Groups;
@@ -133,7 +146,7 @@ TEST(MemberAnswers, ALoadIsTheGroupsOwnAnswersSinceItsFirstMember) {
          21,
          false,
          Refusal::Kind::Other},
-        {"an answer that was no JSON is left out",
+        {"a request that failed on its way is left out",
          {members("100", 0, 20, 0, 21, 300), noJson},
          300,
          21,
@@ -172,6 +185,73 @@ TEST(MemberAnswers, ALoadIsTheGroupsOwnAnswersSinceItsFirstMember) {
          0,
          false,
          std::nullopt},
+        {"an error page in place of the first members",
+         {page("100", 0, 20, 403)},
+         std::nullopt,
+         0,
+         false,
+         Refusal::Kind::ServiceError},
+        {"an error page part of the way",
+         {members("100", 0, 20, 0, 21, 300), page("100", 21, 41, 502)},
+         300,
+         21,
+         false,
+         Refusal::Kind::ServiceError},
+        {"an error status whatever its JSON says",
+         {withStatus(members("100", 0, 20, 0, 21, 300), 500)},
+         std::nullopt,
+         0,
+         false,
+         Refusal::Kind::ServiceError},
+        {"an error status with a code of the service's: the code says why",
+         {withStatus(members("100", 0, 20, 7, 0), 403)},
+         std::nullopt,
+         0,
+         false,
+         Refusal::Kind::NotAdmin},
+        {"a login page in place of the list",
+         {page("100", 0, 20, 200)},
+         std::nullopt,
+         0,
+         false,
+         Refusal::Kind::Unreadable},
+        {"ec 0 and a count, but no member where the first were asked for",
+         {members("100", 0, 20, 0, 0, 150)},
+         std::nullopt,
+         0,
+         false,
+         Refusal::Kind::CountWithoutMembers},
+        {"ec 0 and neither a count nor a member",
+         {members("100", 0, 20, 0, 0)},
+         std::nullopt,
+         0,
+         false,
+         Refusal::Kind::NoMembers},
+        {"the last members' short answer before the first members' answer: a gap remains",
+         {asked("100", 0, 20), asked("100", 21, 41), members("100", 21, 41, 0, 9, 30)},
+         30,
+         9,
+         false,
+         std::nullopt},
+        {"... which the first members' answer closes",
+         {asked("100", 0, 20), asked("100", 21, 41), members("100", 21, 41, 0, 9, 30),
+          members("100", 0, 20, 0, 21, 30)},
+         30,
+         30,
+         true,
+         std::nullopt},
+        {"members with a count of 0: no count, and no end of the list",
+         {members("100", 0, 20, 0, 21, 0)},
+         std::nullopt,
+         21,
+         false,
+         std::nullopt},
+        {"members beyond a gap do not make up the count",
+         {members("100", 0, 20, 0, 21, 42), members("100", 30, 50, 0, 21, 42)},
+         42,
+         42,
+         false,
+         std::nullopt},
         {"a refusal before the load began is over",
          {groupList(1), members("100", 0, 20, 0, 21, 21)},
          21,
@@ -190,6 +270,44 @@ TEST(MemberAnswers, ALoadIsTheGroupsOwnAnswersSinceItsFirstMember) {
         EXPECT_EQ(load.loaded, c.loaded);
         EXPECT_EQ(load.complete, c.complete);
         EXPECT_EQ(load.refusal ? std::optional(load.refusal->kind) : std::nullopt, c.refusal);
+    }
+}
+
+// Whether a request of the load is still on its way: each answer, whatever its shape, answers the
+// request for the same members sent before it.
+TEST(MemberAnswers, TellsWhetherARequestOfTheLoadAwaitsItsAnswer) {
+    const ServiceAnswer failed = [] {
+        ServiceAnswer answer = members("100", 0, 20, 0, 0);
+        answer.errorCode.reset();
+        return answer;
+    }();
+    const struct {
+        const char* what;
+        std::vector<ServiceAnswer> answers;
+        bool awaiting;
+    } cases[] = {
+        {"nothing heard", {}, false},
+        {"the first members asked for", {asked("100", 0, 20)}, true},
+        {"... and answered", {asked("100", 0, 20), members("100", 0, 20, 0, 21, 42)}, false},
+        {"... with an error page", {asked("100", 0, 20), page("100", 0, 20, 502)}, false},
+        {"... or failed on their way", {asked("100", 0, 20), failed}, false},
+        {"the next members asked for",
+         {asked("100", 0, 20), members("100", 0, 20, 0, 21, 42), asked("100", 21, 41)},
+         true},
+        {"an answer for other members answers nothing",
+         {asked("100", 0, 20), asked("100", 21, 41), members("100", 21, 41, 0, 21, 42)},
+         true},
+        {"another group asked for: the page has left the group",
+         {asked("100", 0, 20), asked("200", 0, 20)},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemberAnswers answers;
+        for (const ServiceAnswer& answer : c.answers) {
+            answers.add(answer);
+        }
+        EXPECT_EQ(answers.load("100").awaiting, c.awaiting);
     }
 }
 

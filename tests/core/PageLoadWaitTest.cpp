@@ -46,6 +46,15 @@ struct World {
         }
         hear(answer);
     }
+    // The page sends its request for the group's first members; the answer is on its way.
+    void hearAsked() {
+        ServiceAnswer request;
+        request.group = kGroup;
+        request.first = 0;
+        request.last = 20;
+        request.answered = false;
+        hear(request);
+    }
     void otherGroupShown() { browser.url = "https://qun.example/member.html#gid=654321"; }
 
     FakeBrowser browser;
@@ -180,4 +189,79 @@ TEST(PageLoadWait, BeginsAfreshAfterAnEnd) {
     EXPECT_EQ(world.wait.why(), End::None);
     EXPECT_FALSE(world.wait.groupSwitched());
     EXPECT_EQ(world.wait.scrollerTicks(), 0);
+}
+
+// A service that takes its time: a request heard on its way is waited for to the page-read limit,
+// even once the wait has gone by the page's texts for want of answers, and what its answer says
+// is taken when it comes: its count, or its refusal, told at once. Without a request heard, the
+// silence ends the wait as before, as a page that was given no count.
+TEST(PageLoadWait, ASlowAnswerIsWaitedForAndTakenWhenItComes) {
+    constexpr std::int64_t kSlowMs = 8000;
+    static_assert(kSlowMs > PageLoadWait::kAnswerSilenceMs + PageLoadWait::kCountAfterAnswersMs);
+    static_assert(kSlowMs < PageLoadWait::kPageReadLimitMs);
+    const struct {
+        const char* what;
+        bool requestHeard;
+        int errorCode;  // of the answer that comes after kSlowMs
+        State state;
+        End why;
+    } cases[] = {
+        {"its count", true, 0, State::Pacing, End::None},
+        {"its refusal", true, 7, State::Over, End::Refused},
+        {"no request heard: the silence is the end", false, 0, State::Over, End::NoCount},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        world.answers.add([] {
+            ServiceAnswer other;  // the page asks the service: its answers are listened for
+            other.group = "654321";
+            other.first = 0;
+            other.errorCode = 0;
+            other.count = 9;
+            other.returned = 9;
+            return other;
+        }());
+        world.countWait();
+        if (c.requestHeard) {
+            world.hearAsked();
+        }
+        world.clock.advance(kSlowMs);
+        if (c.requestHeard) {
+            ASSERT_EQ(world.wait.state(), State::WaitingForCount);
+        }
+        if (world.wait.waiting()) {
+            world.hearMembers(c.errorCode);
+            world.clock.advance(kNextBeatMs);
+        }
+        EXPECT_EQ(world.wait.state(), c.state);
+        EXPECT_EQ(world.wait.why(), c.why);
+        if (c.state == State::Pacing) {
+            EXPECT_EQ(world.wait.memberCount(), 30);
+            EXPECT_TRUE(world.wait.byAnswers());
+        }
+    }
+}
+
+// A request that is never answered is given up at the page-read limit, as answers that stopped
+// without a count.
+TEST(PageLoadWait, ARequestNeverAnsweredEndsAtThePageReadLimit) {
+    World world;
+    world.answers.add([] {
+        ServiceAnswer other;
+        other.group = "654321";
+        other.first = 0;
+        other.errorCode = 0;
+        other.count = 9;
+        other.returned = 9;
+        return other;
+    }());
+    world.countWait();
+    world.hearAsked();
+    world.clock.advance(PageLoadWait::kPageReadLimitMs - 200);
+    EXPECT_EQ(world.wait.state(), State::WaitingForCount);
+    world.clock.advance(400);
+    EXPECT_EQ(world.wait.why(), End::NoCount);
+    ASSERT_TRUE(world.wait.refusal());
+    EXPECT_EQ(world.wait.refusal()->kind, Refusal::Kind::NoCount);
 }

@@ -104,8 +104,8 @@ TEST(RefusalMessage, EachRefusalSaysWhy) {
         {1, "登录已过期，请在页面上重新登录后再提取。"},
         {4, "登录已过期，请在页面上重新登录后再提取。"},
         {7, "只有群主和管理员能查看本群成员，本账号不能提取这个群。"},
-        {12, "服务器拒绝了读取（ec=12）"},
-        {-1, "服务器拒绝了读取（ec=-1）"},
+        {12, "服务器拒绝了读取（ec=12：em）"},
+        {-1, "服务器拒绝了读取（ec=-1：em）"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -114,6 +114,84 @@ TEST(RefusalMessage, EachRefusalSaysWhy) {
         EXPECT_EQ(refusalMessage(*refusal), c.message);
     }
     EXPECT_FALSE(refusalFor(0));
+}
+
+// Each shape of refusal with the account's role: what the user reads, and whether the batch takes
+// it for the owners-and-admins rule. A service that fails (5xx) refuses nobody; its words, where
+// it gave any, are quoted as one short line.
+TEST(RefusalMessage, EachShapeNamesItsCauseAndTheRoleTheLikelyOne) {
+    using Kind = Refusal::Kind;
+    constexpr auto kRule = "只有群主和管理员能查看本群成员，本账号不能提取这个群。";
+    const struct {
+        const char* what;
+        Refusal refusal;
+        std::optional<GroupRole> role;
+        std::string message;
+        bool rule;
+    } cases[] = {
+        {"403, joined",
+         {Kind::ServiceError, 0, {}, 403},
+         GroupRole::Joined,
+         std::string("服务器拒绝了读取（HTTP 403）：") + kRule,
+         true},
+        {"403, managed",
+         {Kind::ServiceError, 0, {}, 403},
+         GroupRole::Managed,
+         "服务器拒绝了读取（HTTP 403）",
+         false},
+        {"502, joined",
+         {Kind::ServiceError, 0, {}, 502},
+         GroupRole::Joined,
+         "服务器出错（HTTP 502），请稍后重新提取。",
+         false},
+        {"500, role unknown",
+         {Kind::ServiceError, 0, {}, 500},
+         std::nullopt,
+         "服务器出错（HTTP 500），请稍后重新提取。",
+         false},
+        {"a login page, created",
+         {Kind::Unreadable, 0, {}, 200},
+         GroupRole::Created,
+         "服务器送来的答复不是成员列表。请检查登录和网络后重新提取。",
+         false},
+        {"a login page, joined",
+         {Kind::Unreadable, 0, {}, 200},
+         GroupRole::Joined,
+         std::string("服务器送来的答复不是成员列表。") + kRule,
+         true},
+        {"a count without members, managed",
+         {Kind::CountWithoutMembers, 0, {}},
+         GroupRole::Managed,
+         "服务器送来了本群的成员人数，却没有送来成员。请稍后重新提取。",
+         false},
+        {"a count without members, role unknown",
+         {Kind::CountWithoutMembers, 0, {}},
+         std::nullopt,
+         "服务器送来了本群的成员人数，却没有送来成员。如果本账号只是加入了这个群：只有群主和管理员"
+         "能"
+         "查看本群成员。",
+         false},
+        {"another code with words on lines",
+         {Kind::Other, 11, " 没有\r\n权限&amp;\t "},
+         GroupRole::Created,
+         "服务器拒绝了读取（ec=11：没有 权限&）",
+         false},
+        {"another code with long words",
+         {Kind::Other, 11, std::string(60, 'x')},
+         GroupRole::Created,
+         "服务器拒绝了读取（ec=11：" + std::string(40, 'x') + "…）",
+         false},
+        {"a lost login, joined",
+         {Kind::LoginExpired, 1, {}},
+         GroupRole::Joined,
+         "登录已过期，请在页面上重新登录后再提取。",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(refusalMessage(c.refusal, c.role), c.message);
+        EXPECT_EQ(ownersAndAdminsOnly(c.refusal, c.role), c.rule);
+    }
 }
 
 TEST(RunRules, WhyTheTableAndTheMembersTheAnswersStatedDisagree) {

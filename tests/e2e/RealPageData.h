@@ -48,9 +48,13 @@ struct RealGroup {
     bool levels = false;
     // The service refuses this account the group's members: it is neither owner nor admin.
     bool adminsOnly = false;
-    // Where set, every member request of the group is answered with this JSON text instead, as
-    // the service may refuse a group in shapes of its own ("{\"ec\":0}", another error code).
+    // Where set, every member request of the group is answered with this text instead, as the
+    // service may refuse a group in shapes of its own ("{\"ec\":0}", another error code, a login
+    // page), with this HTTP status ("403 Forbidden"; "200 OK" where empty) and content type
+    // (JSON where empty).
     std::string memberAnswer;
+    std::string memberStatus;
+    std::string memberType;
     // The group's member requests are never answered.
     bool unanswered = false;
     std::vector<RealMember> members;

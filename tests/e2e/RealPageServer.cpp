@@ -159,6 +159,11 @@ void RealPageServer::setGroups(std::vector<RealGroup> groups) {
     groups_ = std::move(shared);
 }
 
+void RealPageServer::answerGroupListWith(std::string body) {
+    const QMutexLocker lock(&groupsLock_);
+    groupListAnswer_ = std::move(body);
+}
+
 std::shared_ptr<const std::vector<RealGroup>> RealPageServer::groups() const {
     const QMutexLocker lock(&groupsLock_);
     return groups_;
@@ -293,6 +298,13 @@ RealPageServer::Reply RealPageServer::groupList(const Request& request) const {
         reply.body = json({{"ec", 1}, {"em", "not logged in"}});
         return reply;
     }
+    {
+        const QMutexLocker lock(&groupsLock_);
+        if (!groupListAnswer_.empty()) {
+            reply.body = QByteArray::fromStdString(groupListAnswer_);
+            return reply;
+        }
+    }
     QJsonObject answer{{"ec", 0}};
     QJsonArray lists[3];
     for (const RealGroup& group : *groups()) {
@@ -351,8 +363,14 @@ RealPageServer::Reply RealPageServer::members(const Request& request) {
         reply.unanswered = true;
         return reply;
     }
-    if (!group->memberAnswer.empty()) {
+    if (!group->memberAnswer.empty() || !group->memberStatus.empty()) {
         reply.body = QByteArray::fromStdString(group->memberAnswer);
+        if (!group->memberStatus.empty()) {
+            reply.status = QByteArray::fromStdString(group->memberStatus);
+        }
+        if (!group->memberType.empty()) {
+            reply.type = QByteArray::fromStdString(group->memberType);
+        }
         return reply;
     }
     // Since the service's redesign only a group's owner and admins may read its members.

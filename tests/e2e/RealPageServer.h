@@ -54,6 +54,9 @@ public:
     // of XMLHttpRequest; a page loaded from then on does.
     void setAskWithFetch(bool fetch) { askWithFetch_ = fetch; }
     void setGroups(std::vector<RealGroup> groups);
+    // Group list requests are answered with this text instead, as the service may shape its lists
+    // in ways of its own; an empty text gives the account's list again.
+    void answerGroupListWith(std::string body);
 
 private:
     struct Request {
@@ -78,6 +81,7 @@ private:
     QThread thread_;
     mutable QMutex groupsLock_;
     std::shared_ptr<const std::vector<RealGroup>> groups_;
+    std::string groupListAnswer_;
     std::atomic<int> delayMs_{0};
     mutable QMutex delaysLock_;
     mutable QMutex requestsLock_;

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -561,10 +563,177 @@ TEST(AnswerObserver, HearsEveryRequestAndItsAnswerHoweverThePageAsksAndReads) {
         } else {
             EXPECT_EQ(evaluate(page, "window.got"), "failed");
             EXPECT_EQ(answer.errorCode, std::nullopt) << "an unreadable answer was taken as read";
+            // The server's page of text is an answer; a request that reached no server has none.
+            EXPECT_EQ(answer.httpStatus, where == "no json" ? std::optional(404) : std::nullopt);
             EXPECT_EQ(answer.count, std::nullopt);
             EXPECT_EQ(answer.returned, 0);
             EXPECT_EQ(answer.members, std::nullopt);
         }
+    }
+}
+
+// What the observer tells of each shape of answer a real service may send, however the page reads
+// it (XMLHttpRequest's text, fetch()'s json(), or a fetch the page never reads): numbers sent as
+// texts, a byte-order mark, a code under its other name or left out, no member list, and pages
+// of an HTTP error or a login in place of the JSON, which are answers all the same.
+TEST(AnswerObserver, TellsWhatEachShapeOfAnswerSaid) {
+    const std::string twoMembers = R"("mems":[{"uin":"10001","role":"0"},{"uin":10002,"role":2}])";
+    const struct Case {
+        const char* what;
+        std::string body;
+        std::string status;  // "200 OK" where empty
+        std::string type;    // JSON where empty
+        std::optional<int> errorCode;
+        std::optional<int> count;
+        int returned;
+        std::optional<int> httpStatus;
+        std::string errorText;
+    } cases[] = {
+        {"numbers as texts", R"({"ec":"0","count":"2",)" + twoMembers + "}", "", "", 0, 2, 2, 200,
+         ""},
+        {"a byte-order mark and blanks",
+         "\xEF\xBB\xBF \r\n{\"ec\":0,\"count\":2," + twoMembers + "}", "", "", 0, 2, 2, 200, ""},
+        {"the code as errcode", R"({"ec":null,"errcode":7,"em":"no"})", "", "", 7, std::nullopt, 0,
+         200, "no"},
+        {"no code, the members there", R"({"count":2,)" + twoMembers + "}", "", "", 0, 2, 2, 200,
+         ""},
+        {"a count and no member list", R"({"ec":0,"count":150,"mems":null})", "", "", 0, 150, 0,
+         200, ""},
+        {"another code with its words", R"({"ec":11,"em":"denied"})", "", "", 11, std::nullopt, 0,
+         200, "denied"},
+        {"no code and no list", R"({"msg":"x"})", "", "", std::nullopt, std::nullopt, 0, 200, ""},
+        {"JSON that is no object", "[1,2]", "", "", std::nullopt, std::nullopt, 0, 200, ""},
+        {"403 with a page", "<html><body>Forbidden</body></html>", "403 Forbidden",
+         "text/html; charset=utf-8", std::nullopt, std::nullopt, 0, 403, ""},
+        {"403 with the service's code", R"({"ec":7})", "403 Forbidden", "", 7, std::nullopt, 0, 403,
+         ""},
+        {"500 with a page", "<html>error</html>", "500 Internal Server Error", "text/html",
+         std::nullopt, std::nullopt, 0, 500, ""},
+        {"502 with no body", "", "502 Bad Gateway", "text/plain", std::nullopt, std::nullopt, 0,
+         502, ""},
+        {"a login page", "<html><form id=\"login\"></form></html>", "", "text/html; charset=utf-8",
+         std::nullopt, std::nullopt, 0, 200, ""},
+    };
+    RealGroup shaped = kTagsAndLevels;
+    RealPageServer server({shaped});
+    WebEngineBrowser browser{QString()};
+    QWebEnginePage* page = browser.view()->page();
+    std::vector<ServiceAnswer> heard;
+    browser.onServiceAnswer = [&heard](const ServiceAnswer& answer) { heard.push_back(answer); };
+    browser.navigate(server.loginUrl().toStdString());
+    ASSERT_TRUE(waitFor(page, QString(kRowsScript) + " == 21"));
+    ASSERT_TRUE(serveUntil([&] { return heard.size() >= 4; }));
+
+    for (const char* way : {"xhr", "fetch", "unread"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way) + ": " + c.what);
+            shaped.memberAnswer = c.body;
+            shaped.memberStatus = c.status.empty() ? "200 OK" : c.status;
+            shaped.memberType = c.type;
+            server.setGroups({shaped});
+            heard.clear();
+            const QString script = QString(R"((function () {
+                var way = "%1", body = "gc=%2&st=21&end=41&sort=0&bkn=5381";
+                var address = "/cgi-bin/qun_mgr/search_group_members";
+                window.got = undefined;
+                if (way === "xhr") {
+                    var xhr = new XMLHttpRequest();
+                    xhr.open("POST", address);
+                    xhr.setRequestHeader("Content-Type", "application/x-www-form-urlencoded");
+                    xhr.onloadend = function () { window.got = xhr.status; };
+                    xhr.send(body);
+                    return true;
+                }
+                var answered = fetch(address, {method: "POST", body: body,
+                    headers: {"Content-Type": "application/x-www-form-urlencoded"}});
+                if (way === "unread") {
+                    answered.then(function (r) { window.got = r.status; });
+                } else {
+                    answered.then(function (r) {
+                        return r.json().catch(function () { return null; })
+                            .then(function () { window.got = r.status; });
+                    });
+                }
+                return true;
+            })())")
+                                       .arg(way, QString::fromStdString(shaped.gid));
+            ASSERT_EQ(evaluate(page, script), true);
+            ASSERT_TRUE(waitFor(page, "window.got !== undefined"));
+            ASSERT_TRUE(serveUntil([&] {
+                return std::any_of(heard.begin(), heard.end(),
+                                   [](const ServiceAnswer& a) { return a.answered; });
+            }));
+            ASSERT_EQ(heard.size(), 2u);
+            const ServiceAnswer& answer = heard[1];
+            EXPECT_EQ(answer.group, shaped.gid);
+            EXPECT_EQ(answer.first, 21);
+            EXPECT_EQ(answer.errorCode, c.errorCode);
+            EXPECT_EQ(answer.errorText, c.errorText);
+            EXPECT_EQ(answer.count, c.count);
+            EXPECT_EQ(answer.returned, c.returned);
+            EXPECT_EQ(answer.httpStatus, c.httpStatus);
+            if (c.returned > 0) {
+                ASSERT_TRUE(answer.members);
+                ASSERT_EQ(answer.members->size(), 2u);
+                EXPECT_EQ((*answer.members)[0].number, "10001");
+                EXPECT_EQ((*answer.members)[0].role, MemberRole::Owner);
+                EXPECT_EQ((*answer.members)[1].number, "10002");
+            }
+        }
+    }
+}
+
+// The group list in the shapes a real service may send it: a role without a list, a list of
+// null, numbers as numbers, a name of null, and an answer without any list, which names no group
+// rather than an account without groups.
+TEST(AnswerObserver, TellsTheGroupListsGroupsWhateverTheShapeOfItsLists) {
+    const struct Case {
+        const char* what;
+        std::string body;
+        std::optional<std::vector<ServiceGroup>> groups;
+    } cases[] = {
+        {"all three lists",
+         R"({"ec":0,"create":[{"gc":111,"gn":"一"}],"manage":[{"gc":"222","gn":"二"}],)"
+         R"("join":[{"gc":333,"gn":null}]})",
+         std::vector<ServiceGroup>{{"111", "一", GroupRole::Created},
+                                   {"222", "二", GroupRole::Managed},
+                                   {"333", "", GroupRole::Joined}}},
+        {"lists missing or null", R"({"ec":"0","manage":null,"join":[{"gc":"444","gn":"四"}]})",
+         std::vector<ServiceGroup>{{"444", "四", GroupRole::Joined}}},
+        {"the number under gid", R"({"ec":0,"join":[{"gc":null,"gid":555,"gn":"五"}]})",
+         std::vector<ServiceGroup>{{"555", "五", GroupRole::Joined}}},
+        {"no list at all", R"({"ec":0})", std::nullopt},
+        {"an error", R"({"ec":1,"create":[{"gc":111}]})", std::nullopt},
+    };
+    RealPageServer server(fixtureAccount());
+    WebEngineBrowser browser{QString()};
+    QWebEnginePage* page = browser.view()->page();
+    std::vector<ServiceAnswer> heard;
+    browser.onServiceAnswer = [&heard](const ServiceAnswer& answer) { heard.push_back(answer); };
+    browser.navigate(server.loginUrl().toStdString());
+    ASSERT_TRUE(waitFor(page, QString(kRowsScript) + " == 9"));
+    ASSERT_TRUE(serveUntil([&] { return heard.size() >= 4; }));  // the page's own two requests
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        heard.clear();
+        server.answerGroupListWith(c.body);
+        const QString script = R"((function () {
+            window.got = undefined;
+            var xhr = new XMLHttpRequest();
+            xhr.open("POST", "/cgi-bin/qun_mgr/get_group_list");
+            xhr.onloadend = function () { window.got = true; };
+            xhr.send("bkn=5381");
+            return true;
+        })())";
+        ASSERT_EQ(evaluate(page, script), true);
+        ASSERT_TRUE(waitFor(page, "window.got !== undefined"));
+        ASSERT_TRUE(serveUntil([&] {
+            return std::any_of(heard.begin(), heard.end(),
+                               [](const ServiceAnswer& a) { return a.answered; });
+        }));
+        ASSERT_EQ(heard.size(), 2u);
+        EXPECT_EQ(heard[1].list, ServiceAnswer::List::Groups);
+        EXPECT_EQ(heard[1].groups, c.groups);
     }
 }
 

@@ -378,9 +378,10 @@ TEST_F(RealRun, AFastPageEndsTheWaitWithinTheFirstTicks) {
 }
 
 // Only owners and admins may read a group's members, and the service refuses a joined group in
-// shapes of its own. Each ends with the group, its role and the reason instead of a wait, names
-// no count of the group shown before, writes nothing, leaves the earlier files byte for byte and
-// adds no run to the history, which keeps only that the read was refused.
+// shapes of its own: codes, answers without members, error pages, a login page in place of the
+// JSON. Each ends with the group, its role and the reason instead of a wait, names no count of
+// the group shown before, writes nothing, leaves the earlier files byte for byte and adds no run
+// to the history, which keeps only that the read was refused.
 TEST_P(RealRunAsking, ARefusalOfAnyShapeEndsWithTheGroupItsRoleAndTheReason) {
     struct Shape {
         const char* name;
@@ -388,11 +389,22 @@ TEST_P(RealRunAsking, ARefusalOfAnyShapeEndsWithTheGroupItsRoleAndTheReason) {
         std::string memberAnswer;
         bool unanswered;
         std::string reason;
+        std::string status = {};  // the HTTP status of memberAnswer, "200 OK" where empty
+        std::string type = {};    // its content type, JSON where empty
     };
+    const std::string rule = "只有群主和管理员能查看本群成员，本账号不能提取这个群。";
     const Shape shapes[] = {
         {"ec 7", true, "", false, "只有群主和管理员能查看本群成员，本账号不能提取这个群。"},
         {"another code", false, R"({"ec":11,"em":"denied"})", false,
-         "服务器拒绝了读取（ec=11）：只有群主和管理员能查看本群成员，本账号不能提取这个群。"},
+         "服务器拒绝了读取（ec=11：denied）：" + rule},
+        {"a count without members", false, R"({"ec":0,"count":50,"mems":null})", false,
+         "服务器送来了本群的成员人数，却没有送来成员。" + rule},
+        {"403 with an error page", false, "<html><body>403 Forbidden</body></html>", false,
+         "服务器拒绝了读取（HTTP 403）：" + rule, "403 Forbidden", "text/html"},
+        {"502 with nothing", false, "", false, "服务器出错（HTTP 502），请稍后重新提取。",
+         "502 Bad Gateway", "text/html"},
+        {"a login page", false, "<html><body><form id=\"login\"></form></body></html>", false,
+         "服务器送来的答复不是成员列表。" + rule, "", "text/html; charset=utf-8"},
         {"ec 0 with neither a count nor members", false, R"({"ec":0,"em":""})", false,
          "服务器没有送来本群的成员人数和成员。只有群主和管理员能查看本群成员，本账号不能提取这个"
          "群。"},
@@ -413,6 +425,8 @@ TEST_P(RealRunAsking, ARefusalOfAnyShapeEndsWithTheGroupItsRoleAndTheReason) {
         refused[2].adminsOnly = shape.adminsOnly;
         refused[2].memberAnswer = shape.memberAnswer;
         refused[2].unanswered = shape.unanswered;
+        refused[2].memberStatus = shape.status;
+        refused[2].memberType = shape.type;
         server.setGroups(refused);
         // Another group first, so that the refused group's answers of the shape before no longer
         // count and its box waits for the page to show it again.
@@ -434,7 +448,10 @@ TEST_P(RealRunAsking, ARefusalOfAnyShapeEndsWithTheGroupItsRoleAndTheReason) {
         ASSERT_TRUE(reads);
         ASSERT_EQ(reads->size(), 1u);
         EXPECT_EQ(reads->at(0).groupNumber, account[2].gid);
-        EXPECT_EQ(readOutcomeText(reads->at(0).outcome), "被拒绝：只有群主和管理员能查看成员");
+        // The service failing refused nothing.
+        EXPECT_EQ(readOutcomeText(reads->at(0).outcome),
+                  shape.status.starts_with("502") ? "失败：服务器出错（HTTP 502）"
+                                                  : "被拒绝：只有群主和管理员能查看成员");
         // The page goes back to the group list once the report is read, as after any run.
         form.run().reportClosed();
     }

@@ -75,15 +75,12 @@ protected:
         MemberHistory history(folder.str());
         const SnapshotMember zhang = member("10001", "张三", "三哥");
         const SnapshotMember li = member("10002", "李四");
-        EXPECT_TRUE(history.saveRun("318420917", "读书会", day(1), {zhang, li}).saved);
+        EXPECT_TRUE(history.saveRun("318420917", "读书会", day(1), {zhang, li}));
         EXPECT_TRUE(
-            history.saveRun("318420917", "读书会", day(2), {zhang, li, member("10003", "王五")})
-                .saved);
-        EXPECT_TRUE(history
-                        .saveRun("318420917", "读书会", day(3),
-                                 {member("10001", "张三", "老张"), member("10003", "王五")})
-                        .saved);
-        EXPECT_TRUE(history.saveRun("880011223", "摄影爱好者", day(2), {li}).saved);
+            history.saveRun("318420917", "读书会", day(2), {zhang, li, member("10003", "王五")}));
+        EXPECT_TRUE(history.saveRun("318420917", "读书会", day(3),
+                                    {member("10001", "张三", "老张"), member("10003", "王五")}));
+        EXPECT_TRUE(history.saveRun("880011223", "摄影爱好者", day(2), {li}));
         form->action("Mnu_tool_History")->trigger();
         MemberHistoryWindow* window = form->historyWindow();
         if (window) {

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <functional>
 
 #include "app/MemberHistoryWindow.h"
 #include "app/QuietMembersPanel.h"
@@ -63,15 +64,12 @@ protected:
         MemberHistory history(folder.str());
         const SnapshotMember zhang = member("10001", "张三", "三哥");
         const SnapshotMember li = member("10002", "李四");
-        ASSERT_TRUE(history.saveRun("318420917", "读书会", day(1), {zhang, li}).saved);
+        ASSERT_TRUE(history.saveRun("318420917", "读书会", day(1), {zhang, li}));
         ASSERT_TRUE(
-            history.saveRun("318420917", "读书会", day(2), {zhang, li, member("10003", "王五")})
-                .saved);
-        ASSERT_TRUE(history
-                        .saveRun("318420917", "读书会", day(3),
-                                 {member("10001", "张三", "老张"), member("10003", "王五")})
-                        .saved);
-        ASSERT_TRUE(history.saveRun("880011223", "摄影爱好者", day(2), {li}).saved);
+            history.saveRun("318420917", "读书会", day(2), {zhang, li, member("10003", "王五")}));
+        ASSERT_TRUE(history.saveRun("318420917", "读书会", day(3),
+                                    {member("10001", "张三", "老张"), member("10003", "王五")}));
+        ASSERT_TRUE(history.saveRun("880011223", "摄影爱好者", day(2), {li}));
     }
     MemberHistoryWindow* openHistory() {
         form->action("Mnu_tool_History")->trigger();
@@ -284,16 +282,14 @@ Strings listed(const QuietMembersPanel* panel) {
 TEST_F(HistoryWindowTest, TheQuietMembersOfTheLatestRunFollowTheSettingsAndAreSavedAsBothFiles) {
     open();
     MemberHistory history(folder.str());
-    ASSERT_TRUE(history.saveRun("318420917", "读书会", day(1), {member("1", "早先")}).saved);
-    ASSERT_TRUE(history
-                    .saveRun("318420917", "读书会", day(3),
-                             {quietOne("10001", "群主", "2012年5月以前", "-"),
-                              quietOne("10002", "管理员", "2020/01/01", "2023/01/01"),
-                              quietOne("10003", "成员", "2020/01/01", "2023/09/05"),
-                              quietOne("10004", "成员", "2024/02/01", "-"),
-                              quietOne("10005", "成员", "2024/02/20", "-"),
-                              quietOne("10006", "成员", "2020/01/01", "2024/03/01")})
-                    .saved);
+    ASSERT_TRUE(history.saveRun("318420917", "读书会", day(1), {member("1", "早先")}));
+    ASSERT_TRUE(history.saveRun(
+        "318420917", "读书会", day(3),
+        {quietOne("10001", "群主", "2012年5月以前", "-"),
+         quietOne("10002", "管理员", "2020/01/01", "2023/01/01"),
+         quietOne("10003", "成员", "2020/01/01", "2023/09/05"),
+         quietOne("10004", "成员", "2024/02/01", "-"), quietOne("10005", "成员", "2024/02/20", "-"),
+         quietOne("10006", "成员", "2020/01/01", "2024/03/01")}));
     MemberHistoryWindow* window = openHistory();
     ASSERT_NE(window, nullptr);
     QuietMembersPanel* panel = window->quietPanel;
@@ -383,6 +379,42 @@ TEST_F(HistoryWindowTest, TheQuietListOfARunWithoutRolesWarnsThatAdminsMayBeAmon
     // Both members of 读书会's latest run spoke 62 days before it; they keep the run's order.
     pickGroup(window, "读书会(318420917)");
     EXPECT_EQ(listed(panel), (Strings{"10003", "10001"}));
+}
+
+// The store changed under the open window: the list of the group picked next cannot be read,
+// and the note says why.
+TEST_F(HistoryWindowTest, AQuietListWhoseRunCannotBeReadSaysWhy) {
+    const fs::path store = folder.path() / pathFromUtf8(kHistoryFileName);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::string note;
+    } cases[] = {
+        {"damaged", [&] { writeBytes(store, std::string(3000, '\x01')); },
+         "成员历史读不出来：成员历史文件已损坏，列不出不活跃的成员。"},
+        {"gone", [&] { fs::remove(store); }, "还没有成员历史，列不出不活跃的成员。"},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* end : {"", "-wal", "-shm"}) {
+            fs::remove(folder.path() / pathFromUtf8(kHistoryFileName + std::string(end)));
+        }
+        saveRuns();
+        MemberHistoryWindow* window = openHistory();
+        ASSERT_NE(window, nullptr);
+        pickGroup(window, "摄影爱好者(880011223)");
+        QuietMembersPanel* panel = window->quietPanel;
+        ASSERT_TRUE(panel->silentDays->isEnabled());
+        c.change();
+        pickGroup(window, "读书会(318420917)");
+        EXPECT_EQ(panel->note->text().toStdString(), c.note);
+        EXPECT_TRUE(listed(panel).empty());
+        EXPECT_FALSE(panel->silentDays->isEnabled());
+        EXPECT_FALSE(panel->saveButton->isEnabled());
+        window->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(HistoryWindowTest, AQuietListThatCannotBeWrittenSaysWhy) {

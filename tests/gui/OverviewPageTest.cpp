@@ -51,13 +51,11 @@ protected:
         const SnapshotMember zhang = member("10001", "张三");
         const SnapshotMember li = member("10002", "李四");
         const SnapshotMember wang = member("10003", "王五");
-        EXPECT_TRUE(history.saveRun("318420917", "读书会", day(1), {zhang, li}).saved);
-        EXPECT_TRUE(history.saveRun("318420917", "读书会", day(2), {zhang, li, wang}).saved);
-        EXPECT_TRUE(history.saveRun("318420917", "读书会", day(8), {zhang, wang}).saved);
-        EXPECT_TRUE(history
-                        .saveRun("555000111", "跑步", day(3),
-                                 {wang, member("10004", "赵六", "-"), member("10005", "钱七")})
-                        .saved);
+        EXPECT_TRUE(history.saveRun("318420917", "读书会", day(1), {zhang, li}));
+        EXPECT_TRUE(history.saveRun("318420917", "读书会", day(2), {zhang, li, wang}));
+        EXPECT_TRUE(history.saveRun("318420917", "读书会", day(8), {zhang, wang}));
+        EXPECT_TRUE(history.saveRun("555000111", "跑步", day(3),
+                                    {wang, member("10004", "赵六", "-"), member("10005", "钱七")}));
         std::tm now = day(9);
         clock.wallStart = std::mktime(&now);
         open();
@@ -108,6 +106,7 @@ TEST_F(OverviewPageTest, TheFirstPageShowsEveryGroupAndThePeopleTheyShare) {
     ASSERT_EQ(shared->rowCount(), 1);
     EXPECT_EQ(cell(shared, 0, 0), "10003");
     EXPECT_EQ(cell(shared, 0, 2), "王五");
+    EXPECT_EQ(shared->window()->findChild<QLabel*>("OverlapNote"), nullptr);
 
     // One line for each group on the chart.
     EXPECT_EQ(overview->chartView->chart()->series().size(), 2);
@@ -130,6 +129,26 @@ TEST_F(OverviewPageTest, TheFirstPageShowsEveryGroupAndThePeopleTheyShare) {
             EXPECT_EQ(cell(table, r, 10), "2");
         }
     }
+}
+
+// The overview holds the members' numbers; their names are read when an overlap is opened, and
+// where they cannot be, the window lists the numbers and says why.
+TEST_F(OverviewPageTest, AnOverlapWhoseMembersCannotBeReadListsTheNumbersAndSaysWhy) {
+    MemberHistoryWindow* window = openWithRuns();
+    ASSERT_NE(window, nullptr);
+    OverviewPanel* overview = window->overview;
+    auto* show = overview->findChild<QPushButton*>("OverviewShowOverlap1");
+    ASSERT_NE(show, nullptr);
+    writeBytes(folder.path() / pathFromUtf8(kHistoryFileName), std::string(3000, '\x01'));
+    show->click();
+    auto* shared = overview->findChild<QTableWidget*>("OverlapTable");
+    ASSERT_NE(shared, nullptr);
+    ASSERT_EQ(shared->rowCount(), 1);
+    EXPECT_EQ(cell(shared, 0, 0), "10003");
+    EXPECT_EQ(cell(shared, 0, 2), "");
+    auto* note = shared->window()->findChild<QLabel*>("OverlapNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text().toStdString(), "成员历史读不出来：成员历史文件已损坏，这里只列出QQ号。");
 }
 
 TEST_F(OverviewPageTest, TheReportGoesToTheDetailsFolderAndIsListed) {

@@ -66,7 +66,7 @@ protected:
     }
     void save(const std::string& number, const std::string& name, int d,
               const MemberSnapshot& members) {
-        ASSERT_TRUE(history.saveRun(number, name, day(d), members).saved);
+        ASSERT_TRUE(history.saveRun(number, name, day(d), members));
     }
     fs::path store() const { return folder.path() / pathFromUtf8(kHistoryFileName); }
     std::vector<std::optional<ChangeCounts>> countsOf(const std::string& group) const {
@@ -344,11 +344,9 @@ TEST_F(HistoryQueriesTest, AReadThatDidNotWorkIsNoRunAndChangesNothingTheHistory
     notWritten.filesFailed = 2;
     int d = 6;
     for (const ReadOutcome& read : {refused, cutShort, stopped, notWritten}) {
-        const LatestReadSave kept =
-            keepLatestRead(folder.str(), "318420917", "读书会", day(d++), read);
-        EXPECT_FALSE(kept.error);
+        EXPECT_TRUE(keepLatestRead(folder.str(), "318420917", "读书会", day(d++), read));
     }
-    EXPECT_FALSE(keepLatestRead(folder.str(), "999", "别的群", day(d), refused).error);
+    EXPECT_TRUE(keepLatestRead(folder.str(), "999", "别的群", day(d), refused));
 
     expectTheSame(factsOf(history), before);
     const Result<HistoryComparison> ahead =
@@ -372,13 +370,13 @@ TEST_F(HistoryQueriesTest, AReadThatDidNotWorkIsNoRunAndChangesNothingTheHistory
         }
     }
 
-    const HistorySave next = history.saveRun(
+    const Result<SavedRun> next = history.saveRun(
         "318420917", "读书会", day(10),
         {member("10001", "张三", "老张"), member("10003", "王五", "", "2020/01/01", "2024/03/03"),
          member("10005", "孙七")});
-    ASSERT_TRUE(next.saved);
-    EXPECT_EQ(next.comparison.base, lastComplete);
-    EXPECT_EQ(next.comparison.counts, (ChangeCounts{1, 1, 0}));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->comparison.base, lastComplete);
+    EXPECT_EQ(next->comparison.counts, (ChangeCounts{1, 1, 0}));
 }
 
 // What came of a read is kept at best: a store that cannot take it says why and stays as it was.
@@ -398,17 +396,16 @@ TEST_F(HistoryQueriesTest, AReadThatCannotBeKeptSaysWhyAndLeavesTheStoreAsItWas)
         SCOPED_TRACE(c.what);
         TempFolder other;
         MemberHistory its(other.str());
-        ASSERT_TRUE(its.saveRun("1", "群", day(1), {member("10001", "张三")}).saved);
+        ASSERT_TRUE(its.saveRun("1", "群", day(1), {member("10001", "张三")}));
         const fs::path file = other.path() / pathFromUtf8(kHistoryFileName);
         OtherConnection program(file);
         ASSERT_TRUE(program.exec(c.otherProgram));
         const std::string bytes = readBytes(file);
-        const LatestReadSave kept =
+        const Result<LatestReadKept> kept =
             keepLatestRead(other.str(), "1", "群", day(2), outcome(ReadOutcome::Kind::Stopped),
                            HistoryOptions{.busyTimeoutMs = 0});
-        ASSERT_TRUE(kept.error);
-        EXPECT_FALSE(kept.setAside);
-        EXPECT_EQ(latestReadProblem(kept, file), c.problem);
+        ASSERT_FALSE(kept);
+        EXPECT_EQ(latestReadProblem(kept), c.problem);
         EXPECT_EQ(readBytes(file), bytes);
         if (c.holdsTheLock) {
             ASSERT_TRUE(program.exec("ROLLBACK"));
@@ -424,13 +421,13 @@ TEST(LatestReadOfADamagedStore, SetsItAsideAndStartsANewStoreWithTheReadAlone) {
     const fs::path store = folder.path() / pathFromUtf8(kHistoryFileName);
     const std::string garbage(5000, '\x5a');
     writeBytes(store, garbage);
-    const LatestReadSave kept =
+    const Result<LatestReadKept> kept =
         keepLatestRead(folder.str(), "1", "群", day(2), outcome(ReadOutcome::Kind::CutShort));
-    EXPECT_FALSE(kept.error);
-    ASSERT_TRUE(kept.setAside && *kept.setAside);
-    EXPECT_EQ(kept.setAside->value(), "成员历史.sqlite.损坏-20240302-1200");
-    EXPECT_EQ(readBytes(folder.path() / pathFromUtf8(kept.setAside->value())), garbage);
-    EXPECT_EQ(latestReadProblem(kept, store),
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->setAsideAs, "成员历史.sqlite.损坏-20240302-1200");
+    EXPECT_EQ(readBytes(folder.path() / pathFromUtf8("成员历史.sqlite.损坏-20240302-1200")),
+              garbage);
+    EXPECT_EQ(latestReadProblem(kept),
               "成员历史文件已损坏，已改名为“成员历史.sqlite.损坏-20240302-1200”留存，新的成员历史从"
               "这次提取开始记录。");
     EXPECT_TRUE(MemberHistory(folder.str()).groups()->empty());
@@ -468,13 +465,13 @@ TEST_F(Version2StoreTest, IsUpgradedInPlaceWithEveryFactKeptAndGoesOn) {
     EXPECT_EQ(after.stays.size(), 6u);
 
     // The next run is compared with the last one before the upgrade.
-    const HistorySave next = history.saveRun(
+    const Result<SavedRun> next = history.saveRun(
         "318420917", "读书会", day(6),
         {member("10001", "张三", "老张"), member("10003", "王五", "", "2020/01/01", "2024/03/03"),
          member("10005", "孙七")});
-    ASSERT_TRUE(next.saved);
-    EXPECT_EQ(next.comparison.counts, (ChangeCounts{1, 1, 0}));
-    EXPECT_EQ(next.comparison.base, before.groups[1].runs.back());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->comparison.counts, (ChangeCounts{1, 1, 0}));
+    EXPECT_EQ(next->comparison.base, before.groups[1].runs.back());
     EXPECT_EQ(found("孙七"), (Strings{"10005 读书会 06-06"}));
 }
 
@@ -533,7 +530,7 @@ TEST_F(Version3StoreTest, IsUpgradedByKeepingAReadInTheSameTransaction) {
     ReadOutcome refused = outcome(ReadOutcome::Kind::Refused);
     refused.refusal = ReadOutcome::Refusal::Other;
     refused.errorCode = 11;
-    EXPECT_FALSE(keepLatestRead(folder.str(), "318420917", "读书会", day(6), refused).error);
+    EXPECT_TRUE(keepLatestRead(folder.str(), "318420917", "读书会", day(6), refused));
     EXPECT_EQ(version(), "4");
     expectTheSame(factsOf(history), before);
     const Result<std::vector<LatestRead>> reads = latestReads(folder.str());

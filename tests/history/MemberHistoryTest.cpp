@@ -57,10 +57,6 @@ std::optional<HistoryError> kindOf(const Result<T>& result) {
     return result ? std::nullopt : historyErrorOf(result.error());
 }
 
-std::optional<HistoryError> kindOf(const HistorySave& save) {
-    return save.error ? historyErrorOf(*save.error) : std::nullopt;
-}
-
 Strings numbersOf(const MemberSnapshot& members) {
     Strings numbers;
     for (const SnapshotMember& m : members) {
@@ -72,7 +68,8 @@ Strings numbersOf(const MemberSnapshot& members) {
 class MemberHistoryTest : public ::testing::Test {
 protected:
     fs::path store() const { return folder.path() / pathFromUtf8(kHistoryFileName); }
-    HistorySave save(const MemberSnapshot& members, int day, const std::string& name = "读书会") {
+    Result<SavedRun> save(const MemberSnapshot& members, int day,
+                          const std::string& name = "读书会") {
         return history.saveRun("318420917", name, at(2024, 3, day, 12, 0), members);
     }
 
@@ -90,78 +87,79 @@ TEST_F(MemberHistoryTest, KeepsEachMembersValuesAsSpansOfRunsAndComparesWithTheP
     const MemberSnapshot run1 = {zhang, li, wang};
     const MemberSnapshot run3 = {member("10001", "张三", "老张"), wang, zhao};
 
-    const HistorySave first = save(run1, 1);
-    EXPECT_TRUE(first.saved);
-    EXPECT_EQ(kindOf(first), std::nullopt);
-    EXPECT_FALSE(first.setAside);
-    EXPECT_FALSE(first.comparison.base);
-    EXPECT_TRUE(first.comparison.changes.empty());
+    const Result<SavedRun> first = save(run1, 1);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->setAsideAs);
+    EXPECT_FALSE(first->comparison.base);
+    EXPECT_TRUE(first->comparison.changes.empty());
 
-    const HistorySave second = save(run1, 2);
-    ASSERT_TRUE(second.comparison.base);
-    EXPECT_EQ(second.comparison.base, first.run);
-    EXPECT_EQ(second.comparison.base->time, "2024-03-01 12:00:00");
-    EXPECT_EQ(second.comparison.counts, (ChangeCounts{0, 0, 0}));
+    const Result<SavedRun> second = save(run1, 2);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->comparison.base);
+    EXPECT_EQ(second->comparison.base, first->run);
+    EXPECT_EQ(second->comparison.base->time, "2024-03-01 12:00:00");
+    EXPECT_EQ(second->comparison.counts, (ChangeCounts{0, 0, 0}));
 
     // compareWithLatestRun reads what saveRun will find, before anything is written.
     const Result<HistoryComparison> ahead = history.compareWithLatestRun("318420917", run3);
-    const HistorySave third = save(run3, 3);
-    EXPECT_EQ(third.comparison.base, second.run);
-    EXPECT_EQ(third.comparison.counts, (ChangeCounts{1, 1, 1}));
+    const Result<SavedRun> third = save(run3, 3);
+    EXPECT_EQ(third->comparison.base, second->run);
+    EXPECT_EQ(third->comparison.counts, (ChangeCounts{1, 1, 1}));
     ASSERT_TRUE(ahead);
-    EXPECT_EQ(ahead->base, third.comparison.base);
-    EXPECT_EQ(ahead->counts, third.comparison.counts);
-    EXPECT_EQ(ahead->changes, third.comparison.changes);
-    EXPECT_EQ(third.comparison.changes,
+    EXPECT_EQ(ahead->base, third->comparison.base);
+    EXPECT_EQ(ahead->counts, third->comparison.counts);
+    EXPECT_EQ(ahead->changes, third->comparison.changes);
+    EXPECT_EQ(third->comparison.changes,
               (std::vector<MemberChange>{{MemberChange::Kind::Joined, {}, zhao},
                                          {MemberChange::Kind::Left, li, {}},
                                          {MemberChange::Kind::Renamed, zhang, run3[0]}}));
-    const HistorySave fourth = save(run3, 4);
+    const Result<SavedRun> fourth = save(run3, 4);
 
     // An unchanged run adds no span; a changed value closes one span and opens another.
     OtherConnection look(store());
-    const std::string r1 = std::to_string(first.run->id), r3 = std::to_string(third.run->id);
+    const std::string r1 = std::to_string(first->run.id), r3 = std::to_string(third->run.id);
     EXPECT_EQ(
         look.rows("SELECT number, card, first_run, until_run FROM spans ORDER BY first_run, seq"),
         (Strings{"10001|三哥|" + r1 + "|" + r3, "10002||" + r1 + "|" + r3, "10003||" + r1 + "|-",
                  "10001|老张|" + r3 + "|-", "10004||" + r3 + "|-"}));
     EXPECT_EQ(look.rows("PRAGMA journal_mode"), Strings{"wal"});
 
-    EXPECT_EQ(history.membersOf(first.run->id), run1);
-    EXPECT_EQ(history.membersOf(second.run->id), run1);
-    EXPECT_EQ(numbersOf(*history.membersOf(fourth.run->id)), (Strings{"10003", "10001", "10004"}));
-    const Result<HistoryComparison> across = history.changesBetween(first.run->id, fourth.run->id);
+    EXPECT_EQ(history.membersOf(first->run.id).value(), run1);
+    EXPECT_EQ(history.membersOf(second->run.id).value(), run1);
+    EXPECT_EQ(numbersOf(history.membersOf(fourth->run.id).value()),
+              (Strings{"10003", "10001", "10004"}));
+    const Result<HistoryComparison> across = history.changesBetween(first->run.id, fourth->run.id);
     ASSERT_TRUE(across);
-    EXPECT_EQ(across->changes, third.comparison.changes);
-    EXPECT_EQ(across->base, first.run);
-    const Result<HistoryComparison> back = history.changesBetween(fourth.run->id, second.run->id);
+    EXPECT_EQ(across->changes, third->comparison.changes);
+    EXPECT_EQ(across->base, first->run);
+    const Result<HistoryComparison> back = history.changesBetween(fourth->run.id, second->run.id);
     ASSERT_TRUE(back);
     EXPECT_EQ(countChanges(back->changes), (ChangeCounts{1, 1, 1}));
-    EXPECT_TRUE(history.changesBetween(second.run->id, second.run->id)->changes.empty());
+    EXPECT_TRUE(history.changesBetween(second->run.id, second->run.id)->changes.empty());
 }
 
 TEST_F(MemberHistoryTest, AMemberWhoLeftAndCameBackHasTwoSpansAndIsMissingBetween) {
     const SnapshotMember zhang = member("10001", "张三");
     const SnapshotMember li = member("10002", "李四");
-    const HistorySave first = save({zhang, li}, 1);
-    const HistorySave gone = save({li}, 2);
-    const HistorySave back = save({li, zhang}, 3);
-    EXPECT_EQ(countChanges(gone.comparison.changes), (ChangeCounts{0, 1, 0}));
-    EXPECT_EQ(countChanges(back.comparison.changes), (ChangeCounts{1, 0, 0}));
-    EXPECT_EQ(numbersOf(*history.membersOf(gone.run->id)), Strings{"10002"});
-    EXPECT_EQ(numbersOf(*history.membersOf(back.run->id)), (Strings{"10002", "10001"}));
-    EXPECT_TRUE(history.changesBetween(first.run->id, back.run->id)->changes.empty());
+    const Result<SavedRun> first = save({zhang, li}, 1);
+    const Result<SavedRun> gone = save({li}, 2);
+    const Result<SavedRun> back = save({li, zhang}, 3);
+    EXPECT_EQ(countChanges(gone->comparison.changes), (ChangeCounts{0, 1, 0}));
+    EXPECT_EQ(countChanges(back->comparison.changes), (ChangeCounts{1, 0, 0}));
+    EXPECT_EQ(numbersOf(history.membersOf(gone->run.id).value()), Strings{"10002"});
+    EXPECT_EQ(numbersOf(history.membersOf(back->run.id).value()), (Strings{"10002", "10001"}));
+    EXPECT_TRUE(history.changesBetween(first->run.id, back->run.id)->changes.empty());
     OtherConnection look(store());
     EXPECT_EQ(look.rows("SELECT count(*) FROM spans WHERE number = 10001"), Strings{"2"});
 }
 
 TEST_F(MemberHistoryTest, ANewLastMessageIsKeptAsANewSpanButIsNoChange) {
-    const HistorySave first = save({member("10001", "张三", "", "2024/01/01")}, 1);
-    const HistorySave spoke = save({member("10001", "张三", "", "2024/03/02")}, 2);
-    EXPECT_TRUE(spoke.comparison.changes.empty());
-    EXPECT_TRUE(history.changesBetween(first.run->id, spoke.run->id)->changes.empty());
-    EXPECT_EQ(history.membersOf(first.run->id)->at(0).lastSpoke, "2024/01/01");
-    EXPECT_EQ(history.membersOf(spoke.run->id)->at(0).lastSpoke, "2024/03/02");
+    const Result<SavedRun> first = save({member("10001", "张三", "", "2024/01/01")}, 1);
+    const Result<SavedRun> spoke = save({member("10001", "张三", "", "2024/03/02")}, 2);
+    EXPECT_TRUE(spoke->comparison.changes.empty());
+    EXPECT_TRUE(history.changesBetween(first->run.id, spoke->run.id)->changes.empty());
+    EXPECT_EQ(history.membersOf(first->run.id)->at(0).lastSpoke, "2024/01/01");
+    EXPECT_EQ(history.membersOf(spoke->run.id)->at(0).lastSpoke, "2024/03/02");
 }
 
 // The store keeps a member's role in the column it always had, which the program filled with
@@ -175,30 +173,31 @@ TEST_F(MemberHistoryTest, RolesGoOnFromAStoreThatKnewNone) {
     const SnapshotMember zhang = member("10001", "张三");
     const SnapshotMember li = member("10002", "李四");
     const SnapshotMember wang = member("10003", "王五");
-    const HistorySave before = save({zhang, li, wang}, 1);
-    const HistorySave first = save({as(zhang, "群主"), as(li, "管理员"), as(wang, "成员")}, 2);
-    ASSERT_TRUE(first.saved);
-    EXPECT_EQ(first.comparison.counts, (ChangeCounts{0, 0, 0, 0}));
-    EXPECT_EQ(history.membersOf(first.run->id)->at(1).role, "管理员");
-    EXPECT_EQ(history.membersOf(before.run->id)->at(1).role, "");
+    const Result<SavedRun> before = save({zhang, li, wang}, 1);
+    const Result<SavedRun> first = save({as(zhang, "群主"), as(li, "管理员"), as(wang, "成员")}, 2);
+    ASSERT_TRUE(before && first);
+    EXPECT_EQ(first->comparison.counts, (ChangeCounts{0, 0, 0, 0}));
+    EXPECT_EQ(history.membersOf(first->run.id)->at(1).role, "管理员");
+    EXPECT_EQ(history.membersOf(before->run.id)->at(1).role, "");
 
-    const HistorySave changed = save({as(zhang, "群主"), as(li, "成员"), as(wang, "管理员")}, 3);
-    EXPECT_EQ(changed.comparison.counts, (ChangeCounts{0, 0, 0, 2}));
-    ASSERT_EQ(changed.comparison.changes.size(), 2u);
-    EXPECT_EQ(changeText(changed.comparison.changes[0]), "不再是管理员");
-    EXPECT_EQ(changeText(changed.comparison.changes[1]), "成为管理员");
-    EXPECT_EQ(history.changesBetween(first.run->id, changed.run->id)->counts.roles, 2);
-    EXPECT_EQ(history.changesBetween(before.run->id, changed.run->id)->counts.roles, 0);
+    const Result<SavedRun> changed =
+        save({as(zhang, "群主"), as(li, "成员"), as(wang, "管理员")}, 3);
+    EXPECT_EQ(changed->comparison.counts, (ChangeCounts{0, 0, 0, 2}));
+    ASSERT_EQ(changed->comparison.changes.size(), 2u);
+    EXPECT_EQ(changeText(changed->comparison.changes[0]), "不再是管理员");
+    EXPECT_EQ(changeText(changed->comparison.changes[1]), "成为管理员");
+    EXPECT_EQ(history.changesBetween(first->run.id, changed->run.id)->counts.roles, 2);
+    EXPECT_EQ(history.changesBetween(before->run.id, changed->run.id)->counts.roles, 0);
     // A run read from the page's table alone knows no role either.
-    EXPECT_EQ(save({zhang, li, wang}, 4).comparison.counts, (ChangeCounts{0, 0, 0, 0}));
+    EXPECT_EQ(save({zhang, li, wang}, 4)->comparison.counts, (ChangeCounts{0, 0, 0, 0}));
 }
 
 TEST_F(MemberHistoryTest, ANumberSeenTwiceInARunIsSavedOnceWithItsFirstRow) {
-    const HistorySave saved = save(
+    const Result<SavedRun> saved = save(
         {member("10001", "张三", "第一"), member("10002", "李四"), member("10001", "张三", "第二")},
         1);
-    EXPECT_EQ(saved.run->membersRead, 2);
-    EXPECT_EQ(history.membersOf(saved.run->id),
+    EXPECT_EQ(saved->run.membersRead, 2);
+    EXPECT_EQ(history.membersOf(saved->run.id).value(),
               (MemberSnapshot{member("10001", "张三", "第一"), member("10002", "李四")}));
 }
 
@@ -211,9 +210,9 @@ TEST_F(MemberHistoryTest, ListsEachGroupWithItsRuns) {
     EXPECT_EQ(kindOf(history.changesBetween(1, 2)), HistoryError::NoHistory);
     EXPECT_FALSE(fs::exists(store()));
 
-    save(numbered(3), 1, "旧名");
-    history.saveRun("880011223", "摄影爱好者", at(2024, 3, 2, 8, 30), numbered(2));
-    save(numbered(4), 3, "读书会");
+    ASSERT_TRUE(save(numbered(3), 1, "旧名"));
+    ASSERT_TRUE(history.saveRun("880011223", "摄影爱好者", at(2024, 3, 2, 8, 30), numbered(2)));
+    ASSERT_TRUE(save(numbered(4), 3, "读书会"));
     const Result<std::vector<HistoryGroup>> listing = history.groups();
     ASSERT_TRUE(listing);
     const std::vector<HistoryGroup>& groups = *listing;
@@ -235,24 +234,45 @@ TEST_F(MemberHistoryTest, ListsEachGroupWithItsRuns) {
               HistoryError::UnknownRuns);
 }
 
+// A run's members, an unknown run's and those of a store that cannot be read are told apart.
+TEST_F(MemberHistoryTest, TheMembersOfARunOrWhyThereAreNone) {
+    EXPECT_EQ(kindOf(history.membersOf(1)), HistoryError::NoHistory);
+    EXPECT_FALSE(fs::exists(store()));
+    // A store that holds no tables yet, as a first save that failed may leave, holds no run.
+    writeBytes(store(), "");
+    EXPECT_EQ(kindOf(history.membersOf(1)), HistoryError::NoHistory);
+    fs::remove(store());
+
+    const Result<SavedRun> saved = save(numbered(2), 1);
+    ASSERT_TRUE(saved);
+    const Result<SavedRun> empty = save({}, 2);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(history.membersOf(saved->run.id).value(), numbered(2));
+    // A run that saw no one has members too: none.
+    ASSERT_TRUE(history.membersOf(empty->run.id));
+    EXPECT_TRUE(history.membersOf(empty->run.id)->empty());
+    EXPECT_EQ(kindOf(history.membersOf(empty->run.id + 1)), HistoryError::NoSuchRun);
+
+    writeBytes(store(), std::string(3000, '\x01'));
+    EXPECT_EQ(kindOf(history.membersOf(saved->run.id)), HistoryError::Damaged);
+}
+
 TEST_F(MemberHistoryTest, ALockedStoreSavesNothingAndSaysSo) {
-    save(numbered(3), 1);
+    ASSERT_TRUE(save(numbered(3), 1));
     writeBytes(folder.path() / "读书会群(318420917)成员QQ邮箱.txt", "100000@qq.com\r\n");
     {
         OtherConnection writer(store());
         writer.exec("BEGIN IMMEDIATE");
         writer.exec("UPDATE groups SET name = 'other'");
-        const HistorySave locked = save(numbered(5), 2);
-        EXPECT_FALSE(locked.saved);
+        const Result<SavedRun> locked = save(numbered(5), 2);
         EXPECT_EQ(kindOf(locked), HistoryError::Locked);
-        EXPECT_FALSE(locked.setAside);
         // Reading goes on while another program writes.
         EXPECT_EQ(history.groups()->at(0).runs.size(), 1u);
         writer.exec("ROLLBACK");
     }
     EXPECT_EQ(history.groups()->at(0).runs.size(), 1u);
     EXPECT_EQ(readBytes(folder.path() / "读书会群(318420917)成员QQ邮箱.txt"), "100000@qq.com\r\n");
-    EXPECT_TRUE(save(numbered(5), 3).saved);
+    EXPECT_TRUE(save(numbered(5), 3));
 }
 
 TEST_F(MemberHistoryTest, ADamagedStoreIsSetAsideAndANewOneStarted) {
@@ -264,7 +284,7 @@ TEST_F(MemberHistoryTest, ADamagedStoreIsSetAsideAndANewOneStarted) {
         {"garbage bytes", [&] { writeBytes(store(), garbage); }},
         {"a store whose pages were overwritten",
          [&] {
-             save(numbered(300), 1);
+             ASSERT_TRUE(save(numbered(300), 1));
              std::string bytes = readBytes(store());
              ASSERT_GT(bytes.size(), 8192u);
              // Every page but the first, where the header is.
@@ -280,12 +300,9 @@ TEST_F(MemberHistoryTest, ADamagedStoreIsSetAsideAndANewOneStarted) {
         c.damage();
         const std::string damaged = readBytes(store());
 
-        const HistorySave saved = save(numbered(3), 4);
-        EXPECT_TRUE(saved.saved);
-        EXPECT_EQ(kindOf(saved), std::nullopt);
-        ASSERT_TRUE(saved.setAside);
-        ASSERT_TRUE(*saved.setAside);
-        EXPECT_EQ(saved.setAside->value(), "成员历史.sqlite.损坏-20240304-1200");
+        const Result<SavedRun> saved = save(numbered(3), 4);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->setAsideAs, "成员历史.sqlite.损坏-20240304-1200");
         EXPECT_EQ(readBytes(folder.path() / pathFromUtf8("成员历史.sqlite.损坏-20240304-1200")),
                   damaged);
         EXPECT_EQ(readBytes(folder.path() / "result.txt"), "kept");
@@ -293,15 +310,14 @@ TEST_F(MemberHistoryTest, ADamagedStoreIsSetAsideAndANewOneStarted) {
         ASSERT_TRUE(listing);
         ASSERT_EQ(listing->size(), 1u);
         EXPECT_EQ(listing->at(0).runs.size(), 1u);
-        EXPECT_FALSE(saved.comparison.base);
+        EXPECT_FALSE(saved->comparison.base);
     }
 
     // Damaged again within the same minute: the first set-aside copy stays as it is.
     writeBytes(store(), garbage);
-    const HistorySave again = save(numbered(3), 4);
-    EXPECT_TRUE(again.saved);
-    ASSERT_TRUE(again.setAside && *again.setAside);
-    EXPECT_EQ(again.setAside->value(), "成员历史.sqlite.损坏-20240304-1200-2");
+    const Result<SavedRun> again = save(numbered(3), 4);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->setAsideAs, "成员历史.sqlite.损坏-20240304-1200-2");
     EXPECT_EQ(readBytes(folder.path() / pathFromUtf8("成员历史.sqlite.损坏-20240304-1200-2")),
               garbage);
 }
@@ -315,12 +331,11 @@ TEST_F(MemberHistoryTest, ADamagedStoreWithEveryNameBesideItTakenStaysAndNothing
         writeBytes(folder.path() / pathFromUtf8(base + "-" + std::to_string(n)), "taken");
     }
 
-    const HistorySave saved = save(numbered(3), 4);
-    EXPECT_FALSE(saved.saved);
-    EXPECT_EQ(kindOf(saved), HistoryError::Damaged);
-    ASSERT_TRUE(saved.setAside);
-    ASSERT_FALSE(*saved.setAside);
-    EXPECT_EQ(saved.setAside->error().code, std::errc::file_exists);
+    const Result<SavedRun> saved = save(numbered(3), 4);
+    ASSERT_EQ(kindOf(saved), HistoryError::NotSetAside);
+    EXPECT_EQ(pathFromUtf8(saved.error().detail), store());
+    ASSERT_TRUE(saved.error().cause);
+    EXPECT_EQ(saved.error().cause->code, std::errc::file_exists);
     EXPECT_EQ(readBytes(store()), garbage);
     EXPECT_EQ(readBytes(folder.path() / pathFromUtf8(base + "-100")), "taken");
     EXPECT_FALSE(fs::exists(folder.path() / pathFromUtf8(base + "-101")));
@@ -335,14 +350,13 @@ TEST_F(MemberHistoryTest, ReadingADamagedStoreSaysSoAndLeavesIt) {
 }
 
 TEST_F(MemberHistoryTest, AStoreOfANewerProgramIsLeftAsItIs) {
-    save(numbered(3), 1);
+    ASSERT_TRUE(save(numbered(3), 1));
     {
         OtherConnection other(store());
         other.exec("PRAGMA user_version = 7");
     }
     const std::string before = readBytes(store());
-    const HistorySave refused = save(numbered(3), 2);
-    EXPECT_FALSE(refused.saved);
+    const Result<SavedRun> refused = save(numbered(3), 2);
     EXPECT_EQ(kindOf(refused), HistoryError::Newer);
     EXPECT_EQ(kindOf(history.groups()), HistoryError::Newer);
     EXPECT_EQ(readBytes(store()), before);
@@ -358,15 +372,14 @@ TEST(MemberHistoryOnAFullDisk, SavesNothingSaysSoAndKeepsTheStoreAndTheFilesAsTh
             GTEST_SKIP() << disk.whyNot();
         }
         MemberHistory history(disk.str(), HistoryOptions{.busyTimeoutMs = 0});
-        ASSERT_TRUE(history.saveRun("1", "群", at(2024, 3, 1, 12, 0), numbered(20)).saved);
+        ASSERT_TRUE(history.saveRun("1", "群", at(2024, 3, 1, 12, 0), numbered(20)));
         writeBytes(disk.path() / "result.txt", "kept");
         const fs::path store = disk.path() / pathFromUtf8(kHistoryFileName);
         const std::string before = readBytes(store);
         disk.leaveFree(freePages);
 
-        const HistorySave full =
+        const Result<SavedRun> full =
             history.saveRun("1", "群", at(2024, 3, 2, 12, 0), numbered(3000, "新"));
-        EXPECT_FALSE(full.saved);
         EXPECT_EQ(kindOf(full), HistoryError::Full);
         EXPECT_EQ(readBytes(store), before);
         EXPECT_EQ(readBytes(disk.path() / "result.txt"), "kept");
@@ -375,9 +388,30 @@ TEST(MemberHistoryOnAFullDisk, SavesNothingSaysSoAndKeepsTheStoreAndTheFilesAsTh
             ASSERT_TRUE(listing);
             ASSERT_EQ(listing->size(), 1u);
             ASSERT_EQ(listing->at(0).runs.size(), 1u);
-            EXPECT_EQ(history.membersOf(listing->at(0).runs[0].id), numbered(20));
+            EXPECT_EQ(history.membersOf(listing->at(0).runs[0].id).value(), numbered(20));
         } else {
             EXPECT_EQ(kindOf(history.groups()), HistoryError::Full);
         }
     }
+}
+
+// The damaged store is renamed, as no room is needed for that, and the new one finds the disk
+// full: the run is not saved, and the error keeps the name the damaged store now has.
+TEST(MemberHistoryOnAFullDisk, ADamagedStoreIsSetAsideEvenWhenNoNewStoreFits) {
+    SmallDisk disk(256);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.whyNot();
+    }
+    const fs::path store = disk.path() / pathFromUtf8(kHistoryFileName);
+    const std::string garbage(5000, '\x5a');
+    writeBytes(store, garbage);
+    disk.leaveFree(0);
+    MemberHistory history(disk.str(), HistoryOptions{.busyTimeoutMs = 0});
+
+    const Result<SavedRun> saved = history.saveRun("1", "群", at(2024, 3, 1, 12, 0), numbered(20));
+    ASSERT_EQ(kindOf(saved), HistoryError::NotRestarted);
+    EXPECT_EQ(saved.error().detail, "成员历史.sqlite.损坏-20240301-1200");
+    ASSERT_TRUE(saved.error().cause);
+    EXPECT_EQ(historyErrorOf(*saved.error().cause), HistoryError::Full);
+    EXPECT_EQ(readBytes(disk.path() / pathFromUtf8(saved.error().detail)), garbage);
 }

@@ -68,7 +68,7 @@ protected:
 
     void save(const std::string& number, const std::string& name, int day,
               const MemberSnapshot& members) {
-        ASSERT_TRUE(history.saveRun(number, name, march(day), members).saved);
+        ASSERT_TRUE(history.saveRun(number, name, march(day), members));
     }
 
     TempFolder folder;
@@ -382,8 +382,7 @@ TEST(ReportCommand, PrintsTheSummaryAndPathWithItsExitCodes) {
     EXPECT_EQ(printed, (Strings{"还没有成员历史：完整提取过群以后才能写成员报告。"}));
 
     MemberHistory history(folder.str());
-    ASSERT_TRUE(
-        history.saveRun("111", "读书会", localTime(kMondayNoon - 86400), {member("1")}).saved);
+    ASSERT_TRUE(history.saveRun("111", "读书会", localTime(kMondayNoon - 86400), {member("1")}));
     printed.clear();
     EXPECT_EQ(ReportCommand::run(folder.str(), 7, clock, print), ReportCommand::kWritten);
     ASSERT_EQ(printed.size(), 2u);
@@ -394,7 +393,7 @@ TEST(ReportCommand, PrintsTheSummaryAndPathWithItsExitCodes) {
     // A details folder that is a file cannot take the workbook.
     TempFolder blocked;
     MemberHistory other(blocked.str());
-    ASSERT_TRUE(other.saveRun("111", "读书会", localTime(kMondayNoon), {member("1")}).saved);
+    ASSERT_TRUE(other.saveRun("111", "读书会", localTime(kMondayNoon), {member("1")}));
     std::ofstream(pathFromUtf8(joinUnder(blocked.str(), kDetailsFolder))) << "x";
     printed.clear();
     EXPECT_EQ(ReportCommand::run(blocked.str(), 7, clock, print), ReportCommand::kNotWritten);

@@ -45,8 +45,9 @@
         return fields;
     }
 
+    // A whole number the service sent as a number or as a text of digits; anything else is none.
     function whole(value) {
-        if (value === undefined || value === null || value === "") return null;
+        if (typeof value === "string" ? value.trim() === "" : typeof value !== "number") return null;
         var number = Number(value);
         return isFinite(number) ? Math.trunc(number) : null;
     }
@@ -78,40 +79,61 @@
                  flag: member.flag };
     }
 
+    var ROLES = ["create", "manage", "join"];
+
     // The group list names each group under the account's role in it: the groups it created,
-    // those it manages and those it only joined.
+    // those it manages and those it only joined. A role with no list is a role without groups;
+    // an answer without any of the lists is no group list, and forgets nobody's role.
     function groupsOf(answer) {
         var groups = [];
-        ["create", "manage", "join"].forEach(function (role) {
-            var listed = Array.isArray(answer[role]) ? answer[role] : [];
-            listed.forEach(function (group) {
+        var listed = ROLES.filter(function (role) { return Array.isArray(answer[role]); });
+        listed.forEach(function (role) {
+            answer[role].forEach(function (group) {
                 if (group === null || typeof group !== "object") return;
-                var number = group.gc !== undefined ? group.gc : group.gid;
+                var number = group.gc !== undefined && group.gc !== null ? group.gc : group.gid;
                 if (number === undefined || number === null) return;
-                groups.push({ gc: String(number), gn: group.gn === undefined ? "" : String(group.gn),
+                groups.push({ gc: String(number),
+                              gn: group.gn === undefined || group.gn === null ? "" : String(group.gn),
                               role: role });
             });
         });
-        return groups;
+        return listed.length ? groups : null;
     }
 
-    function report(list, asked, answer) {
-        if (typeof answer === "string") {
-            try { answer = JSON.parse(answer); } catch (e) { answer = null; }
+    // The service's code, "ec" or else "errcode". An answer with neither that holds the list
+    // asked for speaks for itself, as one without an error.
+    function codeOf(list, answer) {
+        var code = whole(answer.ec);
+        if (code === null) code = whole(answer.errcode);
+        if (code === null) {
+            var holds = list === "members" ? Array.isArray(answer.mems)
+                : ROLES.some(function (role) { return Array.isArray(answer[role]); });
+            if (holds) code = 0;
         }
-        var ok = answer !== null && typeof answer === "object";
-        var code = ok ? (answer.ec !== undefined ? answer.ec : answer.errcode) : null;
+        return code;
+    }
+
+    // `status` is the HTTP status of an answer that came, and 0 for a request that failed on its
+    // way or an answer that could not be read: a login page or an error page in place of the
+    // service's JSON is an answer all the same.
+    function report(list, asked, answer, status) {
+        if (typeof answer === "string") {
+            // A byte-order mark before the JSON is no part of it.
+            try { answer = JSON.parse(answer.replace(/^\uFEFF/, "")); } catch (e) { answer = null; }
+        }
+        var ok = answer !== null && typeof answer === "object" && !Array.isArray(answer);
+        var code = ok ? codeOf(list, answer) : null;
         var heard = fieldsHeard(list, asked);
-        heard.ec = ok ? whole(code) : null;
+        heard.status = status || null;
+        heard.ec = code;
         heard.em = ok && answer.em !== undefined && answer.em !== null ? String(answer.em) : "";
         heard.count = ok ? whole(answer.count) : null;
         heard.returned = ok && Array.isArray(answer.mems) ? answer.mems.length : 0;
         if (ok && list === "members") {
             heard.mems = Array.isArray(answer.mems) ? answer.mems.map(memberOf) : [];
         }
-        if (ok && list === "groups" && whole(code) === 0) {
-            heard.groups = groupsOf(answer);
-        }
+        var groups = ok && list === "groups" && code === 0 ? groupsOf(answer) : null;
+        if (groups) heard.groups = groups;
         // After the page's own handlers of the answer, so that its rows are in by then.
         later(heard);
     }
@@ -134,7 +156,8 @@
                 var type = request.responseType;
                 var readable = request.status !== 0 && (type === "" || type === "text" || type === "json");
                 report(list, asked, !readable ? null
-                                    : type === "json" ? request.response : request.responseText);
+                                    : type === "json" ? request.response : request.responseText,
+                       readable ? request.status : 0);
             });
         }
         return send.apply(this, arguments);
@@ -176,11 +199,16 @@
             // "then", which come after this call returns, so the copy is taken while the body
             // is still unread. The page gets the very promise fetch gave, neither wrapped nor
             // delayed.
-            var text = answered.then(function (response) {
-                return response.clone().text();
+            var read = answered.then(function (response) {
+                return response.clone().text().then(function (text) {
+                    return { text: text, status: response.status };
+                });
             });
-            Promise.all([asked, text.catch(function () { return null; })])
-                .then(function (both) { report(list, both[0], both[1]); })
+            Promise.all([asked, read.catch(function () { return null; })])
+                .then(function (both) {
+                    var answer = both[1] || { text: null, status: 0 };
+                    report(list, both[0], answer.text, answer.status);
+                })
                 .catch(function () {});
             return answered;
         };
