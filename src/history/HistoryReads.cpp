@@ -99,6 +99,12 @@ QVariant reasonOf(const ReadOutcome& outcome) {
 Result<LatestReadKept> keepLatestRead(const std::string& folder, const std::string& groupNumber,
                                       const std::string& groupName, const std::tm& when,
                                       const ReadOutcome& outcome, const HistoryOptions& options) {
+    // Only a group the history holds a complete run of has a row to show the read in: a read
+    // of any other group, a refused one above all, leaves the folder as it was.
+    if (outcome.kind != ReadOutcome::Kind::Complete &&
+        !std::filesystem::exists(pathFromUtf8(MemberHistory(folder, options).path()))) {
+        return LatestReadKept{};
+    }
     if (roomRunsOut(folder)) {
         return Error(HistoryError::Full);
     }
@@ -110,8 +116,8 @@ Result<LatestReadKept> keepLatestRead(const std::string& folder, const std::stri
         session.run(
             "INSERT OR REPLACE INTO latest_reads (group_number, group_name, read_at, outcome,"
             " reason, error_code, members_read, members_shown, files_failed, latest_run)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, (SELECT max(r.id) FROM runs r"
-            " JOIN groups g ON g.id = r.group_id WHERE g.number = ?))",
+            " SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, max(r.id) FROM runs r"
+            " JOIN groups g ON g.id = r.group_id WHERE g.number = ? HAVING count(*) > 0",
             {qstr(groupNumber), qstr(groupName), qstr(time), nameOf(kKinds, outcome.kind),
              reasonOf(outcome), coded ? QVariant(outcome.errorCode) : QVariant(),
              outcome.membersRead, optionalInt(outcome.membersShown), outcome.filesFailed,

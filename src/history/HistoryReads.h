@@ -14,8 +14,10 @@
 
 // Keeps what came of a read of the group at local time `when` in place of the group's read
 // before, in a transaction of its own, with the group's latest complete run as the store holds it
-// by then. A damaged store is set aside as a save of a run sets it aside, with the same errors;
-// on a disk with less than 1 MiB free nothing is written, and the error is HistoryError::Full.
+// by then. Only a group with a complete run in the store keeps one: any other read writes
+// nothing, and a read that did not work never makes a store where there was none. A damaged store
+// is set aside as a save of a run sets it aside, with the same errors; on a disk with less than 1
+// MiB free nothing is written, and the error is HistoryError::Full.
 Result<LatestReadKept> keepLatestRead(const std::string& folder, const std::string& groupNumber,
                                       const std::string& groupName, const std::tm& when,
                                       const ReadOutcome& outcome,

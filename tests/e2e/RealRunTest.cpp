@@ -26,7 +26,6 @@
 #include "e2e/ServeEvents.h"
 #include "e2e/WindowOnPage.h"
 #include "fakes/FakeDialogs.h"
-#include "history/HistoryReads.h"
 #include "history/MemberHistory.h"
 #include "page/PageText.h"
 #include "page/WebEngineBrowser.h"
@@ -381,7 +380,7 @@ TEST_F(RealRun, AFastPageEndsTheWaitWithinTheFirstTicks) {
 // shapes of its own: codes, answers without members, error pages, a login page in place of the
 // JSON. Each ends with the group, its role and the reason instead of a wait, names no count of
 // the group shown before, writes nothing, leaves the earlier files byte for byte and adds no run
-// to the history, which keeps only that the read was refused.
+// to the history.
 TEST_P(RealRunAsking, ARefusalOfAnyShapeEndsWithTheGroupItsRoleAndTheReason) {
     struct Shape {
         const char* name;
@@ -441,17 +440,8 @@ TEST_P(RealRunAsking, ARefusalOfAnyShapeEndsWithTheGroupItsRoleAndTheReason) {
         EXPECT_EQ(form.run().stage(), ExtractionRun::Stage::Idle);
         EXPECT_EQ(readBytes(earlier), earlierBytes);
         EXPECT_FALSE(fs::exists(file("QQ群成员邮箱", account[2], "成员QQ邮箱.txt")));
-        // The history holds what came of the read, and no run.
-        const MemberHistory history(folder.str());
-        EXPECT_TRUE(history.groups()->empty());
-        const Result<std::vector<LatestRead>> reads = latestReads(folder.str());
-        ASSERT_TRUE(reads);
-        ASSERT_EQ(reads->size(), 1u);
-        EXPECT_EQ(reads->at(0).groupNumber, account[2].gid);
-        // The service failing refused nothing.
-        EXPECT_EQ(readOutcomeText(reads->at(0).outcome),
-                  shape.status.starts_with("502") ? "失败：服务器出错（HTTP 502）"
-                                                  : "被拒绝：只有群主和管理员能查看成员");
+        // A group the history has never read completely leaves no trace of a refused read.
+        EXPECT_FALSE(fs::exists(folder.path() / kHistoryFileName));
         // The page goes back to the group list once the report is read, as after any run.
         form.run().reportClosed();
     }

@@ -355,20 +355,14 @@ TEST_F(HistoryQueriesTest, AReadThatDidNotWorkIsNoRunAndChangesNothingTheHistory
     EXPECT_EQ(ahead->base, lastComplete);
     EXPECT_TRUE(ahead->changes.empty());
     EXPECT_EQ(readGroupRecords(history)->size(), 2u);
-    // One row a group, the latest read's.
+    // One row a group, the latest read's; none for a group the history has no complete run of.
     const Result<std::vector<LatestRead>> reads = latestReads(folder.str());
     ASSERT_TRUE(reads);
-    ASSERT_EQ(reads->size(), 2u);
-    for (const LatestRead& read : *reads) {
-        if (read.groupNumber == "318420917") {
-            EXPECT_EQ(read.outcome, notWritten);
-            EXPECT_EQ(read.time, timeOf(9));
-            EXPECT_EQ(read.latestRun, lastComplete.id);
-        } else {
-            EXPECT_EQ(read.outcome, refused);
-            EXPECT_EQ(read.latestRun, std::nullopt);
-        }
-    }
+    ASSERT_EQ(reads->size(), 1u);
+    EXPECT_EQ(reads->at(0).groupNumber, "318420917");
+    EXPECT_EQ(reads->at(0).outcome, notWritten);
+    EXPECT_EQ(reads->at(0).time, timeOf(9));
+    EXPECT_EQ(reads->at(0).latestRun, lastComplete.id);
 
     const Result<SavedRun> next = history.saveRun(
         "318420917", "读书会", day(10),
@@ -415,7 +409,7 @@ TEST_F(HistoryQueriesTest, AReadThatCannotBeKeptSaysWhyAndLeavesTheStoreAsItWas)
 }
 
 // A damaged store is set aside whole, as a save of a run sets it aside, and the read starts a new
-// store that holds it and no run.
+// store; it holds no run, so neither does it hold the read, which no row could show.
 TEST(LatestReadOfADamagedStore, SetsItAsideAndStartsANewStoreWithTheReadAlone) {
     TempFolder folder;
     const fs::path store = folder.path() / pathFromUtf8(kHistoryFileName);
@@ -431,7 +425,7 @@ TEST(LatestReadOfADamagedStore, SetsItAsideAndStartsANewStoreWithTheReadAlone) {
               "成员历史文件已损坏，已改名为“成员历史.sqlite.损坏-20240302-1200”留存，新的成员历史从"
               "这次提取开始记录。");
     EXPECT_TRUE(MemberHistory(folder.str()).groups()->empty());
-    EXPECT_EQ(latestReads(folder.str())->size(), 1u);
+    EXPECT_TRUE(latestReads(folder.str())->empty());
 }
 
 // A store that today's program wrote before the spans' layout changed: version 2.
