@@ -4,9 +4,10 @@
 // under 500 ms, a 7-day report is written in under 2 s, a group's charts draw in under 100 ms, a
 // search answers in under 100 ms, and the 100 runs add less than 5 MB to the store for each group
 // and less than 10 MB for all of them; the bytes for each change are reported. Exits with 1 when a
-// goal is missed. --keep copies the store into a folder for a look with sqlite3; --from takes the
-// store kept in a folder instead of making one, which skips the minute of saves and the store's
-// goals.
+// goal is missed. Every group's latest read is kept as well, every other one refused after its
+// runs, so that the overview shows both kinds of result. --keep copies the store into a folder for
+// a look with sqlite3; --from takes the store kept in a folder instead of making one, which skips
+// the minute of saves and the store's goals.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/orvanta_history_scale_bench [--groups N] [--runs N]
 //       [--keep FOLDER] [--from FOLDER]
@@ -29,6 +30,7 @@
 #include "core/TempFolder.h"
 #include "history/GroupOverview.h"
 #include "history/GroupRecords.h"
+#include "history/HistoryReads.h"
 #include "history/HistoryTexts.h"
 #include "history/MemberHistory.h"
 #include "history/ReportWriting.h"
@@ -154,6 +156,25 @@ bool makeStore(MemberHistory& history, int groups, int runs, const fs::path& fol
     return met;
 }
 
+// Keeps each group's latest read after its runs: a complete one for the even groups, a refused
+// one for the odd. Exits with 2 when a read cannot be kept.
+void keepLatestReads(const MemberHistory& history, int groups, int runs) {
+    for (int g = 0; g < groups; ++g) {
+        ReadOutcome read;
+        if (g % 2 == 1) {
+            read.kind = ReadOutcome::Kind::Refused;
+            read.refusal = ReadOutcome::Refusal::OwnersAndAdminsOnly;
+        }
+        const Result<LatestReadKept> kept =
+            keepLatestRead(history.folder(), std::to_string(318420000 + g),
+                           "群" + std::to_string(g), runTime(runs + 1), read);
+        if (!kept) {
+            std::printf("%s\n", latestReadProblem(kept).c_str());
+            std::exit(2);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,7 +207,9 @@ int main(int argc, char** argv) {
             return 2;
         }
         groups = static_cast<int>(history.groups()->size());
+        runs = static_cast<int>(history.groups()->front().runs.size()) - 1;
     }
+    keepLatestReads(history, groups, runs);
 
     QElapsedTimer opening;
     opening.start();
@@ -195,6 +218,14 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     met &= goal("history window opened and shown, on its overview", msSince(opening), 300, "ms");
     std::printf("  the overview shows %d groups\n", window->overview->table->rowCount());
+    const Result<std::vector<LatestRead>> reads = latestReads(folder.str());
+    int notComplete = 0;
+    for (int r = 0; r < window->overview->table->rowCount(); ++r) {
+        const QTableWidgetItem* result = window->overview->table->item(r, 4);
+        notComplete += result && result->text() != QStringLiteral("完整") ? 1 : 0;
+    }
+    std::printf("  %zu latest reads kept, %d of them shown as not complete\n",
+                reads ? reads->size() : 0, notComplete);
 
     QElapsedTimer people;
     people.start();

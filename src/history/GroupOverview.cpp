@@ -55,6 +55,19 @@ std::string overviewRole(const GroupRecord& group) {
     return group.role;
 }
 
+ReadShown latestReadShown(const GroupRecord& group) {
+    if (group.runs.empty()) {
+        return {};
+    }
+    const HistoryRun& latest = group.runs.back().run;
+    const std::optional<LatestRead>& read = group.latestRead;
+    // A read kept before the latest run came is older than that run, whatever its time says.
+    if (read && read->outcome.kind != ReadOutcome::Kind::Complete && read->latestRun == latest.id) {
+        return {read->time, readOutcomeText(read->outcome)};
+    }
+    return {latest.time, readOutcomeText({})};
+}
+
 std::string daysBefore(std::string_view time, int days) {
     using namespace std::chrono;
     const year_month_day date{year{numberAt(time, 0, 4)},
@@ -80,7 +93,9 @@ std::vector<OverviewRow> overviewRows(const std::vector<GroupRecord>& groups, st
             continue;
         }
         const HistoryRun& latest = group.runs.back().run;
-        row.latestTime = latest.time;
+        ReadShown read = latestReadShown(group);
+        row.latestTime = std::move(read.time);
+        row.result = std::move(read.result);
         row.members = latest.membersRead;
         row.change7 = changeSince(group, weekAgo);
         row.change30 = changeSince(group, monthAgo);
@@ -187,7 +202,7 @@ std::vector<std::string> overviewCells(const OverviewRow& row) {
             row.number,
             row.role,
             row.latestTime.substr(0, 16),
-            row.latestTime.empty() ? std::string() : std::string("完整"),
+            row.result,
             std::to_string(row.members),
             signedText(row.change7),
             signedText(row.change30),

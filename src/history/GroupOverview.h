@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "history/LatestRead.h"
 #include "history/MemberHistory.h"
 #include "history/QuietMembers.h"
 
@@ -20,7 +21,20 @@ struct GroupRecord {
     // The account's role in the group as the service's group list said it last; empty where
     // none did.
     std::string role;
+    // What came of the group's latest read, where the history kept it.
+    std::optional<LatestRead> latestRead;
 };
+
+// When the group was last read and whether that read worked.
+struct ReadShown {
+    std::string time;    // "YYYY-MM-DD HH:MM:SS"
+    std::string result;  // "完整", or what came of a read that did not work
+    bool operator==(const ReadShown&) const = default;
+};
+
+// The latest complete run and "完整" where the group's latest read was that run; else the later
+// read's time and what came of it. Nothing for a group without a complete run.
+ReadShown latestReadShown(const GroupRecord& group);
 
 // The account's role in the group, "我创建的", "我管理的" or "我加入的"; empty where it is not
 // known.
@@ -31,8 +45,10 @@ struct OverviewRow {
     std::string number;
     std::string name;
     std::string role;
-    std::string latestTime;  // the latest complete run, "YYYY-MM-DD HH:MM:SS"
-    int members = 0;         // as the latest run read them
+    // The latest read, as latestReadShown() gives it.
+    std::string latestTime;
+    std::string result;
+    int members = 0;  // as the latest complete run read them
     // Members now less those of the latest run at least 7 (30) days before `now`; nothing when
     // the group was first read later than that.
     std::optional<int> change7;

@@ -14,8 +14,8 @@ struct GroupChanges {
     MemberSnapshot members;           // as the latest run saw them
 };
 
-// Every group of the history with its runs and its latest run's members, by name, then number;
-// none where there is no store yet. Errors are HistoryError codes.
+// Every group of the history with its runs, its latest read and its latest run's members, by
+// name, then number; none where there is no store yet. Errors are HistoryError codes.
 Result<std::vector<GroupRecord>> readGroupRecords(const MemberHistory& history);
 // The groups with the changes of the runs after `from` up to `to` (both "YYYY-MM-DD HH:MM:SS"),
 // the other runs coming without theirs, and with the latest run's members in full; the records

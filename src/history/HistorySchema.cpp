@@ -44,6 +44,23 @@ constexpr const char* kNamesTable =
     " name TEXT NOT NULL,"
     " number NOT NULL,"
     " PRIMARY KEY (name, number)) WITHOUT ROWID";
+// What came of each group's latest read, complete or not, one row a group that each read of it
+// replaces: no run, span or count refers to it, so a read that did not work is no run. The kind
+// of outcome (and why a read was refused or stopped) is kept by name. latest_run is the group's
+// latest run when the read was kept, NULL where it had none: a later run is a later complete
+// read, whatever the row says.
+constexpr const char* kLatestReadsTable =
+    "CREATE TABLE latest_reads ("
+    " group_number TEXT PRIMARY KEY,"
+    " group_name TEXT NOT NULL,"
+    " read_at TEXT NOT NULL,"
+    " outcome TEXT NOT NULL,"
+    " reason TEXT,"
+    " error_code INTEGER,"
+    " members_read INTEGER NOT NULL,"
+    " members_shown INTEGER,"
+    " files_failed INTEGER NOT NULL,"
+    " latest_run INTEGER REFERENCES runs(id)) WITHOUT ROWID";
 
 // The store's layout. A span holds one member's values from the run that first saw them
 // (first_run) up to the run that no longer did (until_run, not included; NULL while the group's
@@ -79,18 +96,22 @@ constexpr const char* kSchemaStatements[] = {
     kSpansTable,
     kSpansOfNumber,
     kNamesTable,
+    kLatestReadsTable,
     // The version of kSchema.
-    "PRAGMA user_version = 3",
+    "PRAGMA user_version = 4",
 };
 
 void addRunCountColumns(HistorySession& session);
 void intoSpansOfRuns(HistorySession& session);
+void addLatestReads(HistorySession& session);
 
 // Version 1 kept no counts with the runs, and neither an index of numbers nor the names;
-// version 2 kept every value of a span in the span, and each span with its group.
-constexpr HistoryUpgrade kUpgrades[] = {{1, addRunCountColumns}, {2, intoSpansOfRuns}};
+// version 2 kept every value of a span in the span, and each span with its group; version 3 kept
+// no read but the complete runs.
+constexpr HistoryUpgrade kUpgrades[] = {
+    {1, addRunCountColumns}, {2, intoSpansOfRuns}, {3, addLatestReads}};
 
-constexpr HistorySchema kSchema{3, kSchemaStatements, kUpgrades};
+constexpr HistorySchema kSchema{4, kSchemaStatements, kUpgrades};
 
 void addRunCountColumns(HistorySession& session) {
     for (const char* statement : {"ALTER TABLE runs ADD COLUMN joined_count INTEGER",
@@ -168,6 +189,12 @@ void intoSpansOfRuns(HistorySession& session) {
         session.execute(statement.c_str());
     }
     addMissingRunCounts(session);
+}
+
+// The table of the latest reads, empty: of the reads before, the store kept the complete runs
+// alone, and the overview takes a group's latest run for its latest read.
+void addLatestReads(HistorySession& session) {
+    session.execute(kLatestReadsTable);
 }
 
 // `text` as a LIKE pattern that matches it anywhere, its own % and _ taken as they are.

@@ -69,6 +69,7 @@ MemberReport memberReport(const std::vector<GroupChanges>& groups, const ReportS
         row.number = group.record.number;
         row.name = group.record.name;
         row.role = overviewRole(group.record);
+        row.latestRead = latestReadShown(group.record);
         for (const RunChanges& run : group.history) {
             const HistoryRun& at = run.figures.run;
             if (at.time <= span.from) {
@@ -117,11 +118,13 @@ std::string memberReportSummary(const MemberReport& report) {
 
 MemberDetails spanRowsTable(const MemberReport& report) {
     MemberDetails table;
-    table.headings = {"群",     "群号", "身份", "开始时人数", "结束时人数", "提取次数",
-                      "新加入", "退出", "改名", "身份改变",   "不活跃成员"};
-    table.numberColumns = {3, 4, 5, 6, 7, 8, 9, 10};
+    table.headings = {"群",         "群号",       "身份",      "最近提取", "结果",
+                      "开始时人数", "结束时人数", "提取次数",  "新加入",   "退出",
+                      "改名",       "身份改变",   "不活跃成员"};
+    table.numberColumns = {5, 6, 7, 8, 9, 10, 11, 12};
     for (const SpanRow& row : report.rows) {
-        addTextRow(table, {row.name, row.number, row.role, countText(row.membersAtStart),
+        addTextRow(table, {row.name, row.number, row.role, row.latestRead.time.substr(0, 16),
+                           row.latestRead.result, countText(row.membersAtStart),
                            countText(row.membersAtEnd), std::to_string(row.runs),
                            std::to_string(row.counts.joined), std::to_string(row.counts.left),
                            std::to_string(row.counts.renamed), std::to_string(row.counts.roles),

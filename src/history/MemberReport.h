@@ -31,6 +31,8 @@ struct SpanRow {
     int runs = 0;  // the runs within the span
     ChangeCounts counts;
     int quiet = 0;  // quiet members of the latest run, whatever the span
+    // The latest read and whether it worked, as the overview names them, whatever the span.
+    ReadShown latestRead;
     bool operator==(const SpanRow&) const = default;
 };
 
@@ -64,7 +66,8 @@ std::string memberReportFileName(const ReportSpan& span);
 // What `--report` and the round's summary say of it: the span, the groups and the counts.
 std::string memberReportSummary(const MemberReport& report);
 
-// The report's sheets: "总览" (one row per group), "成员变动" (every join, leave, rename and
+// The report's sheets: "总览" (one row per group, with its latest read as the overview's),
+// "成员变动" (every join, leave, rename and
 // change of role with its run's time and group) and "不活跃成员" (the quiet members now).
 MemberDetails spanRowsTable(const MemberReport& report);
 MemberDetails reportChangesTable(const MemberReport& report);

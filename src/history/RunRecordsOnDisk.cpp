@@ -1,6 +1,7 @@
 #include "history/RunRecordsOnDisk.h"
 #include "history/HistorySheets.h"
 
+#include "history/HistoryReads.h"
 #include "history/HistoryTexts.h"
 #include "history/MemberHistory.h"
 #include "results/DetailsWorkbook.h"
@@ -23,7 +24,14 @@ RunRecords::Kept RunRecordsOnDisk::keepInHistory(const ResultTarget& group, cons
     if (std::string problem = historySaveProblem(saved); !problem.empty()) {
         kept.reportLines.push_back(std::move(problem));
     }
+    kept.saved = saved.has_value();
     return kept;
+}
+
+std::string RunRecordsOnDisk::keepLatestRead(const ResultTarget& group, const std::tm& when,
+                                             const ReadOutcome& outcome) {
+    return latestReadProblem(
+        ::keepLatestRead(appFolder_, group.groupNumber, group.groupName, when, outcome));
 }
 
 Result<void> RunRecordsOnDisk::writeDetailsWorkbook(const std::filesystem::path& path,

@@ -14,6 +14,50 @@ namespace {
 // How often the armed run looks whether the browser shows the group's page.
 constexpr int kScanMs = 1;
 
+// A refusal as the run's report named it: the owners-and-admins rule wherever the report gave it.
+ReadOutcome refusedRead(const Refusal& refusal, std::optional<GroupRole> role) {
+    ReadOutcome read;
+    read.kind = ReadOutcome::Kind::Refused;
+    if (refusal.kind == Refusal::Kind::LoginExpired) {
+        read.refusal = ReadOutcome::Refusal::LoginLost;
+    } else if (ownersAndAdminsOnly(refusal, role)) {
+        read.refusal = ReadOutcome::Refusal::OwnersAndAdminsOnly;
+    } else {
+        switch (refusal.kind) {
+            case Refusal::Kind::NoMembers:
+                read.refusal = ReadOutcome::Refusal::NoCountNorMembers;
+                break;
+            case Refusal::Kind::CountWithoutMembers:
+                read.refusal = ReadOutcome::Refusal::CountWithoutMembers;
+                break;
+            case Refusal::Kind::NoCount:
+                read.refusal = ReadOutcome::Refusal::NoCount;
+                break;
+            case Refusal::Kind::ServiceError:
+                read.refusal = ReadOutcome::Refusal::ServiceError;
+                read.errorCode = refusal.httpStatus;
+                break;
+            case Refusal::Kind::Unreadable:
+                read.refusal = ReadOutcome::Refusal::Unreadable;
+                break;
+            case Refusal::Kind::LoginExpired:
+            case Refusal::Kind::NotAdmin:
+            case Refusal::Kind::Other:
+                read.refusal = ReadOutcome::Refusal::Other;
+                read.errorCode = refusal.errorCode;
+                break;
+        }
+    }
+    return read;
+}
+
+ReadOutcome stoppedRead(ReadOutcome::Stop stop) {
+    ReadOutcome read;
+    read.kind = ReadOutcome::Kind::Stopped;
+    read.stop = stop;
+    return read;
+}
+
 }  // namespace
 
 ExtractionRun::ExtractionRun(const PickedGroup& picked, Setup setup, Browser& browser, Clock& clock,
@@ -275,7 +319,10 @@ void ExtractionRun::endWithoutFiles(RunReport::Outcome outcome, std::string batc
                                     RunMessage message) {
     wait_.stop();
     run_->failure = std::move(batchReason);
-    end([&] { return RunReport{outcome, std::move(message), {}, false}; });
+    const ReadOutcome read = outcome == RunReport::Outcome::Refused && run_->refusal
+                                 ? refusedRead(*run_->refusal, roleOfRun())
+                                 : stoppedRead(ReadOutcome::Stop::GroupSwitched);
+    end(read, [&] { return RunReport{outcome, std::move(message), {}, false}; });
 }
 
 // The run's files are written: the report says what became of them, and once it is read the
@@ -285,12 +332,57 @@ void ExtractionRun::endWithFiles() {
         show(kFinishingPrefix, Progress::kMaximum);
     }
     run_->backToGroupList = true;
-    end([this] { return filesReport(); });
+    end(filesOutcome(), [this] { return filesReport(); });
 }
 
-// Every run ends here. In a batch it goes back to Idle and tells the batch; otherwise it gives
-// its report and waits in Reporting until the report has been read.
-void ExtractionRun::end(const std::function<RunReport()>& report) {
+ReadOutcome ExtractionRun::filesOutcome() const {
+    const WrittenRun& written = *run_->written;
+    const RunOutcome& outcome = written.outcome;
+    ReadOutcome read;
+    if (written.keptInHistory == true) {
+        read.kind = ReadOutcome::Kind::Complete;
+    } else if (run_->refusal) {
+        read = refusedRead(*run_->refusal, roleOfRun());
+    } else if (outcome.cutShort) {
+        read.kind = ReadOutcome::Kind::CutShort;
+    } else {
+        // Files that could not be written, or else the history.
+        read.kind = ReadOutcome::Kind::NotWritten;
+        read.filesFailed = written.keptInHistory ? 0 : static_cast<int>(outcome.failures.size());
+    }
+    read.membersRead = outcome.rowsRead;
+    read.membersShown = outcome.membersShown;
+    // As the report names the count: a page read by its texts that showed none while it was
+    // read may show the group's by now.
+    if (!read.membersShown && !run_->readByAnswers) {
+        read.membersShown = pickedMemberCount();
+    }
+    return read;
+}
+
+std::string ExtractionRun::keepRead(const ReadOutcome& read) {
+    ResultTarget group = run_->request.target;
+    if (group.groupName.empty()) {
+        group.groupName = picked_.name;
+    }
+    std::string problem = records_.keepLatestRead(group, localTime(clock_.wallTime()), read);
+    if (!problem.empty() && notices_.log) {
+        notices_.log(problem);
+    }
+    return problem;
+}
+
+// Every run ends here, and what came of its read is kept. In a batch it goes back to Idle and
+// tells the batch; otherwise it gives its report and waits in Reporting until the report has been
+// read.
+void ExtractionRun::end(const ReadOutcome& read, const std::function<RunReport()>& report) {
+    std::string readProblem = keepRead(read);
+    // A complete run is in the history, which is all the overview needs of its read; a history
+    // that could not take the run is in the report already.
+    if (read.kind == ReadOutcome::Kind::Complete ||
+        (read.kind == ReadOutcome::Kind::NotWritten && read.filesFailed == 0)) {
+        readProblem.clear();
+    }
     if (batch_) {
         finishWorkbook();
         const RunEnd ended = runEnd();
@@ -301,7 +393,10 @@ void ExtractionRun::end(const std::function<RunReport()>& report) {
         return;
     }
     stage_ = Stage::Reporting;
-    const RunReport told = report();
+    RunReport told = report();
+    if (!readProblem.empty()) {
+        told.message.text += '\r' + readProblem;
+    }
     if (notices_.report) {
         notices_.report(told);
     }
@@ -356,6 +451,9 @@ void ExtractionRun::backToIdle() {
 }
 
 void ExtractionRun::windowClosed() {
+    if (stage_ == Stage::Loading || stage_ == Stage::Reading) {
+        static_cast<void>(keepRead(stoppedRead(ReadOutcome::Stop::WindowClosed)));
+    }
     stage_ = Stage::Closed;
     wait_.stop();
     scanner_->setEnabled(false);

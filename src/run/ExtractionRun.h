@@ -80,7 +80,8 @@ public:
     // goes back to the group list.
     void reportClosed();
     // The window closes: the run ends in whatever stage it is, its clocks stop, its details
-    // workbook is finished, and no tick, answer or command moves it again.
+    // workbook is finished, and no tick, answer or command moves it again. A read it stops is
+    // kept as stopped.
     void windowClosed();
 
     // In a batch, each run ends without a report and without a return to the group list, and
@@ -134,7 +135,12 @@ private:
     void pageScrolled();
     void endWithoutFiles(RunReport::Outcome outcome, std::string batchReason, RunMessage message);
     void endWithFiles();
-    void end(const std::function<RunReport()>& report);
+    void end(const ReadOutcome& read, const std::function<RunReport()>& report);
+    // What came of the read whose files are written.
+    ReadOutcome filesOutcome() const;
+    // Keeps what came of the run's read apart from the history's runs; a line for the report,
+    // and the log, when it could not be kept.
+    std::string keepRead(const ReadOutcome& read);
     RunEnd runEnd() const;
     void backToIdle();
     RunReport filesReport();

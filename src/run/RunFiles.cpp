@@ -112,6 +112,7 @@ WrittenRun writeRunFiles(const RunRequest& run, std::optional<MemberTable> read,
     if (filesNew && !outcome.cutShort && outcome.failures.empty()) {
         RunRecords::Kept kept = records.keepInHistory(run.target, now, written.members);
         written.historyLines = std::move(kept.reportLines);
+        written.keptInHistory = kept.saved;
         sheets = MembershipSheets{std::move(kept.changes), written.members,
                                   DetailDate{now.tm_year + 1900, now.tm_mon + 1, now.tm_mday},
                                   load.members};

@@ -38,6 +38,9 @@ struct WrittenRun {
     MemberSnapshot members;
     // The history's lines for the report.
     std::vector<std::string> historyLines;
+    // Whether the history took the run, once the run was complete and its files written: nothing
+    // where it was not offered.
+    std::optional<bool> keptInHistory;
     // The group's result files written, UTF-8 paths.
     std::vector<std::string> filesWritten;
     // Whether the details workbook was written, once it has been tried; it is written on a

@@ -493,6 +493,7 @@ TEST_F(BatchTest, OnceTheFirstJoinedGroupIsRefusedTheOthersAreNotAskedFor) {
         rounds.clear();
         opened.clear();
         refusing.clear();
+        records.reads.clear();
         failing.clear();
         if (refused) {
             refusing["333"] = 7;
@@ -507,6 +508,17 @@ TEST_F(BatchTest, OnceTheFirstJoinedGroupIsRefusedTheOthersAreNotAskedFor) {
         if (refused) {
             EXPECT_EQ(opened, (std::vector<std::string>{"111", "222", "333"}));
             EXPECT_EQ(round[2].outcome, Outcome::Refused);
+            // Each group read keeps what came of it; those never asked for keep nothing.
+            using Kind = ReadOutcome::Kind;
+            std::vector<std::pair<std::string, Kind>> reads;
+            for (const FakeRunRecords::KeptRead& read : records.reads) {
+                reads.emplace_back(read.group.groupNumber, read.outcome.kind);
+            }
+            EXPECT_EQ(reads, (std::vector<std::pair<std::string, Kind>>{{"111", Kind::Complete},
+                                                                        {"222", Kind::Complete},
+                                                                        {"333", Kind::Refused}}));
+            EXPECT_EQ(records.reads.back().outcome.refusal,
+                      ReadOutcome::Refusal::OwnersAndAdminsOnly);
             for (const std::size_t skipped : {3u, 4u}) {
                 EXPECT_EQ(round[skipped].outcome, Outcome::NotRun);
                 EXPECT_EQ(round[skipped].reason,

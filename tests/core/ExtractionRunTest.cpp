@@ -18,6 +18,18 @@ namespace {
 
 using Stage = ExtractionRun::Stage;
 
+// The outcome of the run's latest read as the records kept it; a Complete one when none was kept.
+ReadOutcome lastRead(const FakeRunRecords& records) {
+    EXPECT_FALSE(records.reads.empty());
+    return records.reads.empty() ? ReadOutcome{} : records.reads.back().outcome;
+}
+
+ReadOutcome read(ReadOutcome::Kind kind) {
+    ReadOutcome outcome;
+    outcome.kind = kind;
+    return outcome;
+}
+
 MemberRows numberedRows(int count) {
     MemberRows rows;
     for (int i = 1; i <= count; ++i) {
@@ -303,6 +315,11 @@ TEST_F(ExtractionRunTest, AReadShortOfTheCountIsReportedAndKeepsTheEarlierFiles)
     startAndWaitForTheReport();
     EXPECT_EQ(shown[0].text, cutShortReport(folder.str(), 42, 100, true));
     EXPECT_EQ(readBytes(addressFile()), earlier);
+    ReadOutcome cutShort = read(ReadOutcome::Kind::CutShort);
+    cutShort.membersRead = 42;
+    cutShort.membersShown = 100;
+    EXPECT_EQ(lastRead(records), cutShort);
+    EXPECT_EQ(records.kept.size(), 1u);
 }
 
 TEST_F(ExtractionRunTest, AnEndedRendererEndsTheRunAtOnceAndReloadsThePage) {
@@ -353,6 +370,66 @@ TEST_F(ExtractionRunTest, AnotherGroupPickedDuringTheWaitEndsTheRunWithoutFiles)
     EXPECT_EQ(run->progress().statusText(), "准备提取 0 %");
     EXPECT_EQ(run->stage(), Stage::Idle);
     EXPECT_FALSE(fs::exists(addressFile()));
+    ReadOutcome stopped = read(ReadOutcome::Kind::Stopped);
+    stopped.stop = ReadOutcome::Stop::GroupSwitched;
+    EXPECT_EQ(lastRead(records), stopped);
+    EXPECT_EQ(records.reads.back().group.groupNumber, "123456");
+}
+
+// The window closes while the run loads the page: the read is kept as stopped, with no report.
+TEST_F(ExtractionRunTest, AReadStoppedByClosingTheWindowIsKeptAsStopped) {
+    openGroup(100, 21, 150);
+    run->startCommand();
+    ASSERT_TRUE(clock.advanceUntil([&] { return run->stage() == Stage::Loading; }, 10'000));
+    run->windowClosed();
+    EXPECT_TRUE(reports.empty());
+    ReadOutcome stopped = read(ReadOutcome::Kind::Stopped);
+    stopped.stop = ReadOutcome::Stop::WindowClosed;
+    EXPECT_EQ(lastRead(records), stopped);
+    EXPECT_EQ(records.reads.size(), 1u);
+    EXPECT_TRUE(records.kept.empty());
+}
+
+// What came of a read that did not work, and could not be kept, is named in the run's report. A
+// complete run's is not, as the run itself is in the history, nor is that of a run the history
+// could not take, which the report names already. All are in the log.
+TEST_F(ExtractionRunTest, AReadThatCouldNotBeKeptIsNamedInTheReportOfARunThatDidNotWork) {
+    const std::string problem = "成员历史没有记下这次提取：磁盘已满";
+    const std::string notSaved = "成员历史没有保存：磁盘已满";
+    const struct {
+        const char* what;
+        bool refused;
+        bool historySaved;
+        ReadOutcome::Kind kept;
+        bool named;
+    } cases[] = {
+        {"refused", true, true, ReadOutcome::Kind::Refused, true},
+        {"complete", false, true, ReadOutcome::Kind::Complete, false},
+        {"the history could not take the run", false, false, ReadOutcome::Kind::NotWritten, false},
+    };
+    records.readProblem = problem;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startAfresh();
+        records.reads.clear();
+        records.historySaved = c.historySaved;
+        records.historyLines =
+            c.historySaved ? std::vector<std::string>{} : std::vector<std::string>{notSaved};
+        openGroup(30, 21, 150);
+        if (c.refused) {
+            browser.serviceAnswersFirstMembers("123456", 7, 0, 0);
+        } else {
+            hearTheService();
+        }
+        startAndWaitForTheReport();
+        ASSERT_EQ(reports.size(), 1u);
+        const std::string& text = reports[0].message.text;
+        EXPECT_EQ(text.ends_with("\r" + problem), c.named) << text;
+        EXPECT_EQ(text.find(notSaved) != std::string::npos, !c.historySaved) << text;
+        EXPECT_NE(std::find(log.begin(), log.end(), problem), log.end());
+        EXPECT_EQ(lastRead(records).kind, c.kept);
+        EXPECT_EQ(lastRead(records).filesFailed, 0);
+    }
 }
 
 TEST_F(ExtractionRunTest, AFileThatCannotBeWrittenIsNamedInTheReport) {
@@ -364,6 +441,13 @@ TEST_F(ExtractionRunTest, AFileThatCannotBeWrittenIsNamedInTheReport) {
     startAndWaitForTheReport();
     EXPECT_EQ(shown[0].text, completionReport(folder.str(), "21") + "\r未能写入文件：" +
                                  utf8FromPath(numberFile) + "（同名的文件夹占着它的位置）。");
+    // Its members are not a run of the history.
+    EXPECT_TRUE(records.kept.empty());
+    ReadOutcome notWritten = read(ReadOutcome::Kind::NotWritten);
+    notWritten.membersRead = 21;
+    notWritten.membersShown = 21;
+    notWritten.filesFailed = 1;
+    EXPECT_EQ(lastRead(records), notWritten);
 }
 
 TEST_F(ExtractionRunTest, AWorkbookThatCannotBeWrittenIsNamedInTheReportAndNotAmongItsFiles) {
@@ -400,9 +484,10 @@ TEST_F(ExtractionRunTest, ARefusalPartOfTheWayEndsTheRunAtOnceWithTheReasonAndBo
     const struct {
         int errorCode;
         const char* reason;
+        ReadOutcome::Refusal kept;
     } cases[] = {
-        {1, "登录已过期，请在页面上重新登录后再提取。"},
-        {12, "服务器拒绝了读取（ec=12）"},
+        {1, "登录已过期，请在页面上重新登录后再提取。", ReadOutcome::Refusal::LoginLost},
+        {12, "服务器拒绝了读取（ec=12）", ReadOutcome::Refusal::Other},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.errorCode);
@@ -420,6 +505,12 @@ TEST_F(ExtractionRunTest, ARefusalPartOfTheWayEndsTheRunAtOnceWithTheReasonAndBo
             << report;
         // Two loads of 150 ms and the refused third: no tick of the scroller came first.
         EXPECT_EQ(run->scrollerTicks(), 0);
+        ReadOutcome refused = read(ReadOutcome::Kind::Refused);
+        refused.refusal = c.kept;
+        refused.errorCode = c.kept == ReadOutcome::Refusal::Other ? c.errorCode : 0;
+        refused.membersRead = 42;
+        refused.membersShown = 100;
+        EXPECT_EQ(lastRead(records), refused);
     }
 }
 
@@ -563,9 +654,12 @@ TEST_F(ExtractionRunTest, ARefusalOfAnyShapeIsReportedWithinTwoSecondsAndKeepsNo
         std::optional<GroupRole> role;
         std::function<void(ServiceAnswer&)> shape;
         std::string reason;
+        // The refusal as the read is kept.
+        ReadOutcome::Refusal kept;
         bool answered = true;     // the run ends on an answer of the group's own
         std::int64_t slowMs = 0;  // how long the answer takes
     };
+    using Kept = ReadOutcome::Refusal;
     const auto code = [](int ec) { return [ec](ServiceAnswer& a) { a.errorCode = ec; }; };
     const auto nothing = [](ServiceAnswer& a) { a.errorCode = 0; };
     const auto page = [](int status) {
@@ -574,40 +668,46 @@ TEST_F(ExtractionRunTest, ARefusalOfAnyShapeIsReportedWithinTwoSecondsAndKeepsNo
     const std::string rule = "只有群主和管理员能查看本群成员，本账号不能提取这个群。";
     const Case cases[] = {
         {"ec 7", GroupRole::Joined, code(7),
-         "只有群主和管理员能查看本群成员，本账号不能提取这个群。"},
-        {"a lost login", GroupRole::Joined, code(1), "登录已过期，请在页面上重新登录后再提取。"},
-        {"another code, a managed group", GroupRole::Managed, code(11),
-         "服务器拒绝了读取（ec=11）"},
+         "只有群主和管理员能查看本群成员，本账号不能提取这个群。", Kept::OwnersAndAdminsOnly},
+        {"a lost login", GroupRole::Joined, code(1), "登录已过期，请在页面上重新登录后再提取。",
+         Kept::LoginLost},
+        {"another code, a managed group", GroupRole::Managed, code(11), "服务器拒绝了读取（ec=11）",
+         Kept::Other},
         {"another code, a joined group", GroupRole::Joined, code(11),
-         "服务器拒绝了读取（ec=11）：只有群主和管理员能查看本群成员，本账号不能提取这个群。"},
+         "服务器拒绝了读取（ec=11）：只有群主和管理员能查看本群成员，本账号不能提取这个群。",
+         Kept::OwnersAndAdminsOnly},
         {"ec 0 without a count or members, joined", GroupRole::Joined, nothing,
          "服务器没有送来本群的成员人数和成员。只有群主和管理员能查看本群成员，本账号不能提取这个"
-         "群。"},
+         "群。",
+         Kept::OwnersAndAdminsOnly},
         {"ec 0 without a count or members, role unknown", std::nullopt, nothing,
          "服务器没有送来本群的成员人数和成员。如果本账号只是加入了这个群：只有群主和管理员能查看"
-         "本群成员。"},
+         "本群成员。",
+         Kept::NoCountNorMembers},
         {"ec 0 with a count of 0, managed", GroupRole::Managed,
          [](ServiceAnswer& a) {
              a.errorCode = 0;
              a.count = 0;
              a.members.emplace();
          },
-         "服务器没有送来本群的成员人数和成员。请稍后重新提取。"},
+         "服务器没有送来本群的成员人数和成员。请稍后重新提取。", Kept::NoCountNorMembers},
         {"an error page, joined", GroupRole::Joined, page(403),
-         "服务器拒绝了读取（HTTP 403）：" + rule},
+         "服务器拒绝了读取（HTTP 403）：" + rule, Kept::OwnersAndAdminsOnly},
         {"the service failing, joined", GroupRole::Joined, page(502),
-         "服务器出错（HTTP 502），请稍后重新提取。"},
+         "服务器出错（HTTP 502），请稍后重新提取。", Kept::ServiceError},
         {"a login page, role unknown", std::nullopt, page(200),
          "服务器送来的答复不是成员列表。如果本账号只是加入了这个群：只有群主和管理员能查看本群成员"
-         "。"},
+         "。",
+         Kept::Unreadable},
         {"a count without members, joined", GroupRole::Joined,
          [](ServiceAnswer& a) {
              a.errorCode = 0;
              a.count = 150;
              a.members.emplace();
          },
-         "服务器送来了本群的成员人数，却没有送来成员。" + rule},
-        {"ec 7 after seven seconds", GroupRole::Joined, code(7), rule, true, 7000},
+         "服务器送来了本群的成员人数，却没有送来成员。" + rule, Kept::OwnersAndAdminsOnly},
+        {"ec 7 after seven seconds", GroupRole::Joined, code(7), rule, Kept::OwnersAndAdminsOnly,
+         true, 7000},
         {"an answer for another group only", GroupRole::Joined,
          [](ServiceAnswer& a) {
              a.group = "999999";
@@ -616,7 +716,7 @@ TEST_F(ExtractionRunTest, ARefusalOfAnyShapeIsReportedWithinTwoSecondsAndKeepsNo
              a.returned = 21;
          },
          "服务器没有送来本群的成员人数。只有群主和管理员能查看本群成员，本账号不能提取这个群。",
-         false},
+         Kept::OwnersAndAdminsOnly, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -659,6 +759,11 @@ TEST_F(ExtractionRunTest, ARefusalOfAnyShapeIsReportedWithinTwoSecondsAndKeepsNo
                   "“测试群”（123456" + role + "）：" + c.reason + "\r没有写入任何文件。");
         EXPECT_FALSE(fs::exists(addressFile()));
         EXPECT_TRUE(records.kept.empty());
+        ASSERT_EQ(records.reads.size(), 1u);
+        EXPECT_EQ(records.reads[0].group.groupNumber, "123456");
+        EXPECT_EQ(records.reads[0].outcome.kind, ReadOutcome::Kind::Refused);
+        EXPECT_EQ(records.reads[0].outcome.refusal, c.kept);
+        records.reads.clear();
     }
 }
 
@@ -686,4 +791,12 @@ TEST_F(ExtractionRunTest, AReadRefusedBetweenTwoCompleteRunsKeepsNoRun) {
     EXPECT_EQ(reports.back().outcome, RunReport::Outcome::Complete);
     ASSERT_EQ(records.kept.size(), 2u);
     EXPECT_EQ(records.kept[0].members, records.kept[1].members);
+    // Every read is kept apart from the runs, the refused one among them.
+    std::vector<ReadOutcome::Kind> kinds;
+    for (const FakeRunRecords::KeptRead& kept : records.reads) {
+        kinds.push_back(kept.outcome.kind);
+    }
+    EXPECT_EQ(kinds, (std::vector<ReadOutcome::Kind>{ReadOutcome::Kind::Complete,
+                                                     ReadOutcome::Kind::Refused,
+                                                     ReadOutcome::Kind::Complete}));
 }

@@ -440,6 +440,7 @@ TEST_P(RealRunAsking, ARefusalOfAnyShapeEndsWithTheGroupItsRoleAndTheReason) {
         EXPECT_EQ(form.run().stage(), ExtractionRun::Stage::Idle);
         EXPECT_EQ(readBytes(earlier), earlierBytes);
         EXPECT_FALSE(fs::exists(file("QQ群成员邮箱", account[2], "成员QQ邮箱.txt")));
+        // A group the history has never read completely leaves no trace of a refused read.
         EXPECT_FALSE(fs::exists(folder.path() / kHistoryFileName));
         // The page goes back to the group list once the report is read, as after any run.
         form.run().reportClosed();

@@ -229,11 +229,11 @@ TEST_F(FaultTest, PlainFileWhereAResultFolderBelongs) {
     }
 }
 
-// The application folder on a disk of 32 pages, with two pages free when a run of 300
+// The application folder on a disk of 40 pages, with two pages free when a run of 300
 // members starts: each file holds its new content or its old one, the merge says it could not
 // write, and the merged file of the earlier merge stays whole.
 TEST_F(FaultTest, FullDiskKeepsEarlierFilesWholeAndWritesWhatFits) {
-    SmallDisk disk(128);
+    SmallDisk disk(160);
     if (!disk.mounted()) {
         GTEST_SKIP() << disk.whyNot();
     }

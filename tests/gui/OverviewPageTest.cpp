@@ -168,8 +168,15 @@ TEST_F(OverviewPageTest, TheReportGoesToTheDetailsFolderAndIsListed) {
     const std::optional<ReadSheet> groups = readSheet(report, 1);
     ASSERT_TRUE(groups);
     ASSERT_EQ(groups->rows.size(), 3u);
-    EXPECT_EQ(groups->texts(1, 5), (std::vector<std::string>{"读书会", "318420917", "", "3", "2"}));
-    EXPECT_EQ(groups->texts(2, 5), (std::vector<std::string>{"跑步", "555000111", "", "", "3"}));
+    // Each row without its latest read's time, which the sheet holds as a date.
+    const auto withoutTime = [&groups](std::size_t row) {
+        std::vector<std::string> texts = groups->texts(row, 7);
+        texts.erase(texts.begin() + 3);
+        return texts;
+    };
+    EXPECT_EQ(withoutTime(1),
+              (std::vector<std::string>{"读书会", "318420917", "", "完整", "3", "2"}));
+    EXPECT_EQ(withoutTime(2), (std::vector<std::string>{"跑步", "555000111", "", "完整", "", "3"}));
     const std::optional<ReadSheet> changes = readSheet(report, 2);
     ASSERT_TRUE(changes);
     // The headings, and 李四's leave on the 8th: the span begins on the 2nd at noon, the time of

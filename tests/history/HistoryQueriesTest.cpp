@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/TempFolder.h"
+#include "history/GroupRecords.h"
+#include "history/HistoryReads.h"
 #include "history/MemberHistory.h"
 #include "history/OlderLayouts.h"
 #include "history/OtherConnection.h"
@@ -242,7 +244,7 @@ TEST_F(OlderStoreTest, IsUpgradedOnTheFirstReadWithTheCountsOfEveryRunAndGoesOn)
                                          std::nullopt, counts(0, 1, 1), counts(1, 0, 0)}));
     EXPECT_EQ(countsOf("880011223"),
               (std::vector<std::optional<ChangeCounts>>{std::nullopt, counts(0, 0, 0)}));
-    EXPECT_EQ(version(), "3");
+    EXPECT_EQ(version(), "4");
     EXPECT_EQ(found("李老师").size(), 3u);
 
     save("318420917", "读书会", 6, {member("10001", "张三", "老张")});
@@ -254,7 +256,7 @@ TEST_F(OlderStoreTest, IsUpgradedByASaveInTheSameTransaction) {
     EXPECT_EQ(countsOf("880011223"), (std::vector<std::optional<ChangeCounts>>{
                                          std::nullopt, counts(0, 0, 0), counts(0, 1, 0)}));
     EXPECT_EQ(countsOf("318420917")[1], counts(0, 1, 1));
-    EXPECT_EQ(version(), "3");
+    EXPECT_EQ(version(), "4");
 }
 
 TEST_F(OlderStoreTest, ThatCannotBeUpgradedForALockIsNotReadAndStaysAsItWas) {
@@ -302,6 +304,130 @@ StoreFacts factsOf(const MemberHistory& history) {
     return facts;
 }
 
+void expectTheSame(const StoreFacts& after, const StoreFacts& before) {
+    ASSERT_EQ(after.groups.size(), before.groups.size());
+    for (std::size_t g = 0; g < before.groups.size(); ++g) {
+        EXPECT_EQ(after.groups[g].number, before.groups[g].number);
+        EXPECT_EQ(after.groups[g].name, before.groups[g].name);
+        EXPECT_EQ(after.groups[g].runs, before.groups[g].runs);
+    }
+    EXPECT_EQ(after.figures, before.figures);
+    EXPECT_EQ(after.histories, before.histories);
+    EXPECT_EQ(after.members, before.members);
+    EXPECT_EQ(after.stays, before.stays);
+    EXPECT_EQ(after.named, before.named);
+}
+
+ReadOutcome outcome(ReadOutcome::Kind kind) {
+    ReadOutcome read;
+    read.kind = kind;
+    return read;
+}
+
+// Reads of 读书会 that did not work, and one of a group the history never read complete: each
+// replaces the group's read before, and none of them is a run. The groups, runs, members,
+// changes, figures and search stay as they were, and the next complete run is compared with the
+// last complete one.
+TEST_F(HistoryQueriesTest, AReadThatDidNotWorkIsNoRunAndChangesNothingTheHistoryTells) {
+    const StoreFacts before = factsOf(history);
+    const HistoryRun lastComplete = before.groups[1].runs.back();
+    ASSERT_EQ(lastComplete.groupNumber, "318420917");
+    ReadOutcome refused = outcome(ReadOutcome::Kind::Refused);
+    refused.refusal = ReadOutcome::Refusal::NoCountNorMembers;
+    ReadOutcome cutShort = outcome(ReadOutcome::Kind::CutShort);
+    cutShort.membersRead = 1;
+    cutShort.membersShown = 3;
+    ReadOutcome stopped = outcome(ReadOutcome::Kind::Stopped);
+    stopped.stop = ReadOutcome::Stop::GroupSwitched;
+    ReadOutcome notWritten = outcome(ReadOutcome::Kind::NotWritten);
+    notWritten.membersRead = 3;
+    notWritten.filesFailed = 2;
+    int d = 6;
+    for (const ReadOutcome& read : {refused, cutShort, stopped, notWritten}) {
+        EXPECT_TRUE(keepLatestRead(folder.str(), "318420917", "读书会", day(d++), read));
+    }
+    EXPECT_TRUE(keepLatestRead(folder.str(), "999", "别的群", day(d), refused));
+
+    expectTheSame(factsOf(history), before);
+    const Result<HistoryComparison> ahead =
+        history.compareWithLatestRun("318420917", history.membersOf(lastComplete.id).value());
+    ASSERT_TRUE(ahead);
+    EXPECT_EQ(ahead->base, lastComplete);
+    EXPECT_TRUE(ahead->changes.empty());
+    EXPECT_EQ(readGroupRecords(history)->size(), 2u);
+    // One row a group, the latest read's; none for a group the history has no complete run of.
+    const Result<std::vector<LatestRead>> reads = latestReads(folder.str());
+    ASSERT_TRUE(reads);
+    ASSERT_EQ(reads->size(), 1u);
+    EXPECT_EQ(reads->at(0).groupNumber, "318420917");
+    EXPECT_EQ(reads->at(0).outcome, notWritten);
+    EXPECT_EQ(reads->at(0).time, timeOf(9));
+    EXPECT_EQ(reads->at(0).latestRun, lastComplete.id);
+
+    const Result<SavedRun> next = history.saveRun(
+        "318420917", "读书会", day(10),
+        {member("10001", "张三", "老张"), member("10003", "王五", "", "2020/01/01", "2024/03/03"),
+         member("10005", "孙七")});
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->comparison.base, lastComplete);
+    EXPECT_EQ(next->comparison.counts, (ChangeCounts{1, 1, 0}));
+}
+
+// What came of a read is kept at best: a store that cannot take it says why and stays as it was.
+TEST_F(HistoryQueriesTest, AReadThatCannotBeKeptSaysWhyAndLeavesTheStoreAsItWas) {
+    const struct {
+        const char* what;
+        const char* otherProgram;  // what another program did to the store first
+        bool holdsTheLock;
+        std::string problem;
+    } cases[] = {
+        {"locked", "BEGIN IMMEDIATE", true,
+         "成员历史没有记下这次提取：成员历史文件正被另一个程序使用"},
+        {"newer", "PRAGMA user_version = 7", false,
+         "成员历史没有记下这次提取：成员历史文件是更新版本的程序写的"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder other;
+        MemberHistory its(other.str());
+        ASSERT_TRUE(its.saveRun("1", "群", day(1), {member("10001", "张三")}));
+        const fs::path file = other.path() / pathFromUtf8(kHistoryFileName);
+        OtherConnection program(file);
+        ASSERT_TRUE(program.exec(c.otherProgram));
+        const std::string bytes = readBytes(file);
+        const Result<LatestReadKept> kept =
+            keepLatestRead(other.str(), "1", "群", day(2), outcome(ReadOutcome::Kind::Stopped),
+                           HistoryOptions{.busyTimeoutMs = 0});
+        ASSERT_FALSE(kept);
+        EXPECT_EQ(latestReadProblem(kept), c.problem);
+        EXPECT_EQ(readBytes(file), bytes);
+        if (c.holdsTheLock) {
+            ASSERT_TRUE(program.exec("ROLLBACK"));
+            EXPECT_TRUE(latestReads(other.str())->empty());
+        }
+    }
+}
+
+// A damaged store is set aside whole, as a save of a run sets it aside, and the read starts a new
+// store; it holds no run, so neither does it hold the read, which no row could show.
+TEST(LatestReadOfADamagedStore, SetsItAsideAndStartsANewStoreWithTheReadAlone) {
+    TempFolder folder;
+    const fs::path store = folder.path() / pathFromUtf8(kHistoryFileName);
+    const std::string garbage(5000, '\x5a');
+    writeBytes(store, garbage);
+    const Result<LatestReadKept> kept =
+        keepLatestRead(folder.str(), "1", "群", day(2), outcome(ReadOutcome::Kind::CutShort));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->setAsideAs, "成员历史.sqlite.损坏-20240302-1200");
+    EXPECT_EQ(readBytes(folder.path() / pathFromUtf8("成员历史.sqlite.损坏-20240302-1200")),
+              garbage);
+    EXPECT_EQ(latestReadProblem(kept),
+              "成员历史文件已损坏，已改名为“成员历史.sqlite.损坏-20240302-1200”留存，新的成员历史从"
+              "这次提取开始记录。");
+    EXPECT_TRUE(MemberHistory(folder.str()).groups()->empty());
+    EXPECT_TRUE(latestReads(folder.str())->empty());
+}
+
 // A store that today's program wrote before the spans' layout changed: version 2.
 class Version2StoreTest : public HistoryQueriesTest {
 protected:
@@ -321,7 +447,7 @@ protected:
 
 TEST_F(Version2StoreTest, IsUpgradedInPlaceWithEveryFactKeptAndGoesOn) {
     const StoreFacts after = factsOf(history);
-    EXPECT_EQ(version(), "3");
+    EXPECT_EQ(version(), "4");
     EXPECT_EQ(after.groups.size(), 2u);
     EXPECT_EQ(after.groups[0].runs, before.groups[0].runs);
     EXPECT_EQ(after.groups[1].runs, before.groups[1].runs);
@@ -359,4 +485,54 @@ TEST_F(Version2StoreTest, KeepsANumberWrittenOtherwiseAsItsText) {
               (Strings{"integer", "text"}));
     EXPECT_EQ(look.rows("SELECT number FROM names WHERE typeof(number) = 'text'"),
               (Strings{"010003"}));
+}
+
+// A store that today's program wrote before it kept the reads: version 3.
+class Version3StoreTest : public HistoryQueriesTest {
+protected:
+    void SetUp() override {
+        HistoryQueriesTest::SetUp();
+        before = factsOf(history);
+        OtherConnection older(store());
+        putBackVersion3Layout(older);
+    }
+    std::string version() {
+        OtherConnection look(store());
+        return look.rows("PRAGMA user_version").at(0);
+    }
+
+    StoreFacts before;
+};
+
+// The first read upgrades it in place: every fact is kept, no read was, and the overview takes
+// each group's latest run for its latest read.
+TEST_F(Version3StoreTest, IsUpgradedOnTheFirstReadWithEveryFactKept) {
+    expectTheSame(factsOf(history), before);
+    EXPECT_EQ(version(), "4");
+    EXPECT_TRUE(latestReads(folder.str())->empty());
+    const Result<std::vector<GroupRecord>> records = readGroupRecords(history);
+    ASSERT_TRUE(records);
+    const std::vector<OverviewRow> rows = overviewRows(*records, timeOf(6), {});
+    ASSERT_EQ(rows.size(), 2u);
+    for (const OverviewRow& row : rows) {
+        EXPECT_EQ(row.result, "完整") << row.number;
+    }
+    EXPECT_EQ(rows[1].latestTime, timeOf(4));
+}
+
+TEST_F(Version3StoreTest, IsUpgradedByKeepingAReadInTheSameTransaction) {
+    ReadOutcome refused = outcome(ReadOutcome::Kind::Refused);
+    refused.refusal = ReadOutcome::Refusal::Other;
+    refused.errorCode = 11;
+    EXPECT_TRUE(keepLatestRead(folder.str(), "318420917", "读书会", day(6), refused));
+    EXPECT_EQ(version(), "4");
+    expectTheSame(factsOf(history), before);
+    const Result<std::vector<LatestRead>> reads = latestReads(folder.str());
+    ASSERT_TRUE(reads);
+    ASSERT_EQ(reads->size(), 1u);
+    EXPECT_EQ(reads->at(0), (LatestRead{"318420917", "读书会", timeOf(6), refused,
+                                        before.groups[1].runs.back().id}));
+    const Result<std::vector<GroupRecord>> records = readGroupRecords(history);
+    ASSERT_TRUE(records);
+    EXPECT_EQ(overviewRows(*records, timeOf(6), {})[1].result, "被拒绝：服务器拒绝了读取（ec=11）");
 }

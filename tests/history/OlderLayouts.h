@@ -2,10 +2,19 @@
 
 #include "history/OtherConnection.h"
 
+// Rewrites a store of today's layout in the layout of version 3, which kept the complete runs
+// alone and no read's outcome.
+inline void putBackVersion3Layout(OtherConnection& store) {
+    for (const char* statement : {"DROP TABLE latest_reads", "PRAGMA user_version = 3"}) {
+        ASSERT_TRUE(store.exec(statement));
+    }
+}
+
 // Rewrites a store of today's layout, with every fact in it, in the layout the program kept up to
 // version 2: each span with its group and all its values, numbers as text, and the tables and
 // indexes as that version made them.
 inline void putBackVersion2Layout(OtherConnection& store) {
+    putBackVersion3Layout(store);
     for (const char* statement : {
              "CREATE TABLE old_spans ("
              " id INTEGER PRIMARY KEY,"

@@ -14,6 +14,7 @@
 #include "history/MemberReport.h"
 #include "history/ReportCommand.h"
 #include "history/ReportWriting.h"
+#include "history/RunRecordsOnDisk.h"
 #include "platform/FilePath.h"
 #include "platform/LocalTime.h"
 #include "results/ResultStore.h"
@@ -262,6 +263,112 @@ TEST_F(OverviewTest, TheWeeklyReportOnTheTestClockIsWrittenOncePerWeek) {
                                                  firstEnd.substr(11, 2) + firstEnd.substr(14, 2));
     EXPECT_EQ(lastScheduledReportEnd(folder.path()),
               historyTimeText(localTime(kMondayNoon + 7 * 86400)));
+}
+
+ReadOutcome outcome(ReadOutcome::Kind kind) {
+    ReadOutcome read;
+    read.kind = kind;
+    return read;
+}
+
+// 读书会 read an hour after another, as the run keeps its reads: each row says when the group was
+// last read and whether that read worked, and the members and changes stay those of its latest
+// complete run. A read that did not work goes into neither the runs nor the other groups' rows,
+// and a group without a complete run is not listed.
+TEST_F(OverviewTest, EachRowSaysWhenItsGroupWasLastReadAndWhetherThatReadWorked) {
+    FakeClock clock;
+    clock.wallStart = kMondayNoon + 7 * 86400;
+    RunRecordsOnDisk records(folder.str());
+    const ResultTarget group{folder.str(), NameForm::GroupNamed, "读书会", "111"};
+    MemberSnapshot members = {member("1", "", "-", "2020/01/01", "群主"), member("2", "老二"),
+                              member("5"), member("6", "", "2023/01/01"),
+                              member("7", "", "-", "2024/03/20")};
+    const MemberSnapshot more = [&] {
+        MemberSnapshot all = members;
+        all.push_back(member("10"));
+        return all;
+    }();
+    ReadOutcome refused = outcome(ReadOutcome::Kind::Refused);
+    refused.refusal = ReadOutcome::Refusal::OwnersAndAdminsOnly;
+    ReadOutcome cutShort = outcome(ReadOutcome::Kind::CutShort);
+    cutShort.membersRead = 120;
+    cutShort.membersShown = 300;
+    ReadOutcome stopped = outcome(ReadOutcome::Kind::Stopped);
+    stopped.stop = ReadOutcome::Stop::WindowClosed;
+    const struct {
+        const char* what;
+        ReadOutcome read;
+        const MemberSnapshot* run;  // the members of a complete run, or none
+        bool readKept;
+        std::string result;
+    } steps[] = {
+        {"complete", {}, &members, true, "完整"},
+        {"refused", refused, nullptr, true, "被拒绝：只有群主和管理员能查看成员"},
+        {"cut short", cutShort, nullptr, true, "不完整：读到120人，共300人"},
+        {"complete again", {}, &more, true, "完整"},
+        {"stopped", stopped, nullptr, true, "中途停止：窗口已关闭"},
+        // The run went into the history and its read did not: the run is the later read.
+        {"complete, its read not kept", {}, &more, false, "完整"},
+    };
+    // The row of 读书会, and every row.
+    std::vector<OverviewRow> rows;
+    const auto rowOfTheGroup = [&] {
+        const Result<std::vector<GroupRecord>> read = readGroupRecords(history);
+        EXPECT_TRUE(read);
+        rows = read ? overviewRows(*read, historyTimeText(localTime(clock.wallTime())), {})
+                    : std::vector<OverviewRow>();
+        const auto found = std::find_if(rows.begin(), rows.end(),
+                                        [](const OverviewRow& row) { return row.number == "111"; });
+        return found == rows.end() ? OverviewRow{} : *found;
+    };
+    const std::vector<OverviewRow> before = [&] {
+        rowOfTheGroup();
+        return rows;
+    }();
+    // A group that was never read complete.
+    ASSERT_EQ(records.keepLatestRead({folder.str(), NameForm::GroupNamed, "四班", "444"},
+                                     localTime(clock.wallTime()), refused),
+              "");
+    OverviewRow afterRun;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        clock.advance(3'600'000);
+        const std::tm now = localTime(clock.wallTime());
+        if (step.run) {
+            ASSERT_TRUE(records.keepInHistory(group, now, *step.run).saved);
+        }
+        if (step.readKept) {
+            ASSERT_EQ(records.keepLatestRead(group, now, step.read), "");
+        }
+        const OverviewRow row = rowOfTheGroup();
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(row.result, step.result);
+        EXPECT_EQ(row.latestTime, historyTimeText(now));
+        EXPECT_EQ(overviewCells(row)[4], step.result);
+        if (step.run) {
+            EXPECT_EQ(row.members, static_cast<int>(step.run->size()));
+            afterRun = row;
+        } else {
+            // Only the read's time and result differ from the row after the complete run.
+            OverviewRow expected = afterRun;
+            expected.latestTime = historyTimeText(now);
+            expected.result = step.result;
+            EXPECT_EQ(row, expected);
+        }
+        // The other groups' rows stay as they were.
+        EXPECT_EQ(rows[0], before[0]);
+        EXPECT_EQ(rows[2], before[2]);
+        // The report's overview names the same read.
+        const std::string to = historyTimeText(now);
+        const Result<std::vector<GroupChanges>> changes =
+            readGroupChanges(history, daysBefore(to, 7), to);
+        ASSERT_TRUE(changes);
+        const MemberReport report = memberReport(*changes, {daysBefore(to, 7), to}, {});
+        ASSERT_EQ(report.rows.size(), 3u);
+        EXPECT_EQ(report.rows[1].latestRead, (ReadShown{historyTimeText(now), step.result}));
+        EXPECT_EQ(spanRowsTable(report).members[1][4].text, step.result);
+    }
+    EXPECT_EQ(history.runFigures("111")->size(), 6u);
 }
 
 TEST(ReportCommand, PrintsTheSummaryAndPathWithItsExitCodes) {
