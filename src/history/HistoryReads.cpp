@@ -112,33 +112,23 @@ Result<LatestReadKept> keepLatestRead(const std::string& folder, const std::stri
     const bool coded = outcome.refusal == ReadOutcome::Refusal::Other ||
                        outcome.refusal == ReadOutcome::Refusal::ServiceError;
     const HistoryStore store = storeIn(folder, options);
-    const StoreWrite written = store.write(when, [&](HistorySession& session) -> Result<void> {
-        session.run(
-            "INSERT OR REPLACE INTO latest_reads (group_number, group_name, read_at, outcome,"
-            " reason, error_code, members_read, members_shown, files_failed, latest_run)"
-            " SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, max(r.id) FROM runs r"
-            " JOIN groups g ON g.id = r.group_id WHERE g.number = ? HAVING count(*) > 0",
-            {qstr(groupNumber), qstr(groupName), qstr(time), nameOf(kKinds, outcome.kind),
-             reasonOf(outcome), coded ? QVariant(outcome.errorCode) : QVariant(),
-             outcome.membersRead, optionalInt(outcome.membersShown), outcome.filesFailed,
-             qstr(groupNumber)});
-        return {};
-    });
-    if (written.setAside && !*written.setAside) {
-        return Error(HistoryError::NotSetAside, store.path(), written.setAside->error());
+    const Result<StoreWritten> written =
+        store.write(when, [&](HistorySession& session) -> Result<void> {
+            session.run(
+                "INSERT OR REPLACE INTO latest_reads (group_number, group_name, read_at, outcome,"
+                " reason, error_code, members_read, members_shown, files_failed, latest_run)"
+                " SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, max(r.id) FROM runs r"
+                " JOIN groups g ON g.id = r.group_id WHERE g.number = ? HAVING count(*) > 0",
+                {qstr(groupNumber), qstr(groupName), qstr(time), nameOf(kKinds, outcome.kind),
+                 reasonOf(outcome), coded ? QVariant(outcome.errorCode) : QVariant(),
+                 outcome.membersRead, optionalInt(outcome.membersShown), outcome.filesFailed,
+                 qstr(groupNumber)});
+            return {};
+        });
+    if (!written) {
+        return written.error();
     }
-    if (!written.written) {
-        if (written.setAside) {
-            return Error(HistoryError::NotRestarted, written.setAside->value(),
-                         written.written.error());
-        }
-        return written.written.error();
-    }
-    LatestReadKept kept;
-    if (written.setAside) {
-        kept.setAsideAs = written.setAside->value();
-    }
-    return kept;
+    return LatestReadKept{written->setAsideAs};
 }
 
 Result<std::vector<LatestRead>> latestReads(const std::string& folder,

@@ -179,21 +179,12 @@ Result<SavedRun> MemberHistory::saveRun(const std::string& groupNumber,
     const std::string time = secondsText(when);
     SavedRun saved;
     const HistoryStore store = storeIn(folder_, options_);
-    const StoreWrite written = store.write(when, [&](HistorySession& session) {
+    const Result<StoreWritten> written = store.write(when, [&](HistorySession& session) {
         return saveInto(session, groupNumber, groupName, time, unique, saved);
     });
-    if (written.setAside && !*written.setAside) {
-        return Error(HistoryError::NotSetAside, store.path(), written.setAside->error());
+    if (!written) {
+        return written.error();
     }
-    if (!written.written) {
-        if (written.setAside) {
-            return Error(HistoryError::NotRestarted, written.setAside->value(),
-                         written.written.error());
-        }
-        return written.written.error();
-    }
-    if (written.setAside) {
-        saved.setAsideAs = written.setAside->value();
-    }
+    saved.setAsideAs = written->setAsideAs;
     return saved;
 }

@@ -304,16 +304,22 @@ void HistoryStore::upgrade(HistorySession& session) const {
     }
 }
 
-StoreWrite HistoryStore::write(const std::tm& when, const Work& work) const {
-    StoreWrite write{writeOnce(work), std::nullopt};
-    if (write.written || historyErrorOf(write.written.error()) != HistoryError::Damaged) {
-        return write;
+Result<StoreWritten> HistoryStore::write(const std::tm& when, const Work& work) const {
+    const Result<void> written = writeOnce(work);
+    if (written) {
+        return StoreWritten{};
     }
-    write.setAside = setAside(when);
-    if (*write.setAside) {
-        write.written = writeOnce(work);
+    if (historyErrorOf(written.error()) != HistoryError::Damaged) {
+        return written.error();
     }
-    return write;
+    const Result<std::string> setAsideAs = setAside(when);
+    if (!setAsideAs) {
+        return Error(HistoryError::NotSetAside, path(), setAsideAs.error());
+    }
+    if (const Result<void> again = writeOnce(work); !again) {
+        return Error(HistoryError::NotRestarted, *setAsideAs, again.error());
+    }
+    return StoreWritten{*setAsideAs};
 }
 
 // Gives the damaged store, with its write-ahead log, a name of its own beside it; the index of

@@ -84,14 +84,10 @@ private:
     int schemaVersion_ = 0;
 };
 
-// What became of a write, and of a damaged store that it found.
-struct StoreWrite {
-    // Success, or the error that kept anything from being written.
-    Result<void> written;
-    // For a damaged store: the name it was given beside the new store the write went into, or
-    // the error that kept it from being renamed, and so the write from being made. Nothing when
-    // the store was sound.
-    std::optional<Result<std::string>> setAside;
+// A write that was made: into the store, or, where the store was damaged, into a new one, with the
+// name the damaged store was given beside it.
+struct StoreWritten {
+    std::optional<std::string> setAsideAs;
 };
 
 // A SQLite file in a folder, through Qt's SQLite driver. Each read and write opens and closes a
@@ -118,8 +114,11 @@ public:
     // none. Nothing is written when `work` or a statement fails. WAL lets readers go on while
     // the transaction writes. A damaged store is renamed to "<file name>.损坏-YYYYMMDD-HHMM"
     // (never deleted), with a number after it when that name is taken, and `work` runs again on
-    // a new store; `when` is the local time the name gives.
-    StoreWrite write(const std::tm& when, const Work& work) const;
+    // a new store; `when` is the local time the name gives. A damaged store that could not be
+    // renamed is HistoryError::NotSetAside, with the store's path and the rename's error as its
+    // cause; one renamed where no new store could be made is HistoryError::NotRestarted, with the
+    // name it was given and the new store's error as its cause.
+    Result<StoreWritten> write(const std::tm& when, const Work& work) const;
 
 private:
     Result<void> writeOnce(const Work& work) const;

@@ -55,12 +55,13 @@ TEST(HistoryStore, AWriteKeepsAllOfItsWorkOrNoneOfIt) {
     const HistoryStore store(folder.str(), "notes.sqlite", kNotes, 0);
     EXPECT_FALSE(store.exists());
     // The first write makes the store and its tables.
-    const StoreWrite first = store.write(noon(), [](HistorySession& session) -> Result<void> {
-        add(session, "first");
-        return {};
-    });
-    ASSERT_TRUE(first.written);
-    EXPECT_FALSE(first.setAside);
+    const Result<StoreWritten> first =
+        store.write(noon(), [](HistorySession& session) -> Result<void> {
+            add(session, "first");
+            return {};
+        });
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->setAsideAs);
     EXPECT_TRUE(store.exists());
     EXPECT_EQ(notesIn(store), Strings{"first"});
 
@@ -89,12 +90,10 @@ TEST(HistoryStore, AWriteKeepsAllOfItsWorkOrNoneOfIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const StoreWrite write = store.write(noon(), c.work);
-        ASSERT_FALSE(write.written);
-        EXPECT_EQ(historyErrorOf(write.written.error()), c.kind);
-        EXPECT_NE(write.written.error().detail.find(c.detail), std::string::npos)
-            << write.written.error().detail;
-        EXPECT_FALSE(write.setAside);
+        const Result<StoreWritten> write = store.write(noon(), c.work);
+        ASSERT_FALSE(write);
+        EXPECT_EQ(historyErrorOf(write.error()), c.kind);
+        EXPECT_NE(write.error().detail.find(c.detail), std::string::npos) << write.error().detail;
         EXPECT_EQ(notesIn(store), Strings{"first"});
     }
 }
