@@ -133,6 +133,7 @@ void MainWindow::createSubsystems() {
         .dialogs = env_.dialogs,
         .appFolder = env_.appFolder,
         .closeOtherWindows = [this] { closeOtherWindows(); },
+        .printProblem = [](const std::string& line) { qWarning("%s", line.c_str()); },
     });
 
     batchControl_ = std::make_unique<BatchController>(
@@ -447,7 +448,12 @@ void MainWindow::showBatchSummary(const BatchEnding& ending) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing is never refused.
     event->accept();
-    shutdown_->windowClosing();
+    shutdown_->windowClosing(closer_);
+}
+
+void MainWindow::closeOnExitSignal() {
+    closer_ = Shutdown::Closer::ExitSignal;
+    close();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

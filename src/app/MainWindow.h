@@ -19,6 +19,7 @@
 #include "results/BatchSummary.h"
 #include "run/PickedGroup.h"
 #include "run/RunNotices.h"
+#include "run/Shutdown.h"
 
 class QAction;
 class QComboBox;
@@ -43,7 +44,6 @@ class SettingsStore;
 struct BatchEnding;
 class QSystemTrayIcon;
 class SavedGroupList;
-class Shutdown;
 class TrayNotes;
 struct TrayMessage;
 class BatchWindow;
@@ -106,6 +106,9 @@ public:
     bool runBatchCommand(std::vector<std::string> groups,
                          std::function<void(const std::string&)> print,
                          std::function<void(int)> done);
+    // A logout or a `kill`: the window closes as its close box closes it, but says what it
+    // cannot save on standard error rather than in a box that nobody may be there to close.
+    void closeOnExitSignal();
     // Tools → 批量提取QQ群.
     void openBatchWindow();
     // Tools → 成员历史, and that window while it is open.
@@ -201,6 +204,7 @@ private:
     std::unique_ptr<SavedGroupList> groupList_;
     std::unique_ptr<TrayNotes> tray_;
     std::unique_ptr<Shutdown> shutdown_;
+    Shutdown::Closer closer_ = Shutdown::Closer::User;
     // Set while the boxes are written to show the picked group, so that it is not taken for the
     // user's typing.
     bool showingPicked_ = false;

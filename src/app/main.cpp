@@ -159,7 +159,7 @@ int main(int argc, char* argv[]) {
                 QTimer::singleShot(0, [exitCode] { QCoreApplication::exit(exitCode); });
             });
         ExitSignals exitSignals([&form] {
-            form.close();
+            form.closeOnExitSignal();
             QCoreApplication::exit(1);
         });
         const int exitCode = began ? QApplication::exec() : 1;
@@ -188,6 +188,10 @@ int main(int argc, char* argv[]) {
     form.show();
     instance.setWindow(&form);
     // A logout or a `kill` shuts down the way the close box does: list saved, folders removed.
-    ExitSignals exitSignals([&form] { form.close(); });
+    // Every event loop ends then, a box's that nobody closes among them.
+    ExitSignals exitSignals([&form] {
+        form.closeOnExitSignal();
+        QCoreApplication::exit(0);
+    });
     return QApplication::exec();
 }

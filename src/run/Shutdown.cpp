@@ -8,12 +8,16 @@
 
 Shutdown::Shutdown(Parts parts) : parts_(std::move(parts)) {}
 
-void Shutdown::windowClosing() {
+void Shutdown::windowClosing(Closer closer) {
     if (parts_.life.closing()) {
         return;
     }
     if (const std::optional<RunMessage> notSaved = parts_.groupList.save()) {
-        parts_.dialogs.message(notSaved->text, notSaved->caption);
+        if (closer == Closer::ExitSignal && parts_.printProblem) {
+            parts_.printProblem("orvanta: " + notSaved->text);
+        } else {
+            parts_.dialogs.message(notSaved->text, notSaved->caption);
+        }
     }
     parts_.life.close();
     parts_.groupReader.stop();

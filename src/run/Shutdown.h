@@ -14,7 +14,9 @@ class SavedGroupList;
 // What closing the main window does, whatever closes it: its close box, 退出, the user logging
 // off or an exit signal. Closing is never refused and runs once, in this order:
 // 1. The group list is saved. A list that could not be saved is said at once, since the run's
-//    boxes stop with the window.
+//    boxes stop with the window: in a box when the user closes the window, and on standard
+//    error when an exit signal does, as nobody may be there to close a box and the system
+//    waits for the program to end.
 // 2. The window's life ends: whatever watches it (the batch, the file commands, the answers of
 //    the page) acts no more.
 // 3. The page's group is no longer read, and the boxes not yet shown are dropped.
@@ -33,12 +35,17 @@ public:
         std::string appFolder;
         // Closes every window of the program that is still open, the main window aside.
         std::function<void()> closeOtherWindows;
+        // Prints a line on standard error.
+        std::function<void(const std::string&)> printProblem;
     };
+
+    // Who closes the window.
+    enum class Closer { User, ExitSignal };
 
     explicit Shutdown(Parts parts);
 
     // The window closes; nothing while it is closing already.
-    void windowClosing();
+    void windowClosing(Closer closer = Closer::User);
 
 private:
     Parts parts_;

@@ -48,6 +48,7 @@ protected:
             .dialogs = dialogs,
             .appFolder = folder.str(),
             .closeOtherWindows = [this] { othersClosed.push_back(stagingLeft()); },
+            .printProblem = [this](const std::string& line) { printed.push_back(line); },
         });
     }
 
@@ -71,6 +72,7 @@ protected:
     std::unique_ptr<Shutdown> shutdown;
     // The staging folders left each time the other windows were closed.
     std::vector<std::vector<std::string>> othersClosed;
+    std::vector<std::string> printed;  // on standard error
 };
 
 }  // namespace
@@ -132,4 +134,19 @@ TEST_F(ShutdownTest, AListThatCannotBeSavedIsSaidAtOnceBeforeAnythingEnds) {
     EXPECT_EQ(othersClosed, (std::vector<std::vector<std::string>>{{}}));
     clock.advance(1'000);
     EXPECT_TRUE(opened.empty());
+}
+
+// An exit signal may come with nobody at the screen, and the system waits for the program to end:
+// a list that cannot be saved is said on standard error, never in a box, and closing goes on.
+TEST_F(ShutdownTest, OnAnExitSignalAListThatCannotBeSavedIsPrintedNotShownInABox) {
+    const ReadOnlyDisk readOnly;
+    shutdown->windowClosing(Shutdown::Closer::ExitSignal);
+
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(printed,
+              (std::vector<std::string>{"orvanta: 群列表没有保存：无法写入文件“" +
+                                        groupListSavePath(folder.str()) +
+                                        "”（磁盘只能读取）。这次的改动下次启动时不会保留。"}));
+    EXPECT_EQ(run->stage(), Stage::Closed);
+    EXPECT_EQ(othersClosed, (std::vector<std::vector<std::string>>{{}}));
 }

@@ -182,6 +182,28 @@ TEST_P(ExitSignalProgram, SavesTheGroupListRemovesTheStagingFoldersAndExitsNorma
         << "the group list was not saved";
 }
 
+// The program folder went while the program ran, so the group list cannot be saved: the signal
+// still ends the program at once, and standard error says what was not saved, where a box would
+// wait for a user who may not be there.
+TEST_P(ExitSignalProgram, AGroupListThatCannotBeSavedIsPrintedAndTheProgramStillEnds) {
+    const std::vector<int>& sent = GetParam().sent;
+    ASSERT_TRUE(
+        program_.waitUntil([&] { return stagingFoldersExist(); }, ProgramProcess::kStartLimitMs));
+    ASSERT_TRUE(
+        program_.waitUntil([&] { return program_.catches(sent); }, ProgramProcess::kStartLimitMs));
+    fs::remove_all(appFolder_.path());
+
+    QProcess& process = program_.process();
+    for (int signal : sent) {
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), signal), 0);
+    }
+    ASSERT_TRUE(process.waitForFinished(ProgramProcess::kExitLimitMs)) << "the program did not end";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    const std::string printed = program_.finalOutput();
+    EXPECT_NE(printed.find("orvanta: 群列表没有保存：无法写入文件"), std::string::npos) << printed;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Signals, ExitSignalProgram,
     ::testing::Values(SignalCase{"SIGTERM", {SIGTERM}}, SignalCase{"SIGHUP", {SIGHUP}},
