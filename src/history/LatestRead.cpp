@@ -71,8 +71,9 @@ std::string latestReadProblem(const Result<LatestReadKept>& kept) {
         return "成员历史没有记下这次提取：" + historyReasonText(kept.error());
     }
     if (kept->setAsideAs) {
+        // A read that did not work is no run, so the new store begins with the next complete one.
         return "成员历史文件已损坏，已改名为“" + *kept->setAsideAs +
-               "”留存，新的成员历史从这次提取开始记录。";
+               "”留存，新的成员历史从下一次完整提取开始记录。";
     }
     return {};
 }

@@ -423,7 +423,7 @@ TEST(LatestReadOfADamagedStore, SetsItAsideAndStartsANewStoreWithTheReadAlone) {
               garbage);
     EXPECT_EQ(latestReadProblem(kept),
               "成员历史文件已损坏，已改名为“成员历史.sqlite.损坏-20240302-1200”留存，新的成员历史从"
-              "这次提取开始记录。");
+              "下一次完整提取开始记录。");
     EXPECT_TRUE(MemberHistory(folder.str()).groups()->empty());
     EXPECT_TRUE(latestReads(folder.str())->empty());
 }
