@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <csignal>
@@ -120,7 +121,8 @@ private:
     }
 
     // Each thread's name, state and the kernel call it waits in, its kernel stack where it may
-    // be read, and the program's child processes.
+    // be read, the program's child processes, and every thread's own stack where gdb is there to
+    // read it.
     std::string whereItWaits() const {
         namespace fs = std::filesystem;
         const fs::path proc = "/proc/" + std::to_string(process_.processId());
@@ -137,6 +139,19 @@ private:
             std::istringstream children(firstLine(task.path() / "children"));
             for (std::string child; children >> child;) {
                 text += "child " + child + " " + firstLine("/proc/" + child + "/comm") + "\n";
+            }
+        }
+        const QString gdb = QStandardPaths::findExecutable("gdb");
+        if (!gdb.isEmpty()) {
+            QProcess trace;
+            trace.setProcessChannelMode(QProcess::MergedChannels);
+            trace.start(gdb, {"-p", QString::number(process_.processId()), "-batch", "-ex",
+                              "thread apply all bt 30"});
+            if (trace.waitForFinished(kExitLimitMs)) {
+                text += trace.readAll().toStdString();
+            } else {
+                trace.kill();
+                trace.waitForFinished(kExitLimitMs);
             }
         }
         return text;
