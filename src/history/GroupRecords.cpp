@@ -8,26 +8,43 @@
 
 namespace {
 
-// Each group's latest read by its number.
-Result<std::unordered_map<std::string, LatestRead>> latestReadsOf(const MemberHistory& history) {
-    Result<std::vector<LatestRead>> reads = latestReads(history.folder());
-    if (!reads) {
-        return reads.error();
+// What the history knows of each group beside its runs: the account's role in it and what came
+// of its latest read.
+class GroupExtras {
+public:
+    static Result<GroupExtras> of(const MemberHistory& history) {
+        Result<std::vector<LatestRead>> reads = latestReads(history.folder());
+        if (!reads) {
+            return reads.error();
+        }
+        GroupExtras extras(GroupRoles::load(history.folder()));
+        for (LatestRead& read : reads.value()) {
+            std::string number = read.groupNumber;
+            extras.reads_.emplace(std::move(number), std::move(read));
+        }
+        return extras;
     }
-    std::unordered_map<std::string, LatestRead> byNumber;
-    for (LatestRead& read : reads.value()) {
-        std::string number = read.groupNumber;
-        byNumber.emplace(std::move(number), std::move(read));
-    }
-    return byNumber;
-}
 
-std::optional<LatestRead> readOf(std::unordered_map<std::string, LatestRead>& reads,
-                                 const std::string& number) {
-    const auto found = reads.find(number);
-    return found == reads.end() ? std::nullopt
-                                : std::optional<LatestRead>(std::move(found->second));
-}
+    // The record of a group with its runs, given its role and latest read; each read is given
+    // once.
+    GroupRecord recordOf(std::string number, std::string name, std::vector<RunFigures> runs) {
+        GroupRecord record;
+        record.role = roles_.textOf(number);
+        if (const auto found = reads_.find(number); found != reads_.end()) {
+            record.latestRead = std::move(found->second);
+        }
+        record.number = std::move(number);
+        record.name = std::move(name);
+        record.runs = std::move(runs);
+        return record;
+    }
+
+private:
+    explicit GroupExtras(GroupRoles roles) : roles_(std::move(roles)) {}
+
+    GroupRoles roles_;
+    std::unordered_map<std::string, LatestRead> reads_;
+};
 
 }  // namespace
 
@@ -36,19 +53,17 @@ Result<std::vector<GroupRecord>> readGroupRecords(const MemberHistory& history) 
     if (!groups) {
         return groups.error();
     }
-    Result<std::unordered_map<std::string, LatestRead>> reads = latestReadsOf(history);
-    if (!reads) {
-        return reads.error();
+    Result<GroupExtras> extras = GroupExtras::of(history);
+    if (!extras) {
+        return extras.error();
     }
-    const GroupRoles roles = GroupRoles::load(history.folder());
     std::vector<GroupRecord> records;
     records.reserve(groups->size());
     for (GroupOutline& group : groups.value()) {
-        std::string role = roles.textOf(group.number);
-        std::optional<LatestRead> read = readOf(reads.value(), group.number);
-        records.push_back({std::move(group.number), std::move(group.name), std::move(group.runs),
-                           std::move(group.numbers), std::move(group.alike), std::move(role),
-                           std::move(read)});
+        GroupRecord& record = records.emplace_back(extras.value().recordOf(
+            std::move(group.number), std::move(group.name), std::move(group.runs)));
+        record.numbers = std::move(group.numbers);
+        record.alike = std::move(group.alike);
     }
     return records;
 }
@@ -59,21 +74,17 @@ Result<std::vector<GroupChanges>> readGroupChanges(const MemberHistory& history,
     if (!groups) {
         return groups.error();
     }
-    Result<std::unordered_map<std::string, LatestRead>> reads = latestReadsOf(history);
-    if (!reads) {
-        return reads.error();
+    Result<GroupExtras> extras = GroupExtras::of(history);
+    if (!extras) {
+        return extras.error();
     }
-    const GroupRoles roles = GroupRoles::load(history.folder());
     std::vector<GroupChanges> all;
     all.reserve(groups->size());
     for (GroupSpanChanges& group : groups.value()) {
         GroupChanges& changes = all.emplace_back();
-        std::string role = roles.textOf(group.latest.number);
-        changes.record.number = std::move(group.latest.number);
-        changes.record.name = std::move(group.latest.name);
-        changes.record.runs = std::move(group.latest.runs);
-        changes.record.role = std::move(role);
-        changes.record.latestRead = readOf(reads.value(), changes.record.number);
+        changes.record =
+            extras.value().recordOf(std::move(group.latest.number), std::move(group.latest.name),
+                                    std::move(group.latest.runs));
         changes.history = std::move(group.runs);
         changes.members = std::move(group.latest.members);
     }

@@ -101,8 +101,8 @@ Result<LatestReadKept> keepLatestRead(const std::string& folder, const std::stri
                                       const ReadOutcome& outcome, const HistoryOptions& options) {
     // Only a group the history holds a complete run of has a row to show the read in: a read
     // of any other group, a refused one above all, leaves the folder as it was.
-    if (outcome.kind != ReadOutcome::Kind::Complete &&
-        !std::filesystem::exists(pathFromUtf8(MemberHistory(folder, options).path()))) {
+    const HistoryStore store = storeIn(folder, options);
+    if (!store.exists()) {
         return LatestReadKept{};
     }
     if (roomRunsOut(folder)) {
@@ -111,7 +111,6 @@ Result<LatestReadKept> keepLatestRead(const std::string& folder, const std::stri
     const std::string time = secondsText(when);
     const bool coded = outcome.refusal == ReadOutcome::Refusal::Other ||
                        outcome.refusal == ReadOutcome::Refusal::ServiceError;
-    const HistoryStore store = storeIn(folder, options);
     const Result<StoreWritten> written =
         store.write(when, [&](HistorySession& session) -> Result<void> {
             session.run(

@@ -5,6 +5,7 @@
 
 #include "members/GroupRoles.h"
 #include "page/PageAddress.h"
+#include "platform/CalendarText.h"
 #include "platform/LocalTime.h"
 #include "results/WriteProblem.h"
 #include "run/BatchController.h"
@@ -205,9 +206,7 @@ std::string BatchForm::nextRoundText() const {
     }
     const std::tm at =
         localTime(clock_.wallTime() + static_cast<std::time_t>((*next - clock_.nowMs()) / 1000));
-    char text[sizeof "yyyy-mm-dd hh:mm"] = {};
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &at);
-    return std::string("下一轮定时提取：") + text + "（程序开着时按时进行）";
+    return "下一轮定时提取：" + calendarText(at, "%Y-%m-%d %H:%M") + "（程序开着时按时进行）";
 }
 
 std::string BatchForm::loginLostNote() const {
